@@ -1,0 +1,3 @@
+#include "cli/Commands.h"
+
+int vesk::cli::CmdExpr(Args) { return Fail("the 'expr' command is not available in this build yet"); }

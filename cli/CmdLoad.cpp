@@ -1,0 +1,3 @@
+#include "cli/Commands.h"
+
+int vesk::cli::CmdLoad(Args) { return Fail("the 'load' command is not available in this build yet"); }

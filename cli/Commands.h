@@ -1,0 +1,24 @@
+#pragma once
+// The commands of the `vesk` front end. Each lives in its own Cmd*.cpp and gets the
+// arguments after the command word; it returns the process exit code (0 = success) and
+// reports bad input with one line on stderr.
+#include <span>
+#include <string>
+
+namespace vesk::cli {
+
+using Args = std::span<const std::string>;
+
+int CmdPqdif(Args args);   // records and element tree of a PQDIF file
+int CmdInfo(Args args);    // reader chosen and its catalogue
+int CmdLoad(Args args);    // curves loaded onto a stack
+int CmdCalc(Args args);    // one calculator operation
+int CmdExpr(Args args);    // a curve from an expression
+int CmdExport(Args args);  // text / CSV / COMTRADE / PQDIF export
+int CmdPlot(Args args);    // a graph written as an image
+int CmdRun(Args args);     // a macro file, headless
+
+// Prints "vesk: <reason>" on stderr and returns the exit code for bad input.
+int Fail(const std::string& reason);
+
+}  // namespace vesk::cli

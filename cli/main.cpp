@@ -1,0 +1,50 @@
+// `vesk`: the command-line front end for batch work and for driving the whole program in tests.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Commands.h"
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  int (*run)(vesk::cli::Args);
+  std::string_view usage;
+};
+
+constexpr Command kCommands[] = {
+    {"pqdif", vesk::cli::CmdPqdif, "pqdif FILE [--json]"},
+    {"info", vesk::cli::CmdInfo, "info FILE [--json]"},
+    {"load", vesk::cli::CmdLoad, "load FILE [--select TEXT]... [--points FROM:TO] [--json|--csv]"},
+    {"calc", vesk::cli::CmdCalc, "calc FILE --select TEXT [--select TEXT] --op NAME [--const C] [--json]"},
+    {"expr", vesk::cli::CmdExpr, "expr --expr TEXT [--expr2 TEXT] --x FROM:TO:STEP --type TYPE [--json]"},
+    {"export", vesk::cli::CmdExport, "export FILE [--select TEXT]... -o OUT.(txt|csv|cfg|pqd)"},
+    {"plot", vesk::cli::CmdPlot, "plot FILE [--select TEXT]... -o OUT.(png|svg|pdf)"},
+    {"run", vesk::cli::CmdRun, "run MACRO.tm [--out DIR]"},
+};
+
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to, "usage: vesk COMMAND [ARGS]\n\ncommands:\n");
+  for (const Command& c : kCommands) std::fprintf(to, "  vesk %.*s\n", int(c.usage.size()), c.usage.data());
+}
+
+}  // namespace
+
+int vesk::cli::Fail(const std::string& reason) {
+  std::fprintf(stderr, "vesk: %s\n", reason.c_str());
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintUsage(args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  for (const Command& c : kCommands) {
+    if (args[0] == c.name) return c.run(vesk::cli::Args(args).subspan(1));
+  }
+  return vesk::cli::Fail("unknown command '" + args[0] + "' (try 'vesk --help')");
+}
