@@ -1,0 +1,70 @@
+#pragma once
+// The list of records of one PQDIF file, read from a disk file or a memory block.
+//
+//   pqdif::CPQDIF_PC_FlatFile file;
+//   file.SetFileName("x.pqd");              // or file.SetMemory(data, size)
+//   file.Open();                            // go on by GetRecordCount(), not by the result
+//   for (int i = 0; i < file.GetRecordCount(); ++i)
+//     if (auto* rec = file.GetRecordWithBody(i)) ... rec->GetBody() ...
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pqdif/Record.h"
+
+namespace pqdif {
+
+class CPQDIF_PersistController {
+ public:
+  virtual ~CPQDIF_PersistController() = default;
+  int GetRecordCount() const { return int(records_.size()); }
+  // Null outside 0..count-1.
+  CPQDIFRecord* GetRecord(int i) const;
+  // Inserts at 0..count; false elsewhere.
+  bool InsertRecord(int i, std::unique_ptr<CPQDIFRecord> rec);
+  // Takes record i out of the list and gives it to the caller.
+  std::unique_ptr<CPQDIFRecord> RemoveRecord(int i);
+
+ protected:
+  std::vector<std::unique_ptr<CPQDIFRecord>> records_;
+};
+
+class CPQDIF_PC_FlatFile : public CPQDIF_PersistController {
+ public:
+  void SetFileName(const std::string& path) { fileName_ = path; }
+  const std::string& GetFileName() const { return fileName_; }
+  // Reads from this block instead of a file (the block must outlive the controller's reads).
+  void SetMemory(const uint8_t* data, size_t length) {
+    memory_ = data;
+    memoryLen_ = length;
+  }
+
+  // Walks the record chain and keeps every record whose header could be read; the
+  // container's body is loaded. False when the walk ended early or the file cannot be used
+  // (total-file or unknown compression: then no record is kept).
+  bool Open();
+  // Record i with its body loaded; null when out of range or the body cannot be read.
+  CPQDIFRecord* GetRecordWithBody(int i);
+
+  // Compression of the later records, from the container (0 none, 1 zlib).
+  uint32_t GetCompressionAlgorithm() const { return algorithm_; }
+  // Why the open failed or the walk ended early, and bodies read with problems (one line each).
+  const std::vector<std::string>& GetWarnings() const { return warnings_; }
+  uint64_t GetFileSize() const { return stream_ ? stream_->Size() : 0; }
+
+ private:
+  std::string fileName_;
+  const uint8_t* memory_ = nullptr;
+  size_t memoryLen_ = 0;
+  std::unique_ptr<CPQDIF_StreamIO> stream_;
+  std::unique_ptr<CPQDIF_StreamProcessor> containerProc_;
+  std::unique_ptr<CPQDIF_StreamProcessor> recordProc_;
+  uint32_t algorithm_ = 0;
+  std::vector<std::string> warnings_;
+};
+
+// Kind 0 is the flat-file controller; other kinds give null.
+std::unique_ptr<CPQDIF_PC_FlatFile> MakePersistController(int kind);
+
+}  // namespace pqdif

@@ -1,0 +1,113 @@
+#pragma once
+// Byte sources and sinks (a disk file or a memory block) and the transforms applied to a
+// record body on its way in or out (none, or one zlib stream).
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "pqdif/Element.h"
+
+namespace pqdif {
+
+class CPQDIF_StreamIO {
+ public:
+  virtual ~CPQDIF_StreamIO() = default;
+  virtual bool Seek(uint64_t offset) = 0;
+  virtual uint64_t Tell() const = 0;
+  // Total size of the source (or of what was written).
+  virtual uint64_t Size() const = 0;
+  // Reads up to n bytes at the current offset; `out` views them until the next call.
+  // Fails when nothing could be read.
+  virtual bool ReadRaw(size_t n, std::span<const uint8_t>& out) = 0;
+  // Writes at the current offset; true when every byte was written.
+  virtual bool Write(const void* data, size_t n) = 0;
+  virtual bool Flush() { return true; }
+  virtual bool IsReadOnly() const = 0;
+
+  // Where record bodies are decoded to; kept between reads so that its memory is reused.
+  ByteBuffer processed;
+};
+
+// A disk file. Open read-only ("rb"), for update ("r+b") or created anew ("wb").
+class CPQDIF_S_FlatFile : public CPQDIF_StreamIO {
+ public:
+  enum class Mode { Read, Update, Create };
+  CPQDIF_S_FlatFile() = default;
+  ~CPQDIF_S_FlatFile() override;
+  // Fails when a file is already open or it cannot be opened.
+  bool Open(const std::string& path, Mode mode = Mode::Read);
+  void Close();
+  bool IsOpen() const { return f_ != nullptr; }
+
+  bool Seek(uint64_t offset) override;
+  uint64_t Tell() const override { return pos_; }
+  uint64_t Size() const override;
+  bool ReadRaw(size_t n, std::span<const uint8_t>& out) override;
+  bool Write(const void* data, size_t n) override;
+  bool Flush() override;
+  bool IsReadOnly() const override { return readOnly_; }
+
+ private:
+  FILE* f_ = nullptr;
+  uint64_t pos_ = 0;
+  uint64_t size_ = 0;
+  bool readOnly_ = true;
+  ByteBuffer raw_;
+};
+
+// A memory block given by the caller (read), or an output buffer of its own (write).
+class CPQDIF_S_Chunk : public CPQDIF_StreamIO {
+ public:
+  CPQDIF_S_Chunk() = default;
+  // Fails for a null pointer or an empty block.
+  bool Attach(const uint8_t* data, size_t length);
+  bool Seek(uint64_t offset) override;
+  uint64_t Tell() const override { return pos_; }
+  uint64_t Size() const override { return block_ ? blockLen_ : out_.size(); }
+  bool ReadRaw(size_t n, std::span<const uint8_t>& out) override;
+  bool Write(const void* data, size_t n) override;
+  bool IsReadOnly() const override { return block_ != nullptr; }
+  // What was written.
+  const std::vector<uint8_t>& Output() const { return out_; }
+  std::vector<uint8_t> TakeOutput() { return std::move(out_); }
+
+ private:
+  const uint8_t* block_ = nullptr;
+  size_t blockLen_ = 0;
+  uint64_t pos_ = 0;
+  std::vector<uint8_t> out_;
+};
+
+// The transform of one body. Decode appends to `out`; it reports a problem it could live
+// with (a truncated zlib stream) through `warning` and still succeeds.
+class CPQDIF_StreamProcessor {
+ public:
+  virtual ~CPQDIF_StreamProcessor() = default;
+  virtual bool Decode(std::span<const uint8_t> in, ByteBuffer& out, std::string& warning) = 0;
+  virtual int Algorithm() const = 0;
+  // Running Adler-32 over what passed through (1 when nothing did).
+  uint32_t GetChecksum() const { return checksum_; }
+  void ResetChecksum() { checksum_ = 1; }
+
+ protected:
+  uint32_t checksum_ = 1;
+};
+
+class CPQDIF_SP_Nothing : public CPQDIF_StreamProcessor {
+ public:
+  bool Decode(std::span<const uint8_t> in, ByteBuffer& out, std::string& warning) override;
+  int Algorithm() const override { return 0; }
+};
+
+class CPQDIF_SP_ZLIB : public CPQDIF_StreamProcessor {
+ public:
+  bool Decode(std::span<const uint8_t> in, ByteBuffer& out, std::string& warning) override;
+  int Algorithm() const override { return 1; }
+};
+
+// 0 -> none, 1 -> zlib, anything else -> null.
+std::unique_ptr<CPQDIF_StreamProcessor> MakeStreamProcessor(uint32_t algorithm);
+
+}  // namespace pqdif
