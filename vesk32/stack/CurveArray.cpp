@@ -1,0 +1,31 @@
+#include "vesk32/stack/CurveArray.h"
+
+#include <cmath>
+
+namespace vesk {
+
+void CurveArray::ComputeMinMax() {
+  bool any = false;
+  float lo = 0.0f, hi = 0.0f;
+  for (float v : samples) {
+    if (std::isnan(v)) continue;  // missing sample
+    if (!any) {
+      lo = hi = v;
+      any = true;
+    } else if (v < lo) {
+      lo = v;
+    } else if (v > hi) {
+      hi = v;
+    }
+  }
+  min = lo;
+  max = hi;
+}
+
+void CurveArray::Reset(std::size_t n) {
+  samples.assign(n, 0.0f);
+  min = max = 0.0f;
+  displayScale = 1.0f;
+}
+
+}  // namespace vesk

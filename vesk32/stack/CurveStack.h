@@ -1,0 +1,59 @@
+#pragma once
+// The stack: the one ordered list of curves of the program, keyed by full name. It owns every
+// curve it accepts.
+//
+//   CurveStack stack;                 // the main frame's; stack.SetDocumentHost(&frame)
+//   stack.BeginLoad();                // before each load: the duplicate message shows once
+//   bool added = stack.AddCurve(std::move(curve), true);   // refuses a full name already there
+//   StackObject* c = stack.FindByFullName(name);
+//   stack.RemoveCurve(c);             // closes the documents that show it, then deletes it
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "vesk32/stack/CurveDocumentHost.h"
+#include "vesk32/stack/StackObject.h"
+
+namespace vesk {
+
+class CurveStack {
+ public:
+  explicit CurveStack(CurveDocumentHost* host = nullptr) : host_(host) {}
+  // Closes the documents using each curve, then deletes the curves (in stack order).
+  ~CurveStack();
+  CurveStack(const CurveStack&) = delete;
+  CurveStack& operator=(const CurveStack&) = delete;
+
+  void SetDocumentHost(CurveDocumentHost* host) { host_ = host; }
+
+  // Clears warnedDuplicate: the next refused curve shows message 2070 again.
+  void BeginLoad() { warnedDuplicate_ = false; }
+  bool WarnedDuplicate() const { return warnedDuplicate_; }
+
+  // Appends the curve unless one with its full name is on the stack: then the curve is deleted,
+  // message 2070 is shown once per load, and false returned. With `summarize` the curve's
+  // ComputeSummary runs after it is appended.
+  bool AddCurve(std::unique_ptr<StackObject> curve, bool summarize = true);
+
+  StackObject* FindByFullName(TextHandle fullName) const;
+  StackObject* FindByFullName(std::string_view fullName) const;
+  bool Contains(const StackObject* curve) const;
+
+  // False when the curve is not on the stack. Otherwise unlinks it, lets every document that
+  // uses it close (when graphRefCount is non-zero), and deletes it.
+  bool RemoveCurve(const StackObject* curve);
+
+  // All curves in stack order (first added first).
+  std::vector<StackObject*> Snapshot() const;
+  std::size_t size() const { return curves_.size(); }
+  bool empty() const { return curves_.empty(); }
+  StackObject* at(std::size_t i) const { return curves_[i].get(); }
+
+ private:
+  CurveDocumentHost* host_ = nullptr;
+  bool warnedDuplicate_ = false;
+  std::vector<std::unique_ptr<StackObject>> curves_;
+};
+
+}  // namespace vesk

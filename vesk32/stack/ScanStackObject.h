@@ -1,0 +1,44 @@
+#pragma once
+// A response against frequency (type 0x5002, "SCAN"): an impedance or transfer function, X
+// frequency in Hz, Y magnitude, Z angle in radians. Operations as for spectra.
+//
+//   auto s = std::make_unique<ScanStackObject>(n, kQtyMagnitude);   // x, y, z of n points
+//   ... fill ...; s->RecomputeMinMax(); s->ApplyUnitScales();
+//   s->SetNames(path, source, name1, name2, name3, name4, "SCAN");
+//   stack.AddCurve(std::move(s), true);
+#include <cstdint>
+#include <memory>
+
+#include "vesk32/stack/PlotableStackObject.h"
+#include "vesk32/stack/ScanSummaryData.h"
+
+namespace vesk {
+
+class ScanStackObject : public PlotableStackObject {
+ public:
+  ScanStackObject();
+  // x, y and z arrays of `pointCount` zero samples.
+  ScanStackObject(std::uint32_t pointCount, std::uint16_t yQuantityId);
+
+  std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
+
+  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Negate() const override;
+  std::unique_ptr<StackObject> Invert() const override;
+  std::unique_ptr<StackObject> Square() const override;
+  std::unique_ptr<StackObject> SquareRoot() const override;
+  std::unique_ptr<StackObject> AbsValue() const override;
+  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
+  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
+  void ComputeSummary() override;
+
+  // --- calculator slots: declared and defined by vesk32/calc ---
+  // --- end of calculator slots ---
+
+  const ScanSummaryData* Summary() const { return dynamic_cast<const ScanSummaryData*>(summary.get()); }
+};
+
+}  // namespace vesk

@@ -1,0 +1,219 @@
+#include "vesk32/stack/StackObject.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "resources/StringTable.h"
+#include "vesk32/stack/Messenger.h"
+
+namespace vesk {
+
+std::string_view TypeLabelOf(std::uint32_t typeCode) {
+  switch (typeCode) {
+    case kTypeWave: return "WAVE";
+    case kTypeSpectrum: return "SPEC";
+    case kTypeScan: return "SCAN";
+    case kTypeTrend: return "TRND";
+    case kTypeProbability: return "PROB";
+    case kTypeHistogram: return "HIST";
+    case kTypeXY: return "XY";
+    case kTypeMagDur: return "MGDR";
+    case kTypeHist3D: return "HST3";
+    default: return "UNKN";
+  }
+}
+
+bool IsPlotableType(std::uint32_t typeCode) {
+  return (typeCode >= kTypeWave && typeCode <= kTypeScan) || (typeCode >= kTypeTrend && typeCode <= kTypeHist3D);
+}
+
+// --- operation slots: the defaults ------------------------------------------------------------
+
+std::unique_ptr<StackObject> StackObject::NotSupported() {
+  ShowText("Requested operation not supported for this object type.", MessageIcon::Exclamation);
+  return nullptr;
+}
+
+std::unique_ptr<StackObject> StackObject::Add(const StackObject*, bool, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Subtract(const StackObject*, bool, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Multiply(const StackObject*, bool, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Divide(const StackObject*, bool, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Negate() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Invert() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::FFT(const FFTParams&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::DFT(const DFTParams&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::IDFT(const IDFTParams&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Power(const StackObject&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Energy(const StackObject&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::ISquaredT() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::XYCombine(const StackObject&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Square() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::SquareRoot() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::AbsValue() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::VIdBRatio(const StackObject*, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::PwrdBRatio(const StackObject*, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Integrate() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::CumProb() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::ProbDist(const ProbDistParams&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Filter(int, double, double, int) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::WindowFunction(int) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::AutoCorrelation() const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::CrossCorrelation(const StackObject&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::TransferFunction(const StackObject&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::CoherenceFunction(const StackObject&) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::TimeShift(double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::SampleIndexStep(std::int64_t, std::int64_t, double) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::SampleIndexCount(std::int64_t, std::int64_t, std::int64_t) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::SampleValueStep(double, double, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::SampleValueCount(double, double, std::int64_t) const {
+  return NotSupported();
+}
+
+// --- naming -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kNamePart = 63;
+
+std::string Cut(std::string_view t, std::size_t n) { return std::string(t.substr(0, n)); }
+
+// t cut to `cut` characters and padded with blanks to at least `pad`.
+std::string CutPad(std::string_view t, std::size_t cut, std::size_t pad) {
+  std::string s = Cut(t, cut);
+  if (s.size() < pad) s.append(pad - s.size(), ' ');
+  return s;
+}
+
+// The run-long tables that give long sources their ":N" names.
+struct LongSourceTables {
+  std::mutex mutex;
+  std::map<std::string, std::string, std::less<>> shortened;  // long source -> its text
+  std::map<std::string, int, std::less<>> beginnings;         // first 63 characters -> count
+};
+
+LongSourceTables& SourceTables() {
+  static LongSourceTables t;
+  return t;
+}
+
+LegendState& SharedLegendState() {
+  static LegendState s;
+  return s;
+}
+
+}  // namespace
+
+std::string StackObject::ShortenSource(std::string_view source) {
+  if (source.size() < 64) return std::string(source);
+  LongSourceTables& t = SourceTables();
+  std::lock_guard lock(t.mutex);
+  auto it = t.shortened.find(source);
+  if (it != t.shortened.end()) return it->second;
+  std::string begin = Cut(source, kNamePart);
+  int n = ++t.beginnings[begin];
+  std::string suffix = ":" + std::to_string(n);
+  std::string text = Cut(source, kNamePart - suffix.size()) + suffix;
+  t.shortened.emplace(std::string(source), text);
+  return text;
+}
+
+std::string StackObject::BuildFullName(std::string_view name1, std::string_view name2, std::string_view name3,
+                                       std::string_view name4, std::string_view source,
+                                       std::string_view typeLabel) {
+  std::string s;
+  s += "(" + CutPad(name1, kNamePart, 8) + ")";
+  s += "(" + CutPad(name2, kNamePart, 8) + ")";
+  s += "(" + CutPad(name3, kNamePart, 8) + ")";
+  s += "(" + CutPad(name4, kNamePart, 8) + ")";
+  s += "(" + CutPad(ShortenSource(source), kNamePart, 8) + ")";
+  s += "(" + CutPad(typeLabel, 5, 4) + ")";
+  return s;
+}
+
+void StackObject::SetNames(std::string_view pathText, std::string_view sourceText, std::string_view n1,
+                           std::string_view n2, std::string_view n3, std::string_view n4,
+                           std::string_view label) {
+  path = pathText;
+  source = sourceText;
+  name1 = n1;
+  name2 = n2;
+  name3 = n3;
+  name4 = n4;
+  typeLabel = label;
+  std::string sn(n1);
+  if (!n2.empty()) sn += "-" + std::string(n2);
+  shortName = sn;
+  fullName = BuildFullName(n1, n2, n3, n4, sourceText, label);
+}
+
+std::string StackObject::DescribeRow(bool asRow, std::size_t size) const {
+  std::string s;
+  if (asRow) {
+    const InternedText* fields[6] = {&name1, &name2, &name3, &name4, &source, &typeLabel};
+    for (int i = 0; i < 6; ++i) {
+      if (i) s += '\t';
+      std::string t = fields[i]->str();
+      s += t.empty() ? std::string(" ") : t;
+    }
+  } else {
+    s = fullName.str();
+  }
+  if (size == 0) return {};
+  if (s.size() > size - 1) s.resize(size - 1);
+  return s;
+}
+
+std::string StackObject::TitleText(std::size_t size) const {
+  constexpr std::size_t kRead = 79;
+  std::string out;
+  auto append = [&](const std::string& piece) {
+    if (out.size() + piece.size() + 1 <= size) out += piece;
+  };
+  append(source.str(kRead) + ">");
+  append(shortName.str(kRead));
+  if (!name3.empty()) append("(" + name3.str(kRead) + ")");
+  if (!name4.empty()) append("(" + name4.str(kRead) + ")");
+  return out;
+}
+
+LegendState StackObject::PrepareLegend(std::span<const StackObject* const> curves) {
+  LegendState s;
+  if (!curves.empty() && curves[0] != nullptr) {
+    const StackObject& first = *curves[0];
+    for (const StackObject* c : curves) {
+      if (c == nullptr) continue;
+      s.differs[0] |= !(c->name1 == first.name1);
+      s.differs[1] |= !(c->name2 == first.name2);
+      s.differs[2] |= !(c->name3 == first.name3);
+      s.differs[3] |= !(c->name4 == first.name4);
+      s.differs[4] |= !(c->source == first.source);
+    }
+  }
+  SharedLegendState() = s;
+  return s;
+}
+
+std::string StackObject::LegendLabel(const StackObject& curve, int* partsUsed) {
+  return LegendLabel(curve, SharedLegendState(), partsUsed);
+}
+
+std::string StackObject::LegendLabel(const StackObject& curve, const LegendState& state, int* partsUsed) {
+  constexpr std::size_t kRead = 63;
+  const InternedText* parts[5] = {&curve.name1, &curve.name2, &curve.name3, &curve.name4, &curve.source};
+  std::vector<std::string> used;
+  for (int i = 0; i < 5; ++i)
+    if (state.differs[i]) used.push_back(parts[i]->str(kRead));
+  if (used.empty()) used.push_back(curve.name1.str(kRead));
+  if (partsUsed) *partsUsed = int(used.size());
+  if (used.size() == 1) return used[0];
+  std::string s;
+  for (const auto& u : used) s += "(" + u + ")";
+  return s;
+}
+
+}  // namespace vesk

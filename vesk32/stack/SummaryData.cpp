@@ -1,0 +1,36 @@
+#include "vesk32/stack/SummaryData.h"
+
+#include <algorithm>
+
+#include "resources/StringTable.h"
+
+namespace vesk {
+
+void SummaryData::AddCell(int row, int column, int span, bool label, std::string_view text) {
+  SummaryCell c;
+  c.row = row;
+  c.column = column;
+  c.span = span;
+  c.label = label;
+  c.text = std::string(text.substr(0, kMaxCellText));
+  cells.push_back(std::move(c));
+  rowCount = std::max(rowCount, row + 1);
+}
+
+void SummaryData::AddValueCell(int row, int column, int span, double value) {
+  AddCell(row, column, span, false, FormatText(" %lg", value));
+}
+
+std::string SummaryData::Text() const {
+  std::string out;
+  for (int r = 0; r < rowCount; ++r) {
+    std::string line;
+    for (const auto& c : cells)
+      if (c.row == r) line += c.text;
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace vesk

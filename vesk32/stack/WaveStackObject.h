@@ -1,0 +1,54 @@
+#pragma once
+// A sampled signal against time (type 0x5000, "WAVE"): X the sample times in seconds
+// (ascending, shown in ms), Y values in the base unit of the Y quantity.
+//
+// How a reader makes, fills, names and adds a waveform:
+//   auto w = std::make_unique<WaveStackObject>(n, kQtyVoltage);  // x, y, z arrays of n samples
+//   for (std::uint32_t i = 0; i < n; ++i) { w->x->samples[i] = t[i]; w->y->samples[i] = v[i]; }
+//   w->RecomputeMinMax();            // min/max of every array
+//   w->ApplyUnitScales();            // display scales from units and bases
+//   w->SetNames(path, fileStem, name1, name2, name3, name4, "WAVE");
+//   stack.AddCurve(std::move(w), true);   // false: a curve of that full name is already there
+// A sample the file marks as missing may be stored as NaN: summaries and alignment skip it.
+#include <cstdint>
+#include <memory>
+
+#include "vesk32/stack/PlotableStackObject.h"
+#include "vesk32/stack/WaveSummaryData.h"
+
+namespace vesk {
+
+class WaveStackObject : public PlotableStackObject {
+ public:
+  // No samples; Y quantity 2121 "Magnitude" unless another is given.
+  explicit WaveStackObject(std::uint16_t yQuantityId = kQtyMagnitude);
+  // x, y and z arrays of `pointCount` zero samples.
+  WaveStackObject(std::uint32_t pointCount, std::uint16_t yQuantityId);
+
+  std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
+
+  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Negate() const override;
+  std::unique_ptr<StackObject> Invert() const override;
+  std::unique_ptr<StackObject> Power(const StackObject& other) const override;
+  std::unique_ptr<StackObject> Energy(const StackObject& other) const override;
+  std::unique_ptr<StackObject> ISquaredT() const override;
+  std::unique_ptr<StackObject> XYCombine(const StackObject& other) const override;
+  std::unique_ptr<StackObject> Square() const override;
+  std::unique_ptr<StackObject> SquareRoot() const override;
+  std::unique_ptr<StackObject> AbsValue() const override;
+  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
+  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
+  std::unique_ptr<StackObject> Integrate() const override;
+  void ComputeSummary() override;
+
+  // --- calculator slots: declared and defined by vesk32/calc ---
+  // --- end of calculator slots ---
+
+  const WaveSummaryData* Summary() const { return dynamic_cast<const WaveSummaryData*>(summary.get()); }
+};
+
+}  // namespace vesk
