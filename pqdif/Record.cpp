@@ -66,6 +66,7 @@ bool CPQDIF_R_General::ReadBody(CPQDIF_StreamIO& s, CPQDIF_StreamProcessor& proc
   if (!proc.Decode(raw, decoded, w)) return false;
   if (!w.empty()) warning_ = warning_.empty() ? w : warning_ + "; " + w;
   body_ = std::move(body);
+  decodedSize_ = decoded.size();
   if (!decoded.empty()) {
     PQController ctl;
     ctl.DecodeBody(decoded.data(), decoded.size(), *root);

@@ -47,6 +47,8 @@ class CPQDIFRecord {
   virtual void SetModified(bool m) = 0;
   // A problem met while reading the body that did not stop it (empty when none).
   virtual const std::string& GetWarning() const = 0;
+  // Length of the body as decoded from the file (0 when it was not read from one).
+  virtual size_t GetDecodedBodySize() const { return 0; }
 };
 
 class CPQDIF_R_General : public CPQDIFRecord {
@@ -65,8 +67,10 @@ class CPQDIF_R_General : public CPQDIFRecord {
   bool IsModified() const override { return modified_; }
   void SetModified(bool m) override { modified_ = m; }
   const std::string& GetWarning() const override { return warning_; }
+  size_t GetDecodedBodySize() const override { return decodedSize_; }
 
  private:
+  size_t decodedSize_ = 0;
   RecordHeader header_;
   uint64_t offset_ = 0;
   std::unique_ptr<CPQDIF_E_Collection> body_;
