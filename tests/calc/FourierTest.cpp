@@ -1,0 +1,331 @@
+// Fourier transforms on analytic signals: known magnitudes, phases and record lengths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "vesk32/calc/Fourier.h"
+#include "vesk32/stack/Messenger.h"
+
+namespace vesk::calc {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Record {
+  std::vector<float> x, y;
+  WaveSamples View() const { return WaveSamples{x, {}, y}; }
+};
+
+// Sum of cosines a_h cos(2 pi h f t + p_h) plus dc, sampled from t0 with step dt, n samples.
+Record Harmonics(double f, const std::vector<std::tuple<int, double, double>>& parts, double dt, std::size_t n,
+                 double dc = 0.0, double t0 = 0.0) {
+  Record r;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = t0 + double(i) * dt;
+    double v = dc;
+    for (auto [h, a, p] : parts) v += a * std::cos(2 * kPi * h * f * t + p);
+    r.x.push_back(float(t));
+    r.y.push_back(float(v));
+  }
+  return r;
+}
+
+double WrapPhase(double p) { return std::remainder(p, 2 * kPi); }
+
+TEST(Fourier, Radix2MatchesPlannedTransform) {
+  for (int stages : {1, 3, 8, 12}) {
+    const int n = 1 << stages;
+    std::mt19937 rng(stages);
+    std::uniform_real_distribution<float> u(-1, 1);
+    std::vector<float> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n), 0.0f);
+    for (auto& v : re) v = u(rng);
+    std::vector<std::complex<float>> planned(size_t(n / 2 + 1));
+    RealFFT(re, planned);
+    Radix2FFT(re, im, stages);
+    for (int k = 0; k <= n / 2; ++k) {
+      EXPECT_NEAR(re[size_t(k)], planned[size_t(k)].real(), 1e-4 * std::sqrt(n)) << "n " << n << " bin " << k;
+      EXPECT_NEAR(im[size_t(k)], planned[size_t(k)].imag(), 1e-4 * std::sqrt(n)) << "n " << n << " bin " << k;
+    }
+  }
+}
+
+TEST(Fourier, SineAtOneMillisecondKeepsItsRmsWithEveryWindow) {
+  const double A = 10.0;
+  auto rec = Harmonics(60, {{1, A, -kPi / 2}}, 0.001, 200);  // a sine
+  for (std::uint32_t window : {kWindowRectangular, kWindowHanning, kWindowWelsh, kWindowBartlett}) {
+    RecordingMessenger rm;
+    ScopedMessenger scope(rm);
+    FFTParams p;
+    p.window = window;
+    auto out = FFTWave(rec.View(), p);
+    ASSERT_TRUE(out) << window;
+    const auto& s = out->spectrum;
+    ASSERT_EQ(s.mag.size(), 8u);  // T/dt = 16.7 -> 16 points -> 8 bins
+    EXPECT_NEAR(s.freq[1], 60.0, 1e-4);
+    // Linear resampling at 16 points per cycle loses a little amplitude; the windows must not.
+    // Over a single cycle the Welsh window's own second harmonic mixes in the negative-frequency
+    // image of the sine, a few percent; the cosine-type windows are exact up to resampling.
+    const double tol = window == kWindowWelsh ? 0.08 : 0.03;
+    EXPECT_NEAR(s.mag[1], A / std::sqrt(2.0), tol * A) << "window " << window;
+    EXPECT_NEAR(s.mag[0], 0.0, 0.02 * A) << "window " << window;
+    EXPECT_EQ(s.fundamentalBin, 1);
+    EXPECT_NEAR(s.binWidth, 60.0, 1e-4);
+    EXPECT_TRUE(rm.messages.empty());
+  }
+}
+
+TEST(Fourier, HarmonicMagnitudesAndPhasesOfAnExactRecord) {
+  // 7680 Hz is 128 samples per 60 Hz cycle: the resampling grid is the record's own.
+  const std::vector<std::tuple<int, double, double>> parts = {
+      {1, 100.0, 0.3}, {3, 20.0, -1.2}, {5, 10.0, 2.0}, {7, 5.0, 0.0}, {11, 2.5, -2.9}};
+  const double dc = 1.5;
+  auto rec = Harmonics(60, parts, 1.0 / 7680, 7680 / 60 * 4 + 10, dc);
+  FFTParams p;
+  p.cycles = 2;
+  auto out = FFTWave(rec.View(), p);
+  ASSERT_TRUE(out);
+  const auto& s = out->spectrum;
+  ASSERT_EQ(s.mag.size(), 128u);  // 2 cycles x 128 points = 256 -> 128 bins
+  EXPECT_NEAR(s.binWidth, 30.0, 1e-4);
+  EXPECT_NEAR(s.mag[0], dc, 1e-3);
+  double harmonicSq = 0;
+  for (auto [h, a, ph] : parts) {
+    const std::size_t bin = size_t(2 * h);
+    EXPECT_NEAR(s.freq[bin], 60.0 * h, 1e-3);
+    EXPECT_NEAR(s.mag[bin], a / std::sqrt(2.0), 1e-3 * a) << "harmonic " << h;
+    EXPECT_NEAR(WrapPhase(s.phase[bin] - ph), 0.0, 1e-4) << "harmonic " << h;
+    if (h > 1) harmonicSq += a * a;
+  }
+  for (std::size_t bin = 1; bin < s.mag.size(); bin += 2) EXPECT_LT(s.mag[bin], 1e-3) << bin;  // between harmonics
+  // THD from the spectrum equals the signal's known distortion.
+  double thdSq = 0;
+  for (std::size_t bin = 4; bin < s.mag.size(); bin += 2) thdSq += double(s.mag[bin]) * s.mag[bin];
+  EXPECT_NEAR(std::sqrt(thdSq) / s.mag[2], std::sqrt(harmonicSq) / 100.0, 1e-4);
+  float peak = 0;
+  for (std::size_t i = 0; i < 256; ++i) peak = std::max(peak, std::fabs(rec.y[i]));
+  EXPECT_FLOAT_EQ(s.peak, peak);
+}
+
+TEST(Fourier, RefusalsAndWarnings) {
+  struct Case {
+    const char* what;
+    Record rec;
+    FFTParams params;
+    bool produces;
+    const char* message;
+    const char* caption;
+  };
+  Record equalFirst = Harmonics(60, {{1, 1, 0}}, 0.001, 100);
+  equalFirst.x[1] = equalFirst.x[0];
+  Record oneSample = Harmonics(60, {{1, 1, 0}}, 0.001, 1);
+  FFTParams sliding0;
+  sliding0.fftType = 1;
+  sliding0.step = 0;
+  FFTParams late;
+  late.windowStart = 0.09f;
+  FFTParams noFund;
+  noFund.fundamental = 0;
+  const Case cases[] = {
+      {"equal first times", equalFirst, {}, false,
+       "Could not determine a positive time step from the first two data points.", "VESK"},
+      {"one sample", oneSample, {}, false, "Could not determine a positive time step from the first two data points.",
+       "VESK"},
+      {"zero sliding step", Harmonics(60, {{1, 1, 0}}, 0.001, 100), sliding0, false, "Invalid sliding FFT step size.",
+       "VESK"},
+      {"window past the end", Harmonics(60, {{1, 1, 0}}, 0.001, 101), late, true,
+       "There may be too few points to do FFT.  Calculation will continue.", "VESK Warning"},
+      {"no fundamental", Harmonics(60, {{1, 1, 0}}, 0.001, 100), noFund, false,
+       "The fundamental frequency must be greater than zero.", "VESK"},
+  };
+  for (const auto& c : cases) {
+    RecordingMessenger rm;
+    ScopedMessenger scope(rm);
+    auto out = FFTWave(c.rec.View(), c.params);
+    EXPECT_EQ(out.has_value(), c.produces) << c.what;
+    ASSERT_EQ(rm.messages.size(), 1u) << c.what;
+    EXPECT_EQ(rm.messages[0].text, c.message) << c.what;
+    EXPECT_EQ(rm.messages[0].caption, c.caption) << c.what;
+    EXPECT_EQ(rm.beeps.size(), 1u) << c.what;
+  }
+}
+
+TEST(Fourier, NegativeCyclesTakeTheWholeRecord) {
+  auto rec = Harmonics(60, {{1, 1, 0}}, 0.001, 101);  // 0 .. 0.1 s
+  FFTParams p;
+  p.cycles = -1;
+  auto out = FFTWave(rec.View(), p);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->cycles, 6);
+  EXPECT_EQ(out->spectrum.fundamentalBin, 6);
+  EXPECT_NEAR(out->spectrum.binWidth, 10.0, 1e-4);
+}
+
+TEST(Fourier, SlidingItemsGiveOnePointPerStepAtTheWindowCentre) {
+  // A ramp y = t at 128 points per cycle: the peak of each window is its last sample.
+  const double dt = 1.0 / 7680;
+  Record ramp;
+  for (int i = 0; i < 7680 / 10; ++i) {  // 0.1 s
+    ramp.x.push_back(float(i * dt));
+    ramp.y.push_back(float(i * dt));
+  }
+  FFTParams p;
+  p.fftType = 1;
+  p.step = 1.0f / 240;
+  p.item = kItemPeak;
+  auto out = FFTWave(ramp.View(), p);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->sliding);
+  const double T = 1.0 / 60, xLast = ramp.x.back();
+  const long K = long(std::trunc((xLast - (T - 2 * dt)) / double(p.step)));
+  ASSERT_EQ(long(out->trend.x.size()), K);
+  for (long i = 0; i < K; ++i) {
+    const double t0 = i * double(p.step);
+    EXPECT_NEAR(out->trend.x[size_t(i)], t0 + T / 2, 1e-9);
+    EXPECT_NEAR(out->trend.y[size_t(i)], t0 + T - dt, 2e-6) << i;
+  }
+}
+
+TEST(Fourier, SlidingHarmonicRmsCrestAndFormFactor) {
+  // 100 sin(60 Hz) + 10 cos(300 Hz): fifth harmonic RMS 10/sqrt2, RMS sqrt(100^2+10^2)/sqrt2.
+  auto rec = Harmonics(60, {{1, 100.0, -kPi / 2}, {5, 10.0, 0.0}}, 1.0 / 7680, 7680 / 5);
+  const double rms = std::sqrt(100.0 * 100 + 10 * 10) / std::sqrt(2.0);
+  struct Case {
+    std::int32_t item;
+    double expected;
+    double tol;
+  };
+  const Case cases[] = {{5, 10 / std::sqrt(2.0), 1e-3}, {1, 100 / std::sqrt(2.0), 1e-2},
+                        {kItemRms, rms, 1e-2},           {kItemPeak, 0.0, 0.0},
+                        {kItemFormFactor, rms / ((100 + 10) / std::sqrt(2.0) / 64), 1e-2},
+                        {70, 0.0, 0.0}};  // beyond the spectrum: 0
+  for (const auto& c : cases) {
+    FFTParams p;
+    p.fftType = 1;
+    p.step = 1.0f / 60;
+    p.item = c.item;
+    auto out = FFTWave(rec.View(), p);
+    ASSERT_TRUE(out);
+    ASSERT_FALSE(out->trend.y.empty());
+    for (float v : out->trend.y) {
+      if (c.item == kItemPeak)
+        EXPECT_GT(v, 100.0f);
+      else
+        EXPECT_NEAR(v, c.expected, c.tol * std::max(1.0, c.expected)) << "item " << c.item;
+    }
+  }
+  // Crest factor is peak over rms, window by window.
+  FFTParams pk, rm, cf;
+  pk.fftType = rm.fftType = cf.fftType = 1;
+  pk.step = rm.step = cf.step = 1.0f / 60;
+  pk.item = kItemPeak;
+  rm.item = kItemRms;
+  cf.item = kItemCrestFactor;
+  auto a = FFTWave(rec.View(), pk), b = FFTWave(rec.View(), rm), c = FFTWave(rec.View(), cf);
+  ASSERT_TRUE(a && b && c);
+  for (std::size_t i = 0; i < a->trend.y.size(); ++i)
+    EXPECT_NEAR(c->trend.y[i], a->trend.y[i] / b->trend.y[i], 1e-5);
+}
+
+TEST(Fourier, DftHarmonicsAndShortRecord) {
+  const std::vector<std::tuple<int, double, double>> parts = {{1, 50.0, 1.0}, {2, 5.0, -0.5}, {13, 3.0, 2.5}};
+  auto rec = Harmonics(50, parts, 1e-4, 2000);  // 0.2 s of 50 Hz at 10 kHz
+  DFTParams p;
+  p.fundamental = 50;
+  p.cycles = 2;
+  p.lastHarmonic = 20;
+  RecordingMessenger rm;
+  {
+    ScopedMessenger scope(rm);
+    auto out = DFTWave(rec.View(), p);
+    ASSERT_TRUE(out);
+    const auto& s = out->spectrum;
+    ASSERT_EQ(s.mag.size(), 41u);
+    EXPECT_EQ(s.fundamentalBin, 2);
+    for (auto [h, a, ph] : parts) {
+      const std::size_t bin = size_t(2 * h);
+      EXPECT_NEAR(s.freq[bin], 50.0 * h, 1e-3);
+      EXPECT_NEAR(s.mag[bin], a / std::sqrt(2.0), 2e-3 * 50) << h;
+      EXPECT_NEAR(WrapPhase(s.phase[bin] - ph), 0.0, 2e-3) << h;
+    }
+    float peak = 0;
+    for (float v : rec.y) peak = std::max(peak, std::fabs(v));
+    EXPECT_FLOAT_EQ(s.peak, peak);
+  }
+  EXPECT_TRUE(rm.messages.empty());
+
+  // 10 cycles asked of a 4-cycle record: warning, and still lastHarmonic x cycles + 1 bins.
+  RecordingMessenger rm2;
+  ScopedMessenger scope(rm2);
+  auto shortRec = Harmonics(50, parts, 1e-4, 800);
+  p.cycles = 10;
+  auto out = DFTWave(shortRec.View(), p);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->spectrum.mag.size(), 201u);
+  ASSERT_EQ(rm2.messages.size(), 1u);
+  EXPECT_EQ(rm2.messages[0].text, "There may be too few points to do the DFT.  Calculation will continue.");
+  EXPECT_EQ(rm2.messages[0].caption, "VESK Warning");
+}
+
+TEST(Fourier, DftAutomaticFundamentalAndSlidingRefusal) {
+  // One period counted in whole samples after a filter start-up: good to a few tenths of a hertz.
+  for (double f : {50.0, 60.0, 47.3}) {
+    auto rec = Harmonics(f, {{1, 1.0, 0.2}, {3, 0.2, 0.0}}, 1e-4, 3000);
+    EXPECT_NEAR(EstimateFundamental(rec.y, 1e-4), f, 0.25) << f;
+    DFTParams p;
+    p.autoFundamental = 1;
+    auto out = DFTWave(rec.View(), p);
+    ASSERT_TRUE(out);
+    EXPECT_NEAR(out->fundamental, f, 0.25);
+    EXPECT_FLOAT_EQ(out->fundamental, EstimateFundamental(rec.y, 1e-4));
+    EXPECT_NEAR(out->spectrum.mag[1], 1 / std::sqrt(2.0), 0.02);
+  }
+  EXPECT_FLOAT_EQ(EstimateFundamental(std::vector<float>(100, 1.0f), 1e-4), 60.0f);  // no sign change
+
+  RecordingMessenger rm;
+  ScopedMessenger scope(rm);
+  DFTParams p;
+  p.dftType = 1;
+  p.step = 0;
+  EXPECT_FALSE(DFTWave(Harmonics(60, {{1, 1, 0}}, 1e-3, 100).View(), p));
+  EXPECT_EQ(rm.Texts(), (std::vector<std::string>{"Invalid sliding DFT step size.",
+                                                  "Sliding DFT not supported yet in this version of VESK.  Use the FFT."}));
+}
+
+TEST(Fourier, IdftRebuildsTheSignal) {
+  // A DC bin alone gives a constant.
+  std::vector<float> f = {0, 60, 120}, a = {1, 0, 0}, ph = {0, 0, 0};
+  auto dc = IDFTSpectrum(f, a, ph, 1, IDFTParams{});
+  ASSERT_EQ(dc.y.size(), 256u);  // 2 cycles at 128 points per cycle
+  for (float v : dc.y) EXPECT_NEAR(v, 1.0, 1e-6);
+  auto dcOnly = IDFTSpectrum(std::vector<float>{0}, std::vector<float>{1}, std::vector<float>{0}, -1, IDFTParams{});
+  ASSERT_FALSE(dcOnly.y.empty());
+  for (float v : dcOnly.y) EXPECT_NEAR(v, 1.0, 1e-6);
+
+  // FFT then IDFT (cosine series) returns the record.
+  auto rec = Harmonics(60, {{1, 10.0, 0.4}, {3, 2.0, -1.0}}, 1.0 / 7680, 300);
+  FFTParams fp;
+  auto spec = FFTWave(rec.View(), fp);
+  ASSERT_TRUE(spec);
+  IDFTParams ip;
+  ip.cycles = 1;
+  ip.series = 0;
+  const auto& s = spec->spectrum;
+  auto back = IDFTSpectrum(s.freq, s.mag, s.phase, s.fundamentalBin, ip);
+  ASSERT_EQ(back.y.size(), 128u);
+  for (std::size_t k = 0; k < back.y.size(); ++k) {
+    EXPECT_NEAR(back.x[k], k / 7680.0, 1e-9);
+    EXPECT_NEAR(back.y[k], rec.y[k], 1e-3) << k;
+  }
+  // The sine series of the same bins is shifted by a quarter period of each harmonic.
+  ip.series = 1;
+  auto sine = IDFTSpectrum(std::vector<float>{0, 60}, std::vector<float>{0, float(1 / std::sqrt(2.0))},
+                           std::vector<float>{0, 0}, 1, ip);
+  for (std::size_t k = 0; k < sine.y.size(); ++k) EXPECT_NEAR(sine.y[k], std::sin(2 * kPi * 60 * sine.x[k]), 1e-5);
+}
+
+}  // namespace
+}  // namespace vesk::calc
