@@ -1,0 +1,610 @@
+#include "vesk32/readers/ComtradeDataFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <strings.h>
+
+#include "resources/StringTable.h"
+#include "vesk32/readers/ReaderText.h"
+#include "vesk32/readers/TextScan.h"
+#include "vesk32/readers/Workspace.h"
+#include "vesk32/stack/Messenger.h"
+#include "vesk32/stack/WaveStackObject.h"
+
+namespace vesk {
+
+using namespace textscan;
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool StartsNoCase(std::string_view a, std::string_view prefix) {
+  return a.size() >= prefix.size() && strncasecmp(a.data(), prefix.data(), prefix.size()) == 0;
+}
+
+std::string_view Tok(const std::vector<std::string_view>& t, std::size_t i) { return i < t.size() ? t[i] : std::string_view{}; }
+
+void ReadDouble(const std::vector<std::string_view>& t, std::size_t i, double& v) {
+  double x;
+  if (ParseDouble(Tok(t, i), x) && std::isfinite(x)) v = x;
+}
+
+void ReadI32(const std::vector<std::string_view>& t, std::size_t i, std::int32_t& v) {
+  double x;
+  if (ParseDouble(Tok(t, i), x) && x >= -2147483648.0 && x <= 2147483647.0) v = std::int32_t(x);
+}
+
+// "24A" / "64D": the number and its letter.
+bool CountWithLetter(std::string_view s, std::uint32_t& n, char& letter) {
+  s = Trim(s);
+  if (s.empty()) return false;
+  letter = char(std::toupper(static_cast<unsigned char>(s.back())));
+  s.remove_suffix(1);
+  long long v = LeadingInt(s);
+  if (v < 0 || v > 0x7FFFFFFF) return false;
+  n = std::uint32_t(v);
+  return letter == 'A' || letter == 'D';
+}
+
+std::string Cut11(std::string_view s) { return std::string(s.size() >= 12 ? s.substr(0, 11) : s); }
+
+}  // namespace
+
+std::size_t ComtradeConfig::BinaryRecordSize() const {
+  std::size_t w = format == ComtradeFormat::Binary ? 2 : 4;
+  return 8 + std::size_t(analogCount) * w + std::size_t((digitalCount + 15) / 16) * 2;
+}
+
+bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding encoding) {
+  cfg = ComtradeConfig{};
+  cfg.encoding = encoding == TextEncoding::Auto ? GuessEncoding(raw) : encoding;
+  const std::string text = ToUtf8(raw, cfg.encoding);
+  LineReader lines(text);
+  std::string_view line;
+
+  // 1: station, device, revision year
+  if (!lines.Next(line)) return false;
+  auto t = SplitCommas(line);
+  cfg.stationName = std::string(Tok(t, 0));
+  cfg.deviceIdText = std::string(Tok(t, 1));
+  cfg.deviceId = std::uint32_t(std::max(0LL, std::min(LeadingInt(Tok(t, 1)), 0xFFFFFFFFLL)));
+  cfg.revisionYear = int(std::clamp(LeadingInt(Tok(t, 2)), 0LL, 100000LL));
+  // The ratio fields exist from the 1999 revision on; 1997 is seen in relay exports.
+  cfg.layout1999 = cfg.revisionYear >= 1992;
+
+  // 2: TT, nnA, nnD
+  if (!lines.Next(line)) return false;
+  t = SplitCommas(line);
+  cfg.totalChannels = std::uint32_t(std::clamp(LeadingInt(Tok(t, 0)), 0LL, 0x7FFFFFFFLL));
+  for (std::size_t i = 1; i <= 2; ++i) {
+    std::uint32_t n = 0;
+    char letter = 0;
+    if (!CountWithLetter(Tok(t, i), n, letter)) continue;
+    (letter == 'A' ? cfg.analogCount : cfg.digitalCount) = n;
+  }
+  // Every channel needs a line of its own: a count beyond what the text can hold is a broken file.
+  const std::size_t lineCount =
+      std::size_t(std::count(text.begin() + std::ptrdiff_t(std::min(lines.position(), text.size())), text.end(), '\n')) + 1;
+  if (std::uint64_t(cfg.analogCount) + cfg.digitalCount > lineCount) return false;
+
+  // 3: analog channels
+  cfg.channels.reserve(cfg.analogCount + cfg.digitalCount);
+  for (std::uint32_t i = 0; i < cfg.analogCount; ++i) {
+    if (!lines.Next(line)) return false;
+    t = SplitCommas(line);
+    ComtradeChannel ch;
+    ch.analog = true;
+    ch.index = std::uint32_t(std::max(0LL, std::min(LeadingInt(Tok(t, 0)), 0xFFFFFFFFLL)));
+    ch.id = std::string(Tok(t, 1));
+    ch.phase = Tok(t, 2).empty() ? '?' : Tok(t, 2).front();
+    ch.ccbm = std::string(Tok(t, 3));
+    ch.units = std::string(Tok(t, 4));
+    ReadDouble(t, 5, ch.a);
+    ReadDouble(t, 6, ch.b);
+    ReadDouble(t, 7, ch.skew);
+    ReadI32(t, 8, ch.min);
+    ReadI32(t, 9, ch.max);
+    if (cfg.layout1999) {
+      ReadDouble(t, 10, ch.primary);
+      ReadDouble(t, 11, ch.secondary);
+      std::string_view ps = Tok(t, 12);
+      if (!ps.empty()) {
+        char c = char(std::toupper(static_cast<unsigned char>(ps.front())));
+        if (c == 'P' || c == 'S') ch.scaling = c;
+      }
+    }
+    cfg.channels.push_back(std::move(ch));
+  }
+
+  // 4: digital channels (Dn, ch_id, y; newer revisions: Dn, ch_id, ph, ccbm, y)
+  for (std::uint32_t i = 0; i < cfg.digitalCount; ++i) {
+    if (!lines.Next(line)) return false;
+    t = SplitCommas(line);
+    ComtradeChannel ch;
+    ch.analog = false;
+    ch.index = std::uint32_t(std::max(0LL, std::min(LeadingInt(Tok(t, 0)), 0xFFFFFFFFLL)));
+    ch.id = std::string(Tok(t, 1));
+    ch.a = 1.0;
+    ch.b = 0.0;
+    ch.normalState = std::uint32_t(LeadingInt(Tok(t, t.size() >= 5 ? 4 : 2)) != 0);
+    cfg.channels.push_back(std::move(ch));
+  }
+
+  // 5: line frequency
+  if (!lines.Next(line)) return false;
+  ParseDouble(line, cfg.lineFrequency);
+
+  // 6: sampling rates
+  if (!lines.Next(line)) return false;
+  long long nrates = LeadingInt(line);
+  nrates = std::clamp(nrates, 0LL, 999LL);
+  if (nrates == 0) {
+    if (!lines.Next(line)) return false;
+    t = SplitCommas(line);
+    cfg.rates.push_back(0.0);
+    cfg.endSamples.push_back(std::uint32_t(std::clamp(LeadingInt(Tok(t, 1)), 0LL, 0xFFFFFFFFLL)));
+  } else {
+    for (long long i = 0; i < nrates; ++i) {
+      if (!lines.Next(line)) return false;
+      t = SplitCommas(line);
+      double rate = 0.0;
+      ReadDouble(t, 0, rate);
+      if (rate < 0) rate = 0;
+      cfg.rates.push_back(rate);
+      cfg.endSamples.push_back(std::uint32_t(std::clamp(LeadingInt(Tok(t, 1)), 0LL, 0xFFFFFFFFLL)));
+    }
+  }
+  cfg.totalSamples = cfg.endSamples.empty() ? 0 : cfg.endSamples.back();
+
+  // 7, 8: start and trigger date/time
+  const std::string invalidDate = TextOf(2071, "Invalid Date"), invalidTime = TextOf(2072, "Invalid Time");
+  for (int k = 0; k < 2; ++k) {
+    if (!lines.Next(line)) return false;
+    t = SplitCommas(line);
+    std::string date = Tok(t, 0).empty() ? invalidDate : Cut11(Tok(t, 0));
+    std::string time = Tok(t, 1).empty() ? invalidTime : Cut11(Tok(t, 1));
+    (k == 0 ? cfg.startDate : cfg.triggerDate) = date;
+    (k == 0 ? cfg.startTime : cfg.triggerTime) = time;
+  }
+
+  // 9: file type
+  if (!lines.Next(line)) return false;
+  std::string_view ft = Trim(line);
+  if (EqualsNoCase(ft, "binary")) cfg.format = ComtradeFormat::Binary;
+  else if (EqualsNoCase(ft, "binary32")) cfg.format = ComtradeFormat::Binary32;
+  else if (EqualsNoCase(ft, "float32")) cfg.format = ComtradeFormat::Float32;
+  else cfg.format = ComtradeFormat::Ascii;
+
+  // 10: time multiplier; 11, 12: time codes and time quality (newer revisions)
+  if (lines.Next(line)) {
+    double m = 1.0;
+    if (ParseDouble(line, m) && m > 0 && std::isfinite(m)) cfg.timeMultiplier = m;
+    if (lines.Next(line)) {
+      t = SplitCommas(line);
+      cfg.timeCode = std::string(Tok(t, 0));
+      cfg.localCode = std::string(Tok(t, 1));
+      if (lines.Next(line)) {
+        t = SplitCommas(line);
+        cfg.timeQuality = std::string(Tok(t, 0));
+        cfg.leapSecond = std::string(Tok(t, 1));
+      }
+    }
+  }
+  return true;
+}
+
+ComtradeSections SplitComtradeCff(std::span<const std::uint8_t> bytes) {
+  ComtradeSections s;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::size_t pos = 0;
+  std::string_view* current = nullptr;
+  std::size_t currentStart = 0;
+  auto close = [&](std::size_t end) {
+    if (current) *current = text.substr(currentStart, end - currentStart);
+    current = nullptr;
+  };
+  while (pos < text.size()) {
+    std::size_t eol = text.find('\n', pos);
+    std::size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
+    std::string_view line = Trim(text.substr(pos, next - pos));
+    if (StartsNoCase(line, "--- file type:")) {
+      close(pos);
+      s.found = true;
+      std::string_view kind = Trim(line.substr(14));
+      if (StartsNoCase(kind, "CFG")) {
+        current = &s.cfg;
+        currentStart = next;
+      } else if (StartsNoCase(kind, "INF")) {
+        current = &s.inf;
+        currentStart = next;
+      } else if (StartsNoCase(kind, "HDR")) {
+        current = &s.hdr;
+        currentStart = next;
+      } else if (StartsNoCase(kind, "DAT")) {
+        // "DAT ASCII: n ---" / "DAT BINARY: n ---": n bytes of data follow this line.
+        std::size_t colon = kind.find(':');
+        long long n = colon == std::string_view::npos ? -1 : LeadingInt(kind.substr(colon + 1));
+        std::size_t avail = text.size() - next;
+        std::size_t len = (n < 0 || std::uint64_t(n) > avail) ? avail : std::size_t(n);
+        bool ascii = StartsNoCase(Trim(kind.substr(3)), "ASCII");
+        if (ascii && n < 0) {
+          // No size: up to the end of the file.
+          len = avail;
+        }
+        s.dat = bytes.subspan(next, len);
+        pos = next + len;
+        continue;
+      }
+    }
+    pos = next;
+  }
+  close(text.size());
+  return s;
+}
+
+namespace {
+
+// Sample times in microseconds (before skew and multiplier): the first sample at 0, each later
+// one a period of its segment after the previous; segments of rate 0 take the time stamps.
+class SampleClock {
+ public:
+  explicit SampleClock(const ComtradeConfig& cfg) : cfg_(cfg) {}
+  double Next(std::uint32_t i, double stamp) {
+    const std::uint32_t sampleNo = i + 1;
+    while (seg_ + 1 < cfg_.rates.size() && sampleNo > cfg_.endSamples[seg_]) ++seg_;
+    double rate = cfg_.rates.empty() ? 0.0 : cfg_.rates[seg_];
+    if (rate > 0) {
+      if (i > 0) t_ += 1e6 / rate;
+    } else {
+      t_ = stamp;
+    }
+    return t_;
+  }
+
+ private:
+  const ComtradeConfig& cfg_;
+  std::size_t seg_ = 0;
+  double t_ = 0.0;
+};
+
+constexpr std::uint32_t kProgressEvery = 1u << 15;
+
+}  // namespace
+
+ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std::uint8_t> data,
+                                 const std::vector<std::size_t>& wanted, bool showProgress) {
+  ComtradeSamples out;
+  const std::uint32_t total = cfg.totalSamples;
+  out.values.resize(wanted.size());
+  Messenger& m = CurrentMessenger();
+  if (showProgress) m.ProgressBegin("VESK - Reading COMTRADE Data", "Reading samples", total);
+
+  if (cfg.format != ComtradeFormat::Ascii) {
+    const std::size_t rs = cfg.BinaryRecordSize();
+    const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(total, data.size() / rs));
+    out.time.reserve(n);
+    for (auto& v : out.values) v.reserve(n);
+    const std::size_t w = cfg.format == ComtradeFormat::Binary ? 2 : 4;
+    const std::size_t digitalBase = 8 + std::size_t(cfg.analogCount) * w;
+    struct Pick {
+      std::size_t offset;
+      unsigned bit;
+      bool analog;
+      double a, b;
+    };
+    std::vector<Pick> picks;
+    for (std::size_t k : wanted) {
+      const ComtradeChannel& ch = cfg.channels[k];
+      if (ch.analog)
+        picks.push_back({8 + k * w, 0, true, ch.a, ch.b});
+      else {
+        std::size_t d = k - cfg.analogCount;
+        picks.push_back({digitalBase + (d / 16) * 2, unsigned(d % 16), false, 1.0, 0.0});
+      }
+    }
+    SampleClock clock(cfg);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::uint8_t* rec = data.data();
+    for (std::uint32_t i = 0; i < n; ++i, rec += rs) {
+      std::uint32_t stamp;
+      std::memcpy(&stamp, rec + 4, 4);
+      out.time.push_back(clock.Next(i, double(stamp)));
+      for (std::size_t c = 0; c < picks.size(); ++c) {
+        const Pick& p = picks[c];
+        float v;
+        if (!p.analog) {
+          std::uint16_t word;
+          std::memcpy(&word, rec + p.offset, 2);
+          v = float((word >> p.bit) & 1u);
+        } else if (cfg.format == ComtradeFormat::Binary) {
+          std::int16_t raw;
+          std::memcpy(&raw, rec + p.offset, 2);
+          v = raw == std::numeric_limits<std::int16_t>::min() ? nan : float(p.a * raw + p.b);
+        } else if (cfg.format == ComtradeFormat::Binary32) {
+          std::int32_t raw;
+          std::memcpy(&raw, rec + p.offset, 4);
+          v = raw == std::numeric_limits<std::int32_t>::min() ? nan : float(p.a * raw + p.b);
+        } else {
+          float raw;
+          std::memcpy(&raw, rec + p.offset, 4);
+          v = float(p.a * double(raw) + p.b);
+        }
+        out.values[c].push_back(v);
+      }
+      if (showProgress && (i % kProgressEvery) == kProgressEvery - 1 && !m.ProgressUpdate(i + 1)) {
+        out.cancelled = true;
+        break;
+      }
+    }
+    out.count = std::uint32_t(out.time.size());
+  } else {
+    const char* p = reinterpret_cast<const char*>(data.data());
+    const char* end = p + data.size();
+    // Each line holds at least a comma per field: bound the reservation by the data size.
+    const std::size_t fields = std::size_t(cfg.analogCount) + cfg.digitalCount + 2;
+    const std::size_t fit = data.size() / (fields + 1) + 1;
+    const std::size_t n = std::min<std::size_t>(total, fit);
+    out.time.reserve(n);
+    for (auto& v : out.values) v.reserve(n);
+    // Which output (if any) each value column feeds.
+    const std::size_t columns = cfg.channels.size();
+    std::vector<int> outOf(columns, -1);
+    for (std::size_t c = 0; c < wanted.size(); ++c) outOf[wanted[c]] = int(c);
+    std::vector<double> row(columns);
+    SampleClock clock(cfg);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::uint32_t i = 0;
+    while (p < end && i < total) {
+      const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+      const char* lineEnd = eol ? eol : end;
+      const char* q = p;
+      p = eol ? eol + 1 : end;
+      // Skip blank lines and the Ctrl-Z some recorders leave at the end.
+      const char* s = q;
+      while (s < lineEnd && (IsBlank(*s) || *s == '\r' || *s == '\x1a')) ++s;
+      if (s == lineEnd) continue;
+      double sampleNo = 0, stamp = 0;
+      ScanNumber(q, lineEnd, ',', sampleNo);
+      if (q < lineEnd && *q == ',') ++q;
+      if (!ScanNumber(q, lineEnd, ',', stamp)) stamp = 0;
+      for (std::size_t c = 0; c < columns; ++c) {
+        double v = 0;
+        bool ok = false;
+        if (q < lineEnd && *q == ',') {
+          ++q;
+          ok = ScanNumber(q, lineEnd, ',', v);
+        }
+        row[c] = ok ? v : std::numeric_limits<double>::quiet_NaN();
+      }
+      out.time.push_back(clock.Next(i, stamp));
+      for (std::size_t c = 0; c < wanted.size(); ++c) {
+        const ComtradeChannel& ch = cfg.channels[wanted[c]];
+        double raw = row[wanted[c]];
+        float v;
+        if (std::isnan(raw))
+          v = nan;
+        else
+          v = ch.analog ? float(ch.a * raw + ch.b) : float(raw != 0.0 ? 1.0 : 0.0);
+        out.values[c].push_back(v);
+      }
+      ++i;
+      if (showProgress && (i % kProgressEvery) == 0 && !m.ProgressUpdate(i)) {
+        out.cancelled = true;
+        break;
+      }
+    }
+    out.count = i;
+  }
+  if (showProgress) m.ProgressEnd();
+  return out;
+}
+
+int ComtradeDataFile::Identify(const ByteSource&) { return 0; }
+
+bool ComtradeDataFile::ReadCatalog(const ByteSource& file) {
+  std::string_view text = file.text();
+  cff_ = EqualsNoCase(PathExtension(path), ".cff") || StartsNoCase(Trim(text.substr(0, 64)), "--- file type:");
+  if (cff_) {
+    ComtradeSections s = SplitComtradeCff(file.bytes());
+    if (!s.found) return false;
+    text = s.cfg;
+  }
+  return ParseComtradeConfig(text, cfg_, ComtradeTextEncoding());
+}
+
+int ComtradeDataFile::Load(Workspace& ws) { return LoadWithDialog(ws); }
+
+CurveNames ComtradeDataFile::NamesOf(std::size_t i) const {
+  const ComtradeChannel& ch = cfg_.channels[i];
+  CurveNames n;
+  n.source = SourceName();
+  n.typeLabel = "WAVE";
+  if (ch.analog) {
+    const std::string& id = ch.id;
+    // A channel written by our own COMTRADE export carries the curve's full name.
+    bool exported = id.size() == 56;
+    for (std::size_t k = 0; exported && k < 6; ++k) {
+      std::size_t open = k * 10;
+      std::size_t close = k < 5 ? open + 9 : 55;
+      exported = id[open] == '(' && id[close] == ')';
+    }
+    if (exported) {
+      n.name1 = id.substr(1, 8);
+      n.name2 = id.substr(11, 8);
+      n.name3 = id.substr(21, 8);
+      n.name4 = id.substr(31, 8);
+      n.source = "COMTRADE";
+      n.typeLabel = id.substr(51, 4);
+      return n;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d_%c", int(ch.index), ch.phase);
+    n.name1 = buf;
+    n.name2 = ch.id;
+    n.name3 = ch.ccbm;
+    n.name4 = ch.units;
+  } else {
+    n.name1 = std::to_string(int(ch.index));
+    n.name2 = ch.id;
+  }
+  return n;
+}
+
+std::string ComtradeDataFile::HeaderText() const {
+  std::string text;
+  if (cff_) {
+    if (auto src = CurrentFileProvider().Open(path)) text = std::string(SplitComtradeCff(src->bytes()).hdr);
+  } else if (auto p = CurrentFileProvider().FindIgnoringCase(ReplaceExtension(path, ".HDR"))) {
+    if (auto src = CurrentFileProvider().Open(*p)) text = std::string(src->text().substr(0, 2047));
+  }
+  if (text.size() > 2047) text.resize(2047);
+  return ToUtf8(text, cfg_.encoding);
+}
+
+LoadDialogModel ComtradeDataFile::BuildLoadDialog() const {
+  LoadDialogModel d;
+  d.templateId = 158;
+  d.title = "Load COMTRADE Data";
+  d.headerText = HeaderText();
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%s, %s", cfg_.stationName.c_str(), cfg_.deviceIdText.c_str());
+  d.info.push_back({1070, "Station Name and ID:", buf});
+  d.info.push_back({1071, "Start Time:", cfg_.startDate + " " + cfg_.startTime});
+  d.info.push_back({1072, "Trigger Time:", cfg_.triggerDate + " " + cfg_.triggerTime});
+  LoadList list;
+  list.controlId = 1009;
+  list.title = "Quantities:";
+  for (std::size_t i = 0; i < cfg_.channels.size(); ++i) {
+    const ComtradeChannel& ch = cfg_.channels[i];
+    LoadRow r;
+    if (ch.analog)
+      r.text = std::to_string(ch.index) + " " + std::string(1, ch.phase) + " " + ch.id;
+    else
+      r.text = std::to_string(ch.index) + " " + ch.id;
+    r.names = NamesOf(i);
+    r.key = std::uint32_t(i);
+    list.rows.push_back(std::move(r));
+  }
+  d.lists.push_back(std::move(list));
+  return d;
+}
+
+int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
+  std::vector<std::size_t> wanted;
+  for (const LoadRow* r : dialog.Chosen())
+    if (r->key < cfg_.channels.size()) wanted.push_back(r->key);
+  if (wanted.empty()) return 0;
+
+  std::unique_ptr<ByteSource> holder;
+  std::span<const std::uint8_t> data;
+  if (cff_) {
+    holder = CurrentFileProvider().Open(path);
+    if (!holder) {
+      ShowText(FormatText("The data of %s could not be read.", path.c_str()));
+      return 0;
+    }
+    data = SplitComtradeCff(holder->bytes()).dat;
+  } else {
+    const std::string datPath = ReplaceExtension(path, ".dat");
+    auto found = CurrentFileProvider().FindIgnoringCase(datPath);
+    if (found) holder = CurrentFileProvider().Open(*found);
+    if (!holder) {
+      ShowText(FormatText("The data file %s could not be opened.", datPath.c_str()));
+      return 0;
+    }
+    data = holder->bytes();
+  }
+
+  const bool progress = data.size() >= (8u << 20);
+  ComtradeSamples s = ReadComtradeData(cfg_, data, wanted, progress);
+  holder.reset();
+  if (s.cancelled) return 0;
+  if (s.count != cfg_.totalSamples) {
+    const char* question =
+        "The data file does not contain the number of records specified in the configuration file. Do you want "
+        "continue to open the file?";
+    MessageResult r = LoadString(2037).empty()
+                          ? CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), question, MessageIcon::Exclamation,
+                                                       MessageButtons::YesNo)
+                          : MessageFromIds(0, kIdsTitle, MessageIcon::Exclamation, MessageButtons::YesNo, 2037);
+    if (r != MessageResult::Yes) return 0;
+  }
+
+  const double scale = 1e-6 * cfg_.timeMultiplier;
+  const std::string comment2 = "  Start Time:" + cfg_.startDate + " " + cfg_.startTime;
+  const std::string comment3 = "Trigger Time: " + cfg_.triggerDate + " " + cfg_.triggerTime;
+  int added = 0;
+  std::vector<float> sharedX;  // the times of channels without skew, made once
+  for (std::size_t c = 0; c < wanted.size(); ++c) {
+    const ComtradeChannel& ch = cfg_.channels[wanted[c]];
+    auto w = std::make_unique<WaveStackObject>(kQtyMagnitude);
+    w->pointCount = s.count;
+    std::vector<float> xs;
+    if (ch.skew == 0.0 && !sharedX.empty()) {
+      xs = sharedX;
+    } else {
+      xs.reserve(s.count);
+      for (double t : s.time) xs.push_back(float((t + ch.skew) * scale));
+      if (ch.skew == 0.0) sharedX = xs;
+    }
+    w->x = std::make_unique<CurveArray>(std::move(xs));
+    w->y = std::make_unique<CurveArray>(std::move(s.values[c]));
+    w->x->displayScale = 1000.0f;
+    w->y->displayScale = 1.0f;
+    if (cfg_.format == ComtradeFormat::Ascii && ch.analog) {
+      w->primaryRatio = ch.primary;
+      w->secondaryRatio = ch.secondary;
+      w->ratioSide = ch.scaling;
+    }
+    w->AddComment(cfg_.stationName);
+    w->AddComment(comment2);
+    w->AddComment(comment3);
+    CurveNames n = NamesOf(wanted[c]);
+    w->SetNames(path, n.source, n.name1, n.name2, n.name3, n.name4, n.typeLabel);
+    if (ws.stack().AddCurve(std::move(w), true)) ++added;
+  }
+  return added;
+}
+
+std::vector<std::pair<std::string, std::string>> ComtradeDataFile::Facts() const {
+  auto fmt = [](ComtradeFormat f) {
+    switch (f) {
+      case ComtradeFormat::Ascii: return "ASCII";
+      case ComtradeFormat::Binary: return "BINARY";
+      case ComtradeFormat::Binary32: return "BINARY32";
+      case ComtradeFormat::Float32: return "FLOAT32";
+    }
+    return "ASCII";
+  };
+  std::string rates;
+  for (std::size_t i = 0; i < cfg_.rates.size(); ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%.10g:%u", i ? " " : "", cfg_.rates[i], cfg_.endSamples[i]);
+    rates += buf;
+  }
+  char mult[32];
+  std::snprintf(mult, sizeof mult, "%.10g", cfg_.timeMultiplier);
+  char freq[32];
+  std::snprintf(freq, sizeof freq, "%.10g", cfg_.lineFrequency);
+  return {{"station", cfg_.stationName},
+          {"device", cfg_.deviceIdText},
+          {"revision", std::to_string(cfg_.revisionYear)},
+          {"format", fmt(cfg_.format)},
+          {"single file", cff_ ? "yes" : "no"},
+          {"analog channels", std::to_string(cfg_.analogCount)},
+          {"digital channels", std::to_string(cfg_.digitalCount)},
+          {"line frequency", freq},
+          {"rates", rates},
+          {"samples", std::to_string(cfg_.totalSamples)},
+          {"start", cfg_.startDate + " " + cfg_.startTime},
+          {"trigger", cfg_.triggerDate + " " + cfg_.triggerTime},
+          {"time multiplier", mult}};
+}
+
+}  // namespace vesk

@@ -1,0 +1,78 @@
+#pragma once
+// The base of every reader. A reader recognises and catalogues its file when it is opened
+// (Identify, ReadCatalog, on the bytes of the file), turns the quantities the user picks in its
+// load dialog into curves on the stack (Load), and, for simulation outputs, re-reads curves
+// already on the stack when the file changed on disk (Refresh). Readers keep no file open:
+// they re-open `path` through CurrentFileProvider() whenever they need data.
+//
+//   int status = 0;
+//   std::unique_ptr<DataFile> r = CreateReader("/runs/case1.pl4", kTypeByExtension, 0, &table, &status);
+//   r->Load(workspace);   // dialog (workspace.loadDialog), then curves on workspace.stack()
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vesk32/readers/ByteSource.h"
+#include "vesk32/readers/LoadDialogModel.h"
+
+namespace vesk {
+
+class CurveStack;
+class StackObject;
+class Workspace;
+
+using RefreshedCurves = std::set<StackObject*>;
+
+class DataFile {
+ public:
+  DataFile() = default;
+  virtual ~DataFile() = default;  // slot 0
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  // --- the six operations, in slot order ----------------------------------------------------
+  // 0 when the file is of this kind; any other value is the factory's status.
+  virtual int Identify(const ByteSource& file);
+  // Scans the file and builds the catalogue.
+  virtual bool ReadCatalog(const ByteSource& file) = 0;
+  // Shows the load dialog (Workspace::RunLoadDialog), re-opens `path` and adds the chosen
+  // curves to the stack. Returns the number of curves added.
+  virtual int Load(Workspace& ws);
+  // Loads the named quantities without a dialog (names separated by blanks, commas, tabs or
+  // line ends). Returns the number of curves added.
+  virtual int LoadNamed(Workspace& ws, std::string_view names);
+  // Re-reads the stack curves that came from this file into the existing curve objects, puts
+  // each into `refreshed` and returns how many were found.
+  virtual int Refresh(CurveStack& stack, RefreshedCurves& refreshed);
+
+  // Stores the text as both `path` and `name`.
+  void SetFileName(std::string_view text) {
+    path = std::string(text);
+    name = std::string(text);
+  }
+
+  // --- shared by the dialogs and the command line --------------------------------------------
+  // The reader's class name ("ComtradeDataFile").
+  virtual std::string ReaderName() const = 0;
+  // The load dialog with every quantity of the catalogue (conflicts not yet marked).
+  virtual LoadDialogModel BuildLoadDialog() const = 0;
+  // Creates the curves of the chosen rows of an accepted dialog. Returns the number added.
+  virtual int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) = 0;
+  // Facts of the catalogue worth showing (label, value), in a fixed order.
+  virtual std::vector<std::pair<std::string, std::string>> Facts() const { return {}; }
+
+  std::string path;  // full path, used to re-open the file
+  std::string name;  // display name
+
+ protected:
+  // The base name of `path` (the source of every curve read from it).
+  std::string SourceName() const { return std::string(PathStem(path)); }
+  // Load with the reader's dialog: build, mark conflicts, run, then LoadSelection.
+  int LoadWithDialog(Workspace& ws);
+};
+
+}  // namespace vesk

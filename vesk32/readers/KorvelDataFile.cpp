@@ -1,0 +1,140 @@
+#include "vesk32/readers/KorvelDataFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "vesk32/stack/AxisUnit.h"
+#include "vesk32/stack/PlotableStackObject.h"
+
+namespace vesk {
+namespace {
+
+template <typename T>
+T Get(std::span<const std::uint8_t> b, std::size_t off) {
+  T v;
+  std::memcpy(&v, b.data() + off, sizeof v);
+  return v;
+}
+
+std::string ZeroTerminated(const std::uint8_t* p, std::size_t n, std::size_t maxChars) {
+  std::size_t len = 0;
+  while (len < n && p[len] != 0) ++len;
+  if (len > maxChars) len = maxChars;
+  return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> SplitKorvelName(const std::string& name) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : name) {
+    if (c == ' ' || c == '.') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return {parts.size() > 0 ? parts[0] : std::string(), parts.size() > 1 ? parts[1] : std::string()};
+}
+
+std::uint16_t KorvelDataFile::ClassQuantity(std::uint32_t cls) const { return cls == 1 ? kQtyVoltage : kQtyCurrent; }
+
+std::uint16_t KorvelDataFile::TimePrefix() const {
+  if (maxTime_ < 0.001f) return kPrefixMicro;
+  if (maxTime_ < 1.0f) return kPrefixMilli;
+  return kPrefixNone;
+}
+
+CurveNames KorvelDataFile::NamesOf(const StepVariable& v) const {
+  CurveNames n;
+  n.name1 = v.first;
+  n.name2 = v.second;
+  n.name3 = ClassLabel(v.cls);
+  n.source = SourceName();
+  n.typeLabel = "WAVE";
+  return n;
+}
+
+void KorvelDataFile::Decorate(PlotableStackObject& curve) const {
+  for (const std::string& t : titles_) curve.AddComment(t);
+}
+
+bool KorvelDataFile::ReadCatalog(const ByteSource& file) {
+  auto b = file.bytes();
+  vars_.clear();
+  titles_.clear();
+  if (b.size() < 72) return false;
+  const std::uint16_t headerLength = Get<std::uint16_t>(b, 0);
+  text_ = ZeroTerminated(b.data() + 2, 16, 16);
+  const double dt = Get<double>(b, 62);
+  std::size_t base;
+  if (headerLength == 498) {
+    if (b.size() < 74) return false;
+    total_ = Get<std::uint32_t>(b, 70);
+    base = 74;
+  } else {
+    total_ = Get<std::uint16_t>(b, 70);
+    base = 72;
+  }
+  if (b.size() < base + 24 + 400) return false;
+  nv_ = Get<std::uint16_t>(b, base);
+  ni_ = Get<std::uint16_t>(b, base + 2);
+  const std::size_t wv = Get<std::uint16_t>(b, base + 4), wi = Get<std::uint16_t>(b, base + 6);
+  for (int k = 0; k < 5; ++k) titles_.push_back(ZeroTerminated(b.data() + base + 24 + 80 * std::size_t(k), 80, 80));
+  std::uint64_t pos = base + 24 + 400;
+  const std::uint64_t namesEnd = pos + std::uint64_t(nv_) * wv + std::uint64_t(ni_) * wi;
+  if (namesEnd > b.size()) return false;
+  std::uint32_t column = 0;
+  for (std::uint32_t i = 0; i < nv_; ++i, pos += wv) {
+    auto [a, c] = SplitKorvelName(ZeroTerminated(b.data() + pos, wv, 31));
+    AddVariable(a, c, column++, 1);
+  }
+  for (std::uint32_t i = 0; i < ni_; ++i, pos += wi) {
+    auto [a, c] = SplitKorvelName(ZeroTerminated(b.data() + pos, wi, 31));
+    AddVariable(a, c, column++, 2);
+  }
+  dataStart_ = namesEnd;
+  valuesPerRecord_ = nv_ + ni_;
+  recordSize_ = 8ull * (std::uint64_t(nv_) + ni_) + 8;
+  fits_ = (b.size() - dataStart_) / recordSize_;
+  dt_ = float(dt);
+  maxTime_ = total_ > 0 ? float(double(total_ - 1) * dt) : 0.0f;
+  return true;
+}
+
+std::int64_t KorvelDataFile::ReadRecords(std::uint64_t start, std::uint64_t maxRecords,
+                                         const RecordSink& record) const {
+  auto src = CurrentFileProvider().Open(path);
+  if (!src) return -1;
+  auto b = src->bytes();
+  if (dataStart_ > b.size()) return 0;
+  const std::uint64_t available = (b.size() - dataStart_) / recordSize_;
+  if (start >= available) return 0;
+  const std::uint64_t n = std::min(maxRecords, available - start);
+  const std::uint8_t* p = b.data() + dataStart_ + start * recordSize_;
+  std::vector<double> rec(valuesPerRecord_ + 1);
+  std::vector<float> values(valuesPerRecord_ + 1);
+  double previous = 0.0;
+  std::uint64_t i = 0;
+  for (; i < n; ++i, p += recordSize_) {
+    std::memcpy(rec.data(), p, recordSize_);
+    if (rec[0] < previous) break;
+    previous = rec[0];
+    for (std::size_t k = 0; k < rec.size(); ++k) values[k] = float(rec[k]);
+    if (!record(values[0], values.data() + 1)) break;
+  }
+  return std::int64_t(i);
+}
+
+std::vector<std::pair<std::string, std::string>> KorvelDataFile::Facts() const {
+  auto f = TimeStepDataFile::Facts();
+  f.erase(f.begin());  // no kind
+  f.insert(f.begin(), {"text", text_});
+  for (std::size_t k = 0; k < titles_.size(); ++k) f.push_back({"title " + std::to_string(k + 1), titles_[k]});
+  return f;
+}
+
+}  // namespace vesk

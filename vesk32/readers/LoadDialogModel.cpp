@@ -1,0 +1,104 @@
+#include "vesk32/readers/LoadDialogModel.h"
+
+#include <cstdio>
+
+#include "vesk32/stack/CurveStack.h"
+#include "vesk32/stack/Messenger.h"
+
+namespace vesk {
+
+std::string FullNameOf(const CurveNames& n) {
+  return StackObject::BuildFullName(n.name1, n.name2, n.name3, n.name4, n.source, n.typeLabel);
+}
+std::string CurveNames::FullName() const { return FullNameOf(*this); }
+
+bool LoadList::Select(std::size_t row, bool on, bool greyConflicts) {
+  if (row >= rows.size()) return false;
+  LoadRow& r = rows[row];
+  if (on && greyConflicts && r.conflict) {
+    CurrentMessenger().Beep(0);
+    r.selected = false;
+    return false;
+  }
+  r.selected = on;
+  return on;
+}
+
+void LoadList::SelectAll(bool greyConflicts) {
+  for (LoadRow& r : rows) r.selected = !(greyConflicts && r.conflict);
+}
+
+void LoadList::SelectNone() {
+  for (LoadRow& r : rows) r.selected = false;
+}
+
+std::vector<std::size_t> LoadList::SelectedRows() const {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].selected) out.push_back(i);
+  return out;
+}
+
+static std::string G3(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3g", v);
+  return buf;
+}
+
+std::string PointRangeModel::MaxTimeText() const { return G3(maxTime); }
+std::string PointRangeModel::TotalText() const { return std::to_string(total); }
+std::string PointRangeModel::TimeText(std::int64_t point) const { return G3(double(point) * timeStep); }
+
+std::optional<std::string> PointRangeModel::Check() const {
+  const auto n = std::int64_t(total);
+  if (start > n) return std::string("Your start point is beyond the total number of records in the file. Try again.");
+  if (start >= end) return std::string("Your start point must be less than your end point. Try again.");
+  if (end > n) return std::string("Your end point is beyond the total number of records in the file. Try again.");
+  // A negative start cannot come from the dialog's digits-only boxes, but the command line can
+  // give one: refuse it with the first message rather than read before the data.
+  if (start < 0) return std::string("Your start point is beyond the total number of records in the file. Try again.");
+  return std::nullopt;
+}
+
+void LoadDialogModel::MarkConflicts(const CurveStack& stack) {
+  for (LoadList& l : lists)
+    for (LoadRow& r : l.rows) {
+      r.conflict = greyConflicts && stack.FindByFullName(r.names.FullName()) != nullptr;
+      if (r.conflict) r.selected = false;
+    }
+}
+
+void LoadDialogModel::SelectAll() {
+  for (LoadList& l : lists) l.SelectAll(greyConflicts);
+}
+
+void LoadDialogModel::SelectNone() {
+  for (LoadList& l : lists) l.SelectNone();
+}
+
+std::size_t LoadDialogModel::SelectedCount() const {
+  std::size_t n = 0;
+  for (const LoadList& l : lists)
+    for (const LoadRow& r : l.rows) n += r.selected ? 1 : 0;
+  return n;
+}
+
+bool LoadDialogModel::Accept() const {
+  if (range) {
+    if (auto msg = range->Check()) {
+      ShowText(*msg, MessageIcon::Exclamation);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<const LoadRow*> LoadDialogModel::Chosen() const {
+  std::vector<const LoadRow*> out;
+  for (const LoadList& l : lists)
+    for (const LoadRow& r : l.rows)
+      if (r.selected && !(greyConflicts && r.conflict)) out.push_back(&r);
+  return out;
+}
+
+}  // namespace vesk

@@ -1,0 +1,92 @@
+#pragma once
+// What a reader's load dialog shows and decides, without a window: the quantity lists with
+// conflict greying and "All"/"None", the information fields, the header text and the point
+// range with its checks and messages. The Qt dialogs copy these values into widgets and back;
+// the command line fills the selection itself.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+class CurveStack;
+
+// The names a curve of a quantity would get (StackObject::SetNames).
+struct CurveNames {
+  std::string name1, name2, name3, name4, source, typeLabel;
+  std::string FullName() const;
+};
+
+struct LoadRow {
+  std::string text;      // as listed
+  CurveNames names;      // of the curve it would make
+  std::uint32_t key = 0; // the reader's own index of the quantity
+  bool conflict = false; // a curve of that full name is on the stack already
+  bool selected = false;
+};
+
+struct LoadList {
+  int controlId = 1009;
+  std::string title;
+  int allButtonId = -1, noneButtonId = -1;  // -1: the list has no buttons of its own
+  std::vector<LoadRow> rows;
+
+  // Selecting a conflicting row beeps and leaves it unselected (when greying is on).
+  // Returns whether the row is selected afterwards.
+  bool Select(std::size_t row, bool on, bool greyConflicts = true);
+  void SelectAll(bool greyConflicts = true);
+  void SelectNone();
+  std::vector<std::size_t> SelectedRows() const;
+};
+
+// The range of time points (records) to load, numbered from 0.
+struct PointRangeModel {
+  double maxTime = 0.0;
+  double timeStep = 0.0;
+  std::uint64_t total = 0;  // N
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+
+  std::string MaxTimeText() const;                  // "%.3g"
+  std::string TotalText() const;                    // decimal
+  std::string TimeText(std::int64_t point) const;   // point x time step, "%.3g"
+  // The message OK shows, or nothing when the range is accepted.
+  std::optional<std::string> Check() const;
+  std::uint64_t PointCount() const { return std::uint64_t(end - start + 1); }
+};
+
+struct InfoField {
+  int controlId = 0;
+  std::string label;
+  std::string value;
+};
+
+struct LoadDialogModel {
+  int templateId = 0;
+  std::string title;
+  bool greyConflicts = true;
+  bool okNeedsSelection = false;  // OK enabled only while a row is selected
+  std::string headerText;         // COMTRADE header file
+  std::vector<InfoField> info;
+  std::vector<LoadList> lists;
+  std::optional<PointRangeModel> range;
+
+  // Marks every row whose full name is on the stack (only when greying is on).
+  void MarkConflicts(const CurveStack& stack);
+  // "&All" / "&None": every list.
+  void SelectAll();
+  void SelectNone();
+  std::size_t SelectedCount() const;
+  // OK: checks the point range; on a failure shows its message (exclamation icon) and returns
+  // false, leaving the values as they are.
+  bool Accept() const;
+  // Selected rows that do not conflict, list by list.
+  std::vector<const LoadRow*> Chosen() const;
+};
+
+// The quoted full-name text of a curve from its seven name parts.
+std::string FullNameOf(const CurveNames& n);
+
+}  // namespace vesk

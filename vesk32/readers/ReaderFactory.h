@@ -1,0 +1,35 @@
+#pragma once
+// Choosing and making the reader of a file.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "vesk32/readers/DataFile.h"
+#include "vesk32/readers/FileTypeTable.h"
+
+namespace vesk {
+
+// Status of CreateReader.
+inline constexpr int kReaderOk = 0;              // a reader, or nothing to do
+inline constexpr int kReaderIdentifyFailed = 1;  // the reader's Identify refused the file
+inline constexpr int kReaderNoReader = 2;        // no reader for this type ("Wrong File Type (or Old Style).")
+inline constexpr int kReaderReadError = 3;       // cannot open or catalogue ("Error reading file %s.")
+
+// Program settings by "Section/Key" (the frame keeps them in its settings store).
+using SettingsMap = std::map<std::string, std::string>;
+
+// Makes, identifies and catalogues the reader of `path`. `typeId` kTypeByExtension chooses
+// the type by the file's extension through `table` and writes the pair chosen to
+// "General/FILTER" and "General/SUBTYPE" of `settings` (when given). Returns null with the
+// status when no reader results (status 0 also when there is simply nothing to read).
+std::unique_ptr<DataFile> CreateReader(const std::string& path, std::uint32_t typeId, std::uint32_t subtypeId,
+                                       const FileTypeTable* table, int* status, SettingsMap* settings = nullptr);
+
+// The PL4 test: which PL4 reader (and kind) the first bytes call for. 100/101 EPRI, 103 ATP.
+int Pl4KindOf(const ByteSource& file);
+
+// The message of a failed status (empty for 0).
+std::string ReaderStatusText(int status, const std::string& path);
+
+}  // namespace vesk

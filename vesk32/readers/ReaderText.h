@@ -1,0 +1,16 @@
+#pragma once
+// Texts of the readers' messages: the string table's text when it has the id, else the text
+// given here (the same words), so a message never comes out empty.
+#include <string>
+#include <string_view>
+
+#include "resources/StringTable.h"
+
+namespace vesk {
+
+inline std::string TextOf(unsigned id, std::string_view fallback) {
+  std::string_view t = LoadString(id);
+  return std::string(t.empty() ? fallback : t);
+}
+
+}  // namespace vesk

@@ -1,0 +1,22 @@
+#pragma once
+// Texts from recorders that do not write UTF-8 (Latin-1, Windows-1251, GBK) turned into UTF-8.
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+enum class TextEncoding { Auto, Utf8, Latin1, Windows1251, Gbk };
+
+// The setting that overrides the automatic choice for COMTRADE texts (Auto by default).
+TextEncoding ComtradeTextEncoding();
+void SetComtradeTextEncoding(TextEncoding e);
+// "auto", "utf-8", "latin-1", "windows-1251", "gbk" (ignoring case); Auto for anything else.
+TextEncoding ParseTextEncoding(std::string_view name);
+
+bool IsValidUtf8(std::string_view text);
+// The encoding a whole text most likely has (UTF-8 when it is valid UTF-8).
+TextEncoding GuessEncoding(std::string_view text);
+// `text` in `from` (Auto: guessed) as UTF-8; bytes that do not decode become U+FFFD.
+std::string ToUtf8(std::string_view text, TextEncoding from);
+
+}  // namespace vesk

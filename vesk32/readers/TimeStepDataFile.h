@@ -1,0 +1,79 @@
+#pragma once
+// What the readers of binary simulation outputs with one record per time step share (the ATP
+// and EPRI plot files, the Korvel files): the catalogue of variables in classes (one list per
+// class), the time bookkeeping, the load dialog with its lists and point range, making the
+// curves, and reading records into them for a load or a refresh. The formats differ in where
+// the records are and how they are framed (ReadRecords) and in how curves are named.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vesk32/readers/DataFile.h"
+
+namespace vesk {
+
+class PlotableStackObject;
+
+struct StepVariable {
+  std::string first, second;  // names (second may be empty)
+  std::string display;        // "(first)(second)" or first
+  std::uint32_t column = 0;   // position of its value in a record (0-based, after the time)
+  std::uint32_t cls = 0;      // 1.. the number of lists; 0 = not listed
+};
+
+class TimeStepDataFile : public DataFile {
+ public:
+  std::uint32_t kind() const { return kind_; }
+  const std::vector<StepVariable>& variables() const { return vars_; }
+  std::uint64_t total() const { return total_; }  // N
+  float timeStep() const { return dt_; }
+  float maxTime() const { return maxTime_; }
+  std::uint32_t valuesPerRecord() const { return valuesPerRecord_; }
+
+  int Load(Workspace& ws) override { return LoadWithDialog(ws); }
+  int Refresh(CurveStack& stack, RefreshedCurves& refreshed) override;
+  LoadDialogModel BuildLoadDialog() const override;
+  int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) override;
+  std::vector<std::pair<std::string, std::string>> Facts() const override;
+
+  // Class label ("Type 4" ...) and the value quantity of a class.
+  virtual std::string ClassLabel(std::uint32_t cls) const = 0;
+  virtual std::uint16_t ClassQuantity(std::uint32_t cls) const = 0;
+  // The curve names of a variable.
+  virtual CurveNames NamesOf(const StepVariable& v) const;
+  // Prefix code of the time axis for the maximum time.
+  virtual std::uint16_t TimePrefix() const;
+
+  // The default end point of the dialog.
+  virtual std::int64_t DefaultEnd() const = 0;
+
+ protected:
+  // Calls `record(time, values)` for up to `maxRecords` records from record `start`, stopping
+  // at the end of the file, at a short record or at a time smaller than the previous one (the
+  // previous time starts at 0). Returns the number of records delivered, or -1 when the file
+  // cannot be opened. `record` returns false to stop (cancel).
+  using RecordSink = std::function<bool(float time, const float* values)>;
+  virtual std::int64_t ReadRecords(std::uint64_t start, std::uint64_t maxRecords, const RecordSink& record) const = 0;
+  virtual std::string DialogTitle() const = 0;
+  virtual int DialogTemplate() const = 0;
+  virtual std::vector<std::string> ListTitles() const = 0;
+  // Adds what a format keeps with each curve (comment lines).
+  virtual void Decorate(PlotableStackObject&) const {}
+
+  // Fills the curves (column of each) with the records from `start`: x time, y the column's value.
+  // Returns the number of records read, -1 when cancelled or unreadable.
+  std::int64_t Fill(const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves, std::uint64_t start,
+                    std::uint64_t maxRecords, bool showProgress) const;
+  void AddVariable(std::string first, std::string second, std::uint32_t column, std::uint32_t cls);
+
+  std::uint32_t kind_ = 0;
+  std::vector<StepVariable> vars_;
+  std::uint64_t total_ = 0;
+  float dt_ = 0.0f;
+  float maxTime_ = 0.0f;
+  std::uint32_t valuesPerRecord_ = 0;
+  std::uint64_t fits_ = UINT64_MAX;  // records the file can hold (bounds allocations)
+};
+
+}  // namespace vesk

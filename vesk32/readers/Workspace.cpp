@@ -1,0 +1,158 @@
+#include "vesk32/readers/Workspace.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+#include <unistd.h>
+
+#include "resources/StringTable.h"
+#include "vesk32/readers/ReaderText.h"
+#include "vesk32/stack/Messenger.h"
+#include "vesk32/stack/PlotableStackObject.h"
+
+namespace vesk {
+
+Workspace::Workspace() = default;
+Workspace::~Workspace() = default;
+
+void Workspace::AddRecent(const std::string& path) {
+  recentFiles.erase(std::remove(recentFiles.begin(), recentFiles.end(), path), recentFiles.end());
+  recentFiles.insert(recentFiles.begin(), path);
+  if (recentFiles.size() > 16) recentFiles.resize(16);
+}
+
+void Workspace::MakeCurrent(std::unique_ptr<DataFile> reader, const std::string& path) {
+  current_ = std::move(reader);
+  currentDirectory = std::string(PathFolder(path));
+  current_->SetFileName(path);
+  titleName = std::string(PathFileName(path));
+  settings["General/PATH"] = currentDirectory;
+}
+
+void Workspace::ReportOpenStatus(int status, const std::string& path) {
+  if (status == kReaderOk) return;
+  CurrentMessenger().Beep(0);
+  CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), ReaderStatusText(status, path), MessageIcon::Exclamation);
+}
+
+DataFile* Workspace::OpenPath(const std::string& pathIn, int* status) {
+  int dummy = 0;
+  int& st = status ? *status : dummy;
+  st = kReaderOk;
+  // Complete a relative path from the working folder.
+  std::string path = pathIn;
+  if (!path.empty() && path.front() != '/') {
+    std::string base = currentDirectory;
+    if (base.empty()) {
+      std::error_code ec;
+      base = std::filesystem::current_path(ec).string();
+      if (!base.empty() && base.back() != '/') base += '/';
+    }
+    path = base + path;
+  }
+  OpenError err = OpenError::None;
+  if (!CurrentFileProvider().Open(path, &err)) {
+    CurrentMessenger().Message(err == OpenError::NoAccess ? "No Access Permission" : "File Not Found", path,
+                               MessageIcon::Exclamation);
+    return nullptr;
+  }
+  auto reader = CreateReader(path, kTypeByExtension, 0, &table_, &st, &settings);
+  AddRecent(path);
+  if (!reader) return nullptr;
+  MakeCurrent(std::move(reader), path);
+  return current_.get();
+}
+
+std::size_t Workspace::InitialFilterIndex() const {
+  auto get = [this](const char* key) -> std::uint32_t {
+    auto it = settings.find(key);
+    return it == settings.end() ? 0u : std::uint32_t(std::strtoul(it->second.c_str(), nullptr, 10));
+  };
+  return table_.IndexOf(get("General/FILTER"), get("General/SUBTYPE"));
+}
+
+DataFile* Workspace::OpenChosen(const std::string& path, std::size_t filterIndex) {
+  if (filterIndex >= table_.FilterCount()) filterIndex = 0;
+  const FileFilter& f = table_.filters()[filterIndex];
+  settings["General/FILTER"] = std::to_string(f.typeId);
+  settings["General/SUBTYPE"] = std::to_string(f.subtypeId);
+  if (f.typeId == 1013) {
+    if (runMacro) runMacro(path);
+    return nullptr;
+  }
+  if (f.entry->viewAsText) {
+    if (viewAsText) viewAsText(path);
+    return nullptr;
+  }
+  int st = kReaderOk;
+  auto reader = CreateReader(path, f.typeId, f.subtypeId, &table_, &st, &settings);
+  AddRecent(path);
+  if (!reader) {
+    ReportOpenStatus(st, path);
+    return nullptr;
+  }
+  MakeCurrent(std::move(reader), path);
+  return current_.get();
+}
+
+bool Workspace::RunLoadDialog(LoadDialogModel& dialog) {
+  if (loadDialog) return loadDialog(dialog);
+  dialog.SelectAll();
+  return dialog.Accept();
+}
+
+int Workspace::LoadCurrent() {
+  if (!current_) {
+    ShowText(TextOf(2057,
+                    "Cannot load up the stack because there is no current file.  Use the File Open menu to select "
+                    "a current file."));
+    return 0;
+  }
+  stack_.BeginLoad();
+  return current_->Load(*this);
+}
+
+std::pair<std::uint32_t, std::uint32_t> RefreshTypeOf(const std::string& path) {
+  std::string_view ext = PathExtension(path);
+  auto is = [&](const char* e) { return ext.size() == strlen(e) && strncasecmp(ext.data(), e, ext.size()) == 0; };
+  if (is(".pl4")) return {1004, 2005};
+  if (is(".sho")) return {1001, 1};
+  if (is(".sto")) return {1005, 1};
+  if (is(".elt")) return {2011, 1};
+  if (is(".inf")) return {2013, 1};
+  return {0, 0};
+}
+
+int Workspace::RefreshFromDisk() {
+  std::vector<std::string> paths;
+  for (StackObject* c : stack_.Snapshot()) {
+    std::string p = c->path.str();
+    if (RefreshTypeOf(p).first == 0) continue;
+    if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+  }
+  int total = 0;
+  RefreshedCurves refreshed;
+  for (const std::string& p : paths) {
+    auto [typeId, subtypeId] = RefreshTypeOf(p);
+    int st = 0;
+    auto reader = CreateReader(p, typeId, subtypeId, nullptr, &st);
+    if (reader) total += reader->Refresh(stack_, refreshed);
+  }
+  if (total == 0) {
+    CurrentMessenger().Message("Stack Refresh",
+                               "No data was refreshed.\nThis function is only implemented for:\n\n\tEMTP / ATP files "
+                               "(*.pl4)\n\tEMTPDC files (*.inf)\n\tVeloran files (*.sho)\n\tKorvel files (*.sto, *.elt)",
+                               MessageIcon::Exclamation);
+    return 0;
+  }
+  int redrawn = redrawDocuments ? redrawDocuments(refreshed) : 0;
+  if (redrawn == 0)
+    CurrentMessenger().Message("Stack Refresh",
+                               "Data was refreshed from disk,\nbut no graphs or tables needed to be refreshed.",
+                               MessageIcon::Exclamation);
+  return total;
+}
+
+}  // namespace vesk

@@ -1,0 +1,78 @@
+#pragma once
+// What the main frame owns for reading files, without a window: the stack, the file-type
+// table, the current reader, the current folder and title, and the frame-level operations
+// (open by path or by the chosen type, load the current file, refresh from disk). The viewer's
+// frame owns one and fills in the hooks; the command line and the tests use it as it is.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vesk32/readers/DataFile.h"
+#include "vesk32/readers/FileTypeTable.h"
+#include "vesk32/readers/LoadDialogModel.h"
+#include "vesk32/readers/ReaderFactory.h"
+#include "vesk32/stack/CurveStack.h"
+
+namespace vesk {
+
+class Workspace {
+ public:
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  CurveStack& stack() { return stack_; }
+  const FileTypeTable& fileTypes() const { return table_; }
+  DataFile* current() const { return current_.get(); }
+
+  // --- hooks the frame fills in ---------------------------------------------------------------
+  // Shows a load dialog; true on OK (the model then holds the user's choice). Unset: every row
+  // that does not conflict is chosen and the dialog's defaults are taken (batch loading).
+  std::function<bool(LoadDialogModel&)> loadDialog;
+  // Redraws the documents showing any of the curves; returns how many documents were redrawn.
+  std::function<int(const RefreshedCurves&)> redrawDocuments;
+  // Opens a file in the file viewer / runs a macro file.
+  std::function<void(const std::string&)> viewAsText;
+  std::function<void(const std::string&)> runMacro;
+
+  SettingsMap settings;                  // "General/FILTER", "General/SUBTYPE", "General/PATH"
+  std::string currentDirectory;          // with a trailing separator once a file was opened
+  std::string titleName;                 // base name and extension of the current file
+  std::vector<std::string> recentFiles;  // most recent first
+
+  // --- frame-level operations ---------------------------------------------------------------
+  // Opens `path` choosing the type by its extension. An unreadable file shows "File Not Found"
+  // or "No Access Permission" (text: the path). The status goes back to the caller, which
+  // reports it (ReportOpenStatus). The previous reader stays current on failure.
+  DataFile* OpenPath(const std::string& path, int* status);
+  // The rest of File/Open once the user chose `path` with the filter entry `filterIndex`.
+  DataFile* OpenChosen(const std::string& path, std::size_t filterIndex);
+  // The initial filter entry of the file dialog (the last type chosen).
+  std::size_t InitialFilterIndex() const;
+  // Shows the message of a failed status (nothing for 0).
+  static void ReportOpenStatus(int status, const std::string& path);
+
+  // Stack/Load: the current reader's load (message 2057 without one). Returns curves added.
+  int LoadCurrent();
+  // Stack/Refresh from Disk. Returns the number of curves re-read.
+  int RefreshFromDisk();
+
+  // Runs the load dialog hook (or the batch default) on `dialog`.
+  bool RunLoadDialog(LoadDialogModel& dialog);
+
+ private:
+  void MakeCurrent(std::unique_ptr<DataFile> reader, const std::string& path);
+  void AddRecent(const std::string& path);
+
+  FileTypeTable table_;
+  CurveStack stack_;
+  std::unique_ptr<DataFile> current_;
+};
+
+// The (typeId, subtypeId) a refresh uses for a curve's file extension, or {0, 0}.
+std::pair<std::uint32_t, std::uint32_t> RefreshTypeOf(const std::string& path);
+
+}  // namespace vesk
