@@ -1,3 +1,73 @@
-#include "cli/Commands.h"
+// `vesk info FILE [--json]`: the reader chosen for a file and its catalogue, every quantity with
+// the names its curve would get.
+#include <cstdio>
 
-int vesk::cli::CmdInfo(Args) { return Fail("the 'info' command is not available in this build yet"); }
+#include "cli/Commands.h"
+#include "cli/CurveJson.h"
+#include "cli/ReaderCli.h"
+
+int vesk::cli::CmdInfo(Args args) {
+  std::string file;
+  bool json = false;
+  for (const std::string& a : args) {
+    if (a == "--json")
+      json = true;
+    else if (!a.empty() && a[0] == '-')
+      return Fail("info: unknown option '" + a + "'");
+    else if (file.empty())
+      file = a;
+    else
+      return Fail("info: more than one file given");
+  }
+  if (file.empty()) return Fail("info: no file given (usage: vesk info FILE [--json])");
+  Workspace ws;
+  if (auto reason = OpenForCli(ws, file)) return Fail(*reason);
+  DataFile& r = *ws.current();
+  LoadDialogModel d = r.BuildLoadDialog();
+
+  std::string out;
+  if (json) {
+    out = "{\"file\": " + JsonString(r.path) + ", \"reader\": " + JsonString(r.ReaderName()) +
+          ", \"dialog\": {\"template\": " + std::to_string(d.templateId) + ", \"title\": " + JsonString(d.title) + "}";
+    out += ", \"facts\": {";
+    bool first = true;
+    for (const auto& [k, v] : r.Facts()) {
+      out += (first ? "" : ", ") + JsonString(k) + ": " + JsonString(v);
+      first = false;
+    }
+    out += "}, \"point_range\": ";
+    if (d.range)
+      out += "{\"total\": " + std::to_string(d.range->total) + ", \"max_time\": " + JsonNumber(d.range->maxTime) +
+             ", \"time_step\": " + JsonNumber(d.range->timeStep) + ", \"start\": " + std::to_string(d.range->start) +
+             ", \"end\": " + std::to_string(d.range->end) + "}";
+    else
+      out += "null";
+    out += ", \"lists\": [";
+    for (std::size_t li = 0; li < d.lists.size(); ++li) {
+      const LoadList& l = d.lists[li];
+      out += std::string(li ? "," : "") + "\n  {\"control\": " + std::to_string(l.controlId) +
+             ", \"title\": " + JsonString(l.title) + ", \"quantities\": [";
+      for (std::size_t i = 0; i < l.rows.size(); ++i) {
+        const LoadRow& q = l.rows[i];
+        out += std::string(i ? "," : "") + "\n    {\"row\": " + JsonString(q.text) +
+               ", \"name1\": " + JsonString(q.names.name1) + ", \"name2\": " + JsonString(q.names.name2) +
+               ", \"name3\": " + JsonString(q.names.name3) + ", \"name4\": " + JsonString(q.names.name4) +
+               ", \"source\": " + JsonString(q.names.source) + ", \"type\": " + JsonString(q.names.typeLabel) +
+               ", \"full_name\": " + JsonString(q.names.FullName()) + "}";
+      }
+      out += "]}";
+    }
+    out += "]}\n";
+  } else {
+    out = "file: " + r.path + "\nreader: " + r.ReaderName() + "\n";
+    for (const auto& [k, v] : r.Facts()) out += k + ": " + v + "\n";
+    if (d.range)
+      out += "points: " + std::to_string(d.range->total) + " (max time " + d.range->MaxTimeText() + " s)\n";
+    for (const LoadList& l : d.lists) {
+      out += l.title + " (" + std::to_string(l.rows.size()) + ")\n";
+      for (const LoadRow& q : l.rows) out += "  " + q.text + "\t" + q.names.FullName() + "\n";
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}

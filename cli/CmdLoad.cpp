@@ -1,3 +1,96 @@
-#include "cli/Commands.h"
+// `vesk load FILE [--select TEXT]... [--points FROM:TO] [--json | --csv]`: loads the chosen
+// quantities (all by default, no dialog) onto a stack and prints each curve.
+#include <cstdio>
+#include <cstdlib>
 
-int vesk::cli::CmdLoad(Args) { return Fail("the 'load' command is not available in this build yet"); }
+#include "cli/Commands.h"
+#include "cli/CurveJson.h"
+#include "cli/ReaderCli.h"
+#include "vesk32/stack/Messenger.h"
+
+namespace {
+
+bool ParseRange(const std::string& s, long long& from, long long& to) {
+  std::size_t colon = s.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
+  char* end = nullptr;
+  std::string a = s.substr(0, colon), b = s.substr(colon + 1);
+  from = std::strtoll(a.c_str(), &end, 10);
+  if (*end) return false;
+  to = std::strtoll(b.c_str(), &end, 10);
+  return *end == 0;
+}
+
+// Questions are answered Yes (the default button), messages go to stderr, and a long load's
+// progress is not drawn.
+class CliMessenger : public vesk::StderrMessenger {
+ public:
+  vesk::MessageResult Message(std::string_view caption, std::string_view text, vesk::MessageIcon icon,
+                              vesk::MessageButtons buttons) override {
+    vesk::StderrMessenger::Message(caption, text, icon, buttons);
+    return buttons == vesk::MessageButtons::YesNo || buttons == vesk::MessageButtons::YesNoCancel
+               ? vesk::MessageResult::Yes
+               : vesk::MessageResult::Ok;
+  }
+};
+
+}  // namespace
+
+int vesk::cli::CmdLoad(Args args) {
+  std::string file;
+  LoadChoice choice;
+  bool json = false, csv = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--csv") {
+      csv = true;
+    } else if (a == "--select") {
+      if (i + 1 >= args.size()) return Fail("load: --select needs a TEXT");
+      choice.selects.push_back(args[++i]);
+    } else if (a == "--points") {
+      if (i + 1 >= args.size() || !ParseRange(args[i + 1], choice.from, choice.to))
+        return Fail("load: --points needs FROM:TO (two whole numbers)");
+      choice.hasPoints = true;
+      ++i;
+    } else if (!a.empty() && a[0] == '-') {
+      return Fail("load: unknown option '" + a + "'");
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return Fail("load: more than one file given");
+    }
+  }
+  if (file.empty()) return Fail("load: no file given");
+  if (json && csv) return Fail("load: --json and --csv exclude each other");
+
+  CliMessenger messenger;
+  ScopedMessenger scope(messenger);
+  Workspace ws;
+  if (auto reason = OpenForCli(ws, file)) return Fail(*reason);
+  std::string refused;
+  ws.loadDialog = [&](LoadDialogModel& d) {
+    if (auto reason = ApplyChoice(d, choice)) {
+      refused = *reason;
+      return false;
+    }
+    return true;
+  };
+  ws.LoadCurrent();
+  if (!refused.empty()) return Fail("load: " + refused);
+  std::vector<const StackObject*> curves;
+  for (StackObject* c : ws.stack().Snapshot()) curves.push_back(c);
+  if (curves.empty()) return Fail("load: no curve was loaded from '" + file + "'");
+
+  std::string out;
+  if (csv) {
+    out = CurvesCsv(curves);
+  } else if (json) {
+    out = CurvesJson(curves);
+  } else {
+    for (const StackObject* c : curves) out += CurveJson(*c) + "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}

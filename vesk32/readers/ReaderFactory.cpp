@@ -1,5 +1,7 @@
 #include "vesk32/readers/ReaderFactory.h"
 
+#include <strings.h>
+
 #include "resources/StringTable.h"
 #include "vesk32/readers/ATPPL4DataFile.h"
 #include "vesk32/readers/ComtradeDataFile.h"
@@ -37,9 +39,16 @@ std::unique_ptr<DataFile> CreateReader(const std::string& path, std::uint32_t ty
   if (typeId == kTypeByExtension) {
     if (!table) return nullptr;
     auto f = table->MatchExtension(PathExtension(path));
-    if (!f) return nullptr;
-    typeId = f->typeId;
-    subtypeId = f->subtypeId;
+    if (f) {
+      typeId = f->typeId;
+      subtypeId = f->subtypeId;
+    } else if (std::string_view ext = PathExtension(path); ext.size() == 4 && strncasecmp(ext.data(), ".cff", 4) == 0) {
+      // A single-file COMTRADE record: the type list offers only its .cfg form.
+      typeId = 1006;
+      subtypeId = 1;
+    } else {
+      return nullptr;
+    }
     if (settings) {
       (*settings)["General/FILTER"] = std::to_string(typeId);
       (*settings)["General/SUBTYPE"] = std::to_string(subtypeId);

@@ -1,0 +1,115 @@
+#include "cli/CurveJson.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "vesk32/stack/PlotableStackObject.h"
+#include "vesk32/stack/StackObject.h"
+#include "vesk32/stack/WaveSummaryData.h"
+
+namespace vesk::cli {
+
+std::string JsonString(std::string_view s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string JsonNumber(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+std::string CurveJson(const StackObject& c) {
+  std::string j = "{";
+  auto field = [&](const char* key, const std::string& value) {
+    if (j.size() > 1) j += ", ";
+    j += JsonString(key) + ": " + value;
+  };
+  field("full_name", JsonString(c.fullName.str()));
+  field("name1", JsonString(c.name1.str()));
+  field("name2", JsonString(c.name2.str()));
+  field("name3", JsonString(c.name3.str()));
+  field("name4", JsonString(c.name4.str()));
+  field("source", JsonString(c.source.str()));
+  field("type", JsonString(c.typeLabel.str()));
+  if (const auto* p = dynamic_cast<const PlotableStackObject*>(&c); p && p->x && p->y) {
+    const std::size_t n = std::min<std::size_t>(p->pointCount, std::min(p->x->size(), p->y->size()));
+    field("points", std::to_string(n));
+    field("x_first", n ? JsonNumber(p->XAt(0)) : "null");
+    field("x_last", n ? JsonNumber(p->XAt(n - 1)) : "null");
+    std::string first = "[";
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, n); ++i) first += (i ? ", " : "") + JsonNumber(p->y->samples[i]);
+    field("y_first", first + "]");
+    field("y_min", n ? JsonNumber(p->y->min) : "null");
+    field("y_max", n ? JsonNumber(p->y->max) : "null");
+  } else {
+    field("points", "0");
+  }
+  std::string s = "{";
+  if (const auto* w = dynamic_cast<const WaveSummaryData*>(c.summary.get())) {
+    s += "\"min\": " + JsonNumber(w->min) + ", \"max\": " + JsonNumber(w->max) + ", \"abs_max\": " +
+         JsonNumber(w->absMax) + ", \"avg\": " + JsonNumber(w->avg) + ", \"rms\": " + JsonNumber(w->rms) +
+         ", \"crest_factor\": " + JsonNumber(w->crestFactor) + ", \"form_factor\": " + JsonNumber(w->formFactor) +
+         ", ";
+  }
+  s += "\"text\": " + JsonString(c.summary ? c.summary->Text() : std::string()) + "}";
+  field("summary", s);
+  return j + "}";
+}
+
+std::string CurvesJson(const std::vector<const StackObject*>& curves) {
+  std::string j = "{\"curves\": [";
+  for (std::size_t i = 0; i < curves.size(); ++i) j += (i ? ",\n  " : "\n  ") + CurveJson(*curves[i]);
+  return j + (curves.empty() ? "]}\n" : "\n]}\n");
+}
+
+std::string CurvesCsv(const std::vector<const StackObject*>& curves) {
+  std::string out = "X";
+  std::vector<const PlotableStackObject*> p;
+  for (const StackObject* c : curves) {
+    std::string title = c->TitleText();
+    if (title.size() > 255) title.resize(255);
+    out += ",\"" + title + "\"";
+    p.push_back(dynamic_cast<const PlotableStackObject*>(c));
+  }
+  out += "\r\n";
+  if (p.empty() || !p[0] || !p[0]->x) return out;
+  const std::size_t n = std::min<std::size_t>(p[0]->pointCount, p[0]->x->size());
+  char buf[40];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%.9g", double(p[0]->x->samples[i]));
+    out += buf;
+    for (const PlotableStackObject* c : p) {
+      out += ',';
+      if (c && c->y && i < c->pointCount && i < c->y->size()) {
+        std::snprintf(buf, sizeof buf, "%.9g", double(c->y->samples[i]));
+        out += buf;
+      }
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace vesk::cli

@@ -1,0 +1,28 @@
+#pragma once
+// What `vesk info` and `vesk load` share: opening a file through a workspace with messages on
+// stderr, and the load-dialog choices given on the command line.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vesk32/readers/Workspace.h"
+
+namespace vesk::cli {
+
+// Opens `path` in `ws`; on failure returns the one-line reason.
+std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path);
+
+// The quantities and point range chosen on the command line.
+struct LoadChoice {
+  std::vector<std::string> selects;  // empty: every quantity
+  bool hasPoints = false;
+  long long from = 0, to = 0;
+};
+
+// Selects in `dialog` what `choice` names; a TEXT matches a row whose listed text, full name,
+// first name part or "name1-name2" equals it. Returns the reason when a TEXT matches nothing or
+// the point range is refused.
+std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice);
+
+}  // namespace vesk::cli
