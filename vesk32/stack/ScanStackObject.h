@@ -36,6 +36,11 @@ class ScanStackObject : public PlotableStackObject {
   void ComputeSummary() override;
 
   // --- calculator slots: declared and defined by vesk32/calc ---
+  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last, double step) const override;
+  std::unique_ptr<StackObject> SampleIndexCount(std::int64_t first, std::int64_t last,
+                                                std::int64_t points) const override;
+  std::unique_ptr<StackObject> SampleValueStep(double start, double stop, double step) const override;
+  std::unique_ptr<StackObject> SampleValueCount(double start, double stop, std::int64_t points) const override;
   // --- end of calculator slots ---
 
   const ScanSummaryData* Summary() const { return dynamic_cast<const ScanSummaryData*>(summary.get()); }

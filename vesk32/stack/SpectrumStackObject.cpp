@@ -154,7 +154,8 @@ void SpectrumStackObject::ComputeSummary() {
     const double RFH = F != 0.0 ? std::sqrt(sumHarm) : 0.0;
     const double R = std::sqrt(sumAll);
     s->rmsFH = RFH * scale;
-    s->rmsH = (RFH > A1 ? std::sqrt(RFH * RFH - A1 * A1) : RFH) * scale;
+    // Without harmonics besides the fundamental the harmonic RMS is 0, not the fundamental.
+    s->rmsH = (RFH > A1 ? std::sqrt(RFH * RFH - A1 * A1) : 0.0) * scale;
     s->rmsTotal = R * scale;
     s->rmsI = (R > RFH ? std::sqrt(R * R - RFH * RFH) : 0.0) * scale;
     s->thd = (A1 != 0.0 && RFH > A1) ? std::sqrt(RFH * RFH - A1 * A1) / A1 * 100.0 : 0.0;

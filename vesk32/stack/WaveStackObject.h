@@ -46,6 +46,20 @@ class WaveStackObject : public PlotableStackObject {
   void ComputeSummary() override;
 
   // --- calculator slots: declared and defined by vesk32/calc ---
+  std::unique_ptr<StackObject> FFT(const FFTParams& params) const override;
+  std::unique_ptr<StackObject> DFT(const DFTParams& params) const override;
+  std::unique_ptr<StackObject> Filter(int type, double f1, double f2, int sections) const override;
+  std::unique_ptr<StackObject> WindowFunction(int window) const override;
+  std::unique_ptr<StackObject> AutoCorrelation() const override;
+  std::unique_ptr<StackObject> CrossCorrelation(const StackObject& other) const override;
+  std::unique_ptr<StackObject> TransferFunction(const StackObject& other) const override;
+  std::unique_ptr<StackObject> CoherenceFunction(const StackObject& other) const override;
+  std::unique_ptr<StackObject> TimeShift(double shift) const override;
+  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last, double step) const override;
+  std::unique_ptr<StackObject> SampleIndexCount(std::int64_t first, std::int64_t last,
+                                                std::int64_t points) const override;
+  std::unique_ptr<StackObject> SampleValueStep(double start, double stop, double step) const override;
+  std::unique_ptr<StackObject> SampleValueCount(double start, double stop, std::int64_t points) const override;
   // --- end of calculator slots ---
 
   const WaveSummaryData* Summary() const { return dynamic_cast<const WaveSummaryData*>(summary.get()); }

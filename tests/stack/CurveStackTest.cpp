@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CurveFixtures.h"
+#include "vesk32/stack/CurveStack.h"
+#include "vesk32/stack/Messenger.h"
+
+namespace vesk {
+namespace {
+
+using test::MakeWave;
+
+const std::string kDuplicateText =
+    "Quantities that conflict with an existing stack name will not be loaded.\nYou may need to use the "
+    "Stack/Delete menu command first.";
+
+std::unique_ptr<WaveStackObject> Named(const std::string& n1, const std::string& source = "case1") {
+  auto w = MakeWave({0, 1, 2}, {1, -3, 2});
+  w->SetNames("/d/" + source + ".pl4", source, n1, "", "", "", "WAVE");
+  return w;
+}
+
+// Records which curves the documents were asked to let go, and checks that each is still alive
+// and already off the stack when asked.
+struct RecordingHost : CurveDocumentHost {
+  CurveStack* stack = nullptr;
+  std::vector<std::string> closed;
+  void CloseDocumentsUsing(const StackObject& curve) override {
+    closed.push_back(curve.name1.str());
+    if (stack) {
+      EXPECT_FALSE(stack->Contains(&curve));
+    }
+  }
+};
+
+TEST(CurveStack, RefusesDuplicatesWithOneMessagePerLoad) {
+  RecordingMessenger rec;
+  ScopedMessenger scope(rec);
+  CurveStack stack;
+  stack.BeginLoad();
+  EXPECT_TRUE(stack.AddCurve(Named("A"), true));
+  EXPECT_TRUE(stack.AddCurve(Named("B"), true));
+  EXPECT_TRUE(stack.AddCurve(Named("A", "case2"), true));  // another source: another name
+  EXPECT_FALSE(stack.AddCurve(Named("A"), true));
+  EXPECT_FALSE(stack.AddCurve(Named("B"), true));
+  ASSERT_EQ(rec.messages.size(), 1u);
+  EXPECT_EQ(rec.messages[0].text, kDuplicateText);
+  EXPECT_EQ(rec.messages[0].caption, "VESK");
+  EXPECT_EQ(rec.messages[0].icon, MessageIcon::Exclamation);
+  EXPECT_TRUE(stack.WarnedDuplicate());
+
+  stack.BeginLoad();  // the next load warns again, once
+  EXPECT_FALSE(stack.AddCurve(Named("A"), true));
+  EXPECT_FALSE(stack.AddCurve(Named("A"), true));
+  EXPECT_EQ(rec.messages.size(), 2u);
+
+  auto names = stack.Snapshot();
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0]->name1.str(), "A");
+  EXPECT_EQ(names[1]->name1.str(), "B");
+  EXPECT_EQ(names[2]->source.str(), "case2");
+}
+
+TEST(CurveStack, AddComputesTheSummaryOnlyWhenAsked) {
+  CurveStack stack;
+  auto a = Named("A");
+  a->summary.reset();
+  auto* pa = a.get();
+  stack.AddCurve(std::move(a), false);
+  EXPECT_EQ(pa->summary, nullptr);
+  auto b = Named("B");
+  b->summary.reset();
+  auto* pb = b.get();
+  stack.AddCurve(std::move(b), true);
+  ASSERT_NE(pb->Summary(), nullptr);
+  EXPECT_FLOAT_EQ(float(pb->Summary()->max), 2.0f);
+  EXPECT_FLOAT_EQ(float(pb->Summary()->min), -3.0f);
+}
+
+TEST(CurveStack, FindByFullName) {
+  CurveStack stack;
+  stack.AddCurve(Named("A"));
+  stack.AddCurve(Named("B"));
+  const std::string full = StackObject::BuildFullName("B", "", "", "", "case1", "WAVE");
+  StackObject* found = stack.FindByFullName(full);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name1.str(), "B");
+  EXPECT_EQ(stack.FindByFullName(found->fullName.handle()), found);
+  EXPECT_EQ(stack.FindByFullName(StackObject::BuildFullName("C", "", "", "", "case1", "WAVE")), nullptr);
+}
+
+TEST(CurveStack, RemoveClosesDocumentsBeforeDeleting) {
+  RecordingHost host;
+  CurveStack stack(&host);
+  host.stack = &stack;
+  stack.AddCurve(Named("shown"));
+  stack.AddCurve(Named("hidden"));
+  StackObject* shown = stack.FindByFullName(StackObject::BuildFullName("shown", "", "", "", "case1", "WAVE"));
+  StackObject* hidden = stack.FindByFullName(StackObject::BuildFullName("hidden", "", "", "", "case1", "WAVE"));
+  ASSERT_NE(shown, nullptr);
+  shown->graphRefCount = 1;
+
+  EXPECT_TRUE(stack.RemoveCurve(shown));
+  EXPECT_EQ(host.closed, std::vector<std::string>{"shown"});
+  EXPECT_FALSE(stack.RemoveCurve(shown));  // no longer on the stack
+
+  EXPECT_TRUE(stack.RemoveCurve(hidden));  // shown nowhere: no document is asked
+  EXPECT_EQ(host.closed.size(), 1u);
+  EXPECT_TRUE(stack.empty());
+
+  auto loose = Named("loose");
+  EXPECT_FALSE(stack.RemoveCurve(loose.get()));
+}
+
+TEST(CurveStack, DestructorClosesDocumentsOfEveryShownCurve) {
+  RecordingHost host;
+  {
+    CurveStack stack(&host);
+    stack.AddCurve(Named("A"));
+    stack.AddCurve(Named("B"));
+    stack.AddCurve(Named("C"));
+    for (StackObject* c : stack.Snapshot())
+      if (c->name1.str() != "B") c->graphRefCount = 2;
+  }
+  EXPECT_EQ(host.closed, (std::vector<std::string>{"A", "C"}));
+}
+
+TEST(StackObjectSlots, UnsupportedSlotsTellTheUserAndReturnNull) {
+  RecordingMessenger rec;
+  ScopedMessenger scope(rec);
+  auto w = MakeWave({0, 1, 2}, {1, 2, 3});
+  auto s = test::MakeSpectrum({0, 60}, {1, 2});
+  auto xy = std::make_unique<XYStackObject>(3, false);
+  const std::string text = "Requested operation not supported for this object type.";
+  struct Case {
+    const char* what;
+    std::unique_ptr<StackObject> result;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"wave Cum Prob", w->CumProb()});
+  cases.push_back({"spectrum Power", s->Power(*w)});
+  cases.push_back({"spectrum Integrate", s->Integrate()});
+  cases.push_back({"spectrum XYCombine", s->XYCombine(*w)});
+  cases.push_back({"xy Energy", xy->Energy(*w)});
+  cases.push_back({"xy ISquaredT", xy->ISquaredT()});
+  cases.push_back({"scan Integrate", ScanStackObject().Integrate()});
+  for (const auto& c : cases) EXPECT_EQ(c.result, nullptr) << c.what;
+  ASSERT_EQ(rec.messages.size(), cases.size());
+  for (const auto& m : rec.messages) {
+    EXPECT_EQ(m.text, text);
+    EXPECT_EQ(m.caption, "VESK");
+    EXPECT_EQ(m.icon, MessageIcon::Exclamation);
+  }
+}
+
+}  // namespace
+}  // namespace vesk
