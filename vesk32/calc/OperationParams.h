@@ -62,4 +62,9 @@ struct SamplingParams {
   long points = 1;
 };
 
+// Prob Dist: the discretization increment of the histogram, in percent of the per-unit base.
+struct ProbDistParams {
+  double increment = 0.1;
+};
+
 }  // namespace vesk
