@@ -1,5 +1,7 @@
 #include "tabulon/ConverterConfig.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -329,6 +331,12 @@ void ReadConverterConfigText(std::string_view text, ConverterConfig& c) {
 }
 
 std::string CouldNotOpenFileText(std::string_view path, int errnoValue) {
+  // A missing folder is a bad path rather than a missing file.
+  if (errnoValue == ENOENT) {
+    std::string folder(path.substr(0, path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/')));
+    struct stat st;
+    if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) errnoValue = ENOTDIR;
+  }
   std::string text = "Could not open the file \"";
   text.append(path);
   text += "\"\n";

@@ -180,7 +180,8 @@ TEST(ConverterConfig, FileErrorsLeaveTheConfigurationAsItWas) {
     fs::path path;
     const char* reason;
   } cases[] = {{dir / "missing.cfg", "The file could not be located."},
-               {dir / "plain" / "below-a-file.cfg", "All or part of the path is invalid."}};
+               {dir / "plain" / "below-a-file.cfg", "All or part of the path is invalid."},
+               {dir / "no-such-folder" / "x.cfg", "All or part of the path is invalid."}};
   for (const auto& tc : cases) {
     ConverterConfig c = Unusual();
     std::string error;
