@@ -98,6 +98,15 @@ CPQDIF_E_Collection::CPQDIF_E_Collection(const CPQDIF_E_Collection& o) : CPQDIF_
   for (auto& c : o.children_) children_.push_back(c->Clone());
 }
 
+CPQDIF_E_Collection& CPQDIF_E_Collection::operator=(const CPQDIF_E_Collection& o) {
+  if (this == &o) return *this;
+  CPQDIF_E_Collection copy(o);
+  CPQDIFRecord* owner = owner_;
+  *this = std::move(copy);
+  SetOwner(owner);
+  return *this;
+}
+
 std::unique_ptr<CPQDIF_Element> CPQDIF_E_Collection::Clone() const { return std::make_unique<CPQDIF_E_Collection>(*this); }
 
 bool CPQDIF_E_Collection::Equals(const CPQDIF_Element& other) const {

@@ -91,6 +91,13 @@ class CPQDIF_Element {
  protected:
   CPQDIF_Element(const Guid& tag, int physicalType) : tag_(tag), physicalType_(physicalType) {}
   CPQDIF_Element(const CPQDIF_Element& o) : tag_(o.tag_), physicalType_(o.physicalType_) {}
+  CPQDIF_Element(CPQDIF_Element&&) noexcept = default;
+  CPQDIF_Element& operator=(const CPQDIF_Element& o) {
+    tag_ = o.tag_;
+    physicalType_ = o.physicalType_;
+    return *this;
+  }
+  CPQDIF_Element& operator=(CPQDIF_Element&&) noexcept = default;
   void MarkModified();
 
   Guid tag_;
@@ -105,6 +112,9 @@ class CPQDIF_E_Collection : public CPQDIF_Element {
  public:
   explicit CPQDIF_E_Collection(const Guid& tag = tagBlank) : CPQDIF_Element(tag, 0) {}
   CPQDIF_E_Collection(const CPQDIF_E_Collection& o);
+  CPQDIF_E_Collection(CPQDIF_E_Collection&&) noexcept = default;
+  CPQDIF_E_Collection& operator=(const CPQDIF_E_Collection& o);
+  CPQDIF_E_Collection& operator=(CPQDIF_E_Collection&&) noexcept = default;
   int GetElementType() const override { return ID_ELEMENT_TYPE_COLLECTION; }
   void SetOwner(CPQDIFRecord* owner) override;
   std::unique_ptr<CPQDIF_Element> Clone() const override;
