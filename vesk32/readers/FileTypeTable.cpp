@@ -45,6 +45,7 @@ std::optional<FileFilter> FileTypeTable::MatchExtension(std::string_view extensi
   if (extension.empty()) return std::nullopt;
   for (const FileFilter& f : filters_) {
     std::string_view p = f.entry->pattern;
+    if (p == "*.*") continue;  // the text viewer's entry is chosen only in the dialog
     if (!p.empty() && p.front() == '*') p.remove_prefix(1);
     if (p.size() == extension.size() && strncasecmp(p.data(), extension.data(), p.size()) == 0) return f;
   }

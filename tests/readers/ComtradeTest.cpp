@@ -1,0 +1,324 @@
+// COMTRADE: layouts and revisions, sample times, scaling, ratios, names, the single-file form,
+// text encodings and the tolerance real recorders need, on records written here, and every
+// real record of the shared test data against its independent expectations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "ReaderTestUtil.h"
+#include "common/Json.h"
+#include "common/TestPaths.h"
+#include "vesk32/readers/ComtradeDataFile.h"
+#include "vesk32/stack/WaveStackObject.h"
+
+namespace vesk {
+namespace {
+
+using test::Bytes;
+using test::Curves;
+using test::MemoryWorld;
+
+// A configuration with `analog` lines and `digital` lines and the given tail.
+std::string Cfg(const std::string& year, const std::vector<std::string>& analog,
+                const std::vector<std::string>& digital, const std::string& rates, const std::string& format,
+                const std::string& tail = "1\n") {
+  std::string s = "STATION,7," + year + "\n" + std::to_string(analog.size() + digital.size()) + "," +
+                  std::to_string(analog.size()) + "A," + std::to_string(digital.size()) + "D\n";
+  for (const auto& a : analog) s += a + "\n";
+  for (const auto& d : digital) s += d + "\n";
+  s += "50\n" + rates + "01/02/2020,10:00:00.000000\n01/02/2020,10:00:00.500000\n" + format + "\n" + tail;
+  return s;
+}
+
+int LoadAll(MemoryWorld& w, const std::string& path) {
+  int status = -1;
+  if (!w.ws.OpenPath(path, &status)) return -1;
+  return w.ws.LoadCurrent();
+}
+
+TEST(Comtrade, RatiosAreKeptForAsciiAndDefaultedForBinary) {
+  for (bool binary : {false, true}) {
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", Cfg("1999", {"1,VA,A,BUS,kV,2,1,0,-32767,32767,1000,1,S"}, {}, "1\n1000,2\n",
+                                binary ? "BINARY" : "ASCII"));
+    if (binary)
+      w.files.Put("/r/t.dat", Bytes().u32(1).u32(0).i16(5).u32(2).u32(1000).i16(-3).b);
+    else
+      w.files.Put("/r/t.dat", "1,0,5\n2,1000,-3\n");
+    ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 1) << binary;
+    auto c = Curves(w.ws);
+    ASSERT_EQ(c[0]->pointCount, 2u);
+    EXPECT_FLOAT_EQ(c[0]->y->samples[0], 11.0f);  // 2 x 5 + 1
+    EXPECT_FLOAT_EQ(c[0]->y->samples[1], -5.0f);
+    EXPECT_DOUBLE_EQ(c[0]->primaryRatio, binary ? 1.0 : 1000.0);
+    EXPECT_DOUBLE_EQ(c[0]->secondaryRatio, 1.0);
+    EXPECT_EQ(c[0]->ratioSide, binary ? 'P' : 'S');
+    EXPECT_EQ(c[0]->fullName.str(), "(1_A     )(VA      )(BUS     )(kV      )(t       )(WAVE)");
+    ASSERT_EQ(c[0]->comments.size(), 3u);
+    EXPECT_EQ(c[0]->comments[1].str(), "  Start Time:01/02/2020 10:00:00.00");
+  }
+}
+
+TEST(Comtrade, SampleTimesBySegmentWithSkewAndMultiplier) {
+  struct Case {
+    const char* name;
+    std::string rates;
+    std::string tail;
+    double skew;
+    std::vector<double> expected;  // seconds
+  } cases[] = {
+      // First sample at 0, then one period of its segment after the previous.
+      {"one rate", "1\n1000,4\n", "1\n", 0.0, {0.0, 0.001, 0.002, 0.003}},
+      {"two segments", "2\n1000,2\n500,4\n", "1\n", 0.0, {0.0, 0.001, 0.003, 0.005}},
+      {"skew and multiplier", "1\n1000,4\n", "2\n", 100.0, {0.0002, 0.0022, 0.0042, 0.0062}},
+      {"time stamps", "0\n0,4\n", "1\n", 0.0, {0.0, 0.0007, 0.0019, 0.0030}},
+      {"multiplier not positive", "1\n1000,4\n", "-3\n", 0.0, {0.0, 0.001, 0.002, 0.003}},
+  };
+  for (const Case& c : cases) {
+    MemoryWorld w;
+    char analog[128];
+    std::snprintf(analog, sizeof analog, "1,V,A,,V,1,0,%g,-32767,32767", c.skew);
+    w.files.Put("/r/t.cfg", Cfg("1999", {analog}, {}, c.rates, "ASCII", c.tail));
+    w.files.Put("/r/t.dat", "1,0,1\n2,700,2\n3,1900,3\n4,3000,4\n");
+    ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 1) << c.name;
+    auto* x = Curves(w.ws)[0]->x.get();
+    ASSERT_EQ(x->size(), c.expected.size()) << c.name;
+    for (std::size_t i = 0; i < x->size(); ++i) EXPECT_NEAR(x->samples[i], c.expected[i], 1e-9) << c.name << " " << i;
+  }
+}
+
+TEST(Comtrade, BinaryFormatsDigitalBitsAndMissingValues) {
+  const std::int16_t i16min = std::numeric_limits<std::int16_t>::min();
+  const std::int32_t i32min = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* format;
+    Bytes data;
+  } cases[] = {
+      {"BINARY", Bytes().u32(1).u32(0).i16(100).i16(-2).u16(0x0001).u16(0x0000)  // 17 digital: 2 words
+                     .u32(2).u32(0).i16(i16min).i16(7).u16(0x8000).u16(0x0001)},
+      {"binary32", Bytes().u32(1).u32(0).i32(100).i32(-2).u16(0x0001).u16(0x0000)
+                       .u32(2).u32(0).i32(i32min).i32(7).u16(0x8000).u16(0x0001)},
+      {"Float32", Bytes().u32(1).u32(0).f32(100).f32(-2).u16(0x0001).u16(0x0000)
+                      .u32(2).u32(0).f32(std::numeric_limits<float>::quiet_NaN()).f32(7).u16(0x8000).u16(0x0001)},
+  };
+  for (Case& c : cases) {
+    MemoryWorld w;
+    std::vector<std::string> digital;
+    for (int k = 1; k <= 17; ++k) digital.push_back(std::to_string(k) + ",D" + std::to_string(k) + ",0");
+    w.files.Put("/r/b.cfg", Cfg("2013", {"1,A1,A,,A,0.5,1,0,-32767,32767,1,1,P", "2,A2,B,,A,2,0,0,-32767,32767,1,1,P"},
+                                digital, "1\n1000,2\n", c.format, "1\n0,0\n0,0\n"));
+    w.files.Put("/r/b.dat", c.data.b);
+    ASSERT_EQ(LoadAll(w, "/r/b.cfg"), 19) << c.format;
+    auto curves = Curves(w.ws);
+    EXPECT_FLOAT_EQ(curves[0]->y->samples[0], 51.0f) << c.format;
+    EXPECT_TRUE(std::isnan(curves[0]->y->samples[1])) << c.format;  // missing value
+    EXPECT_FLOAT_EQ(curves[1]->y->samples[1], 14.0f) << c.format;
+    // Digital 1 is bit 0 of word 0, digital 16 bit 15, digital 17 bit 0 of word 1.
+    EXPECT_FLOAT_EQ(curves[2]->y->samples[0], 1.0f);
+    EXPECT_FLOAT_EQ(curves[2]->y->samples[1], 0.0f);
+    EXPECT_FLOAT_EQ(curves[17]->y->samples[1], 1.0f);
+    EXPECT_FLOAT_EQ(curves[18]->y->samples[0], 0.0f);
+    EXPECT_FLOAT_EQ(curves[18]->y->samples[1], 1.0f);
+    EXPECT_EQ(curves[18]->name1.str(), "17");
+  }
+}
+
+TEST(Comtrade, RecorderToleranceInAsciiData) {
+  MemoryWorld w;
+  // Spaces, an empty time stamp, sample numbers from 0, blank lines, a trailing Ctrl-Z and one
+  // record more than configured; no revision year (1991 layout: the extra fields are ignored).
+  w.files.Put("/r/t.cfg", "ST , 1\n2,1A,1D\n1, V ,, , V ,0.5,0,0,-99,99,7,7,S\n1,TRIP,1\n60\n1\n1000,3\n"
+                          "01/02/2020,10:00:00\n01/02/2020,10:00:00\nascii\n");
+  w.files.Put("/r/t.dat", "0,, 4 ,0\r\n\r\n1,,+6,1\r\n2,,-2.5e1,1\r\n3,,8,0\r\n\x1a");
+  ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 2);
+  auto c = Curves(w.ws);
+  ASSERT_EQ(c[0]->pointCount, 3u);
+  EXPECT_FLOAT_EQ(c[0]->y->samples[0], 2.0f);
+  EXPECT_FLOAT_EQ(c[0]->y->samples[2], -12.5f);
+  EXPECT_FLOAT_EQ(c[1]->y->samples[1], 1.0f);
+  EXPECT_DOUBLE_EQ(c[0]->primaryRatio, 1.0);  // 1991 layout
+  EXPECT_TRUE(w.messenger.messages.empty());
+}
+
+TEST(Comtrade, ExportedFullNamesComeBackWithTheirParts) {
+  MemoryWorld w;
+  const std::string id = "(BUS1    )(BUS2    )(Type 4  )(        )(case1   )(WAVE)";
+  ASSERT_EQ(id.size(), 56u);
+  w.files.Put("/r/e.cfg", Cfg("1999", {"1," + id + ",,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,1\n", "ASCII"));
+  w.files.Put("/r/e.dat", "1,0,3\n");
+  ASSERT_EQ(LoadAll(w, "/r/e.cfg"), 1);
+  auto* c = Curves(w.ws)[0];
+  EXPECT_EQ(c->source.str(), "COMTRADE");
+  EXPECT_EQ(c->fullName.str(), "(BUS1    )(BUS2    )(Type 4  )(        )(COMTRADE)(WAVE)");
+}
+
+TEST(Comtrade, FailuresAndQuestions) {
+  const std::string cfg = Cfg("1999", {"1,V,A,,V,1,0,0,-32767,32767"}, {}, "1\n1000,3\n", "ASCII");
+  {
+    // A missing line: the catalogue fails.
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", cfg.substr(0, cfg.find("01/02")));
+    int status = 0;
+    EXPECT_EQ(w.ws.OpenPath("/r/t.cfg", &status), nullptr);
+    EXPECT_EQ(status, 3);
+  }
+  {
+    // A missing data file is named in a message.
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", cfg);
+    EXPECT_EQ(LoadAll(w, "/r/t.cfg"), 0);
+    ASSERT_EQ(w.messenger.messages.size(), 1u);
+    EXPECT_NE(w.messenger.messages[0].text.find("/r/t.dat"), std::string::npos);
+  }
+  for (MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+    // A short data file asks; No loads nothing, Yes loads the shorter curves.
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", cfg);
+    w.files.Put("/r/t.dat", "1,0,1\n2,0,2\n");
+    w.messenger.answers = {answer};
+    EXPECT_EQ(LoadAll(w, "/r/t.cfg"), answer == MessageResult::Yes ? 1 : 0);
+    ASSERT_EQ(w.messenger.messages.size(), 1u);
+    EXPECT_EQ(w.messenger.messages[0].buttons, MessageButtons::YesNo);
+    if (answer == MessageResult::Yes) { EXPECT_EQ(Curves(w.ws)[0]->pointCount, 2u); }
+  }
+  {
+    // Counts that the file cannot hold are refused before anything is allocated.
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", "ST,1,1999\n4000000000,4000000000A,0D\n");
+    EXPECT_EQ(w.ws.OpenPath("/r/t.cfg", nullptr), nullptr);
+  }
+}
+
+TEST(Comtrade, SingleFileRecordAndLatin1Texts) {
+  MemoryWorld w;
+  std::string cfg = Cfg("2013", {"1,Tens\xe3o,A,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,2\n", "BINARY",
+                        "1\n0,0\n0,0\n");
+  cfg.replace(0, 7, "Esta\xe7\xe3o");
+  Bytes dat = Bytes().u32(1).u32(0).i16(3).u32(2).u32(0).i16(4);
+  std::string cff = "--- file type: CFG ---\n" + cfg + "--- file type: INF ---\n--- file type: HDR ---\nheader text\n" +
+                    "--- file type: DAT BINARY: " + std::to_string(dat.size()) + " ---\n";
+  Bytes all;
+  all.raw(cff);
+  all.b.insert(all.b.end(), dat.b.begin(), dat.b.end());
+  w.files.Put("/r/one.cff", all.b);
+  ASSERT_EQ(LoadAll(w, "/r/one.cff"), 1);
+  auto* c = Curves(w.ws)[0];
+  EXPECT_EQ(c->name2.str(), "Tens\xc3\xa3o");
+  EXPECT_EQ(c->comments[0].str(), "Esta\xc3\xa7\xc3\xa3o");
+  EXPECT_FLOAT_EQ(c->y->samples[1], 4.0f);
+  auto* reader = dynamic_cast<ComtradeDataFile*>(w.ws.current());
+  EXPECT_EQ(reader->HeaderText(), "header text\n");
+}
+
+TEST(ComtradeEncoding, GuessesTheEncodingsRealRecordersUse) {
+  struct Case {
+    const char* bytes;
+    TextEncoding expected;
+  } cases[] = {
+      {"plain", TextEncoding::Utf8},
+      {"Esta\xe7\xe3o de Medi\xe7\xe3o, Oscil\xf3grafo", TextEncoding::Latin1},
+      {"\xd2\xee\xea \xf4\xe0\xe7\xfb A", TextEncoding::Windows1251},
+      {"\xb9\xe2\xcf\xcb\xcd\xa8\xb5\xc0", TextEncoding::Gbk},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GuessEncoding(c.bytes), c.expected) << c.bytes;
+  EXPECT_EQ(ToUtf8("\xb9\xe2\xcf\xcb", TextEncoding::Auto), "\xe5\x85\x89\xe7\xba\xa4");
+}
+
+// --- the real records --------------------------------------------------------------------------
+
+void CheckRealRecord(const std::string& key, const test::Json& facts) {
+  SCOPED_TRACE(key);
+  const bool binary = facts["ft"].isString() ? facts["ft"].str() != "ASCII" : facts["file_type"].str() != "ASCII";
+  const double tol = binary ? 1e-9 : 1e-6;
+  const auto path = (test::SharedTestData() / key).string();
+  test::DiskWorld w;
+  int status = -1;
+  DataFile* r = w.ws.OpenPath(path, &status);
+  ASSERT_NE(r, nullptr) << status;
+  const auto& cfg = dynamic_cast<ComtradeDataFile*>(r)->config();
+  if (facts.has("station_name")) { EXPECT_EQ(cfg.stationName, facts["station_name"].str()); }
+  if (facts.has("rec_dev_id")) { EXPECT_EQ(cfg.deviceIdText, facts["rec_dev_id"].str()); }
+  EXPECT_EQ(cfg.analogCount, facts["analog_ids"].size());
+  EXPECT_EQ(cfg.digitalCount, facts["status_ids"].size());
+  for (std::size_t i = 0; i < facts["analog_ids"].size(); ++i) {
+    EXPECT_EQ(cfg.channels[i].id, facts["analog_ids"][i].str());
+  }
+  for (std::size_t i = 0; i < facts["status_ids"].size(); ++i) {
+    EXPECT_EQ(cfg.channels[cfg.analogCount + i].id, facts["status_ids"][i].str());
+  }
+  for (std::size_t i = 0; i < facts["analog_units"].size(); ++i) {
+    EXPECT_EQ(cfg.channels[i].units, facts["analog_units"][i].str());
+  }
+
+  ASSERT_EQ(w.ws.LoadCurrent(), int(cfg.channels.size()));
+  EXPECT_TRUE(w.messenger.messages.empty()) << w.messenger.messages[0].text;
+  auto curves = Curves(w.ws);
+  const std::size_t n = facts.has("total_samples") ? std::size_t(facts["total_samples"].num()) : cfg.totalSamples;
+  for (auto* c : curves) ASSERT_EQ(c->pointCount, n);
+
+  // Times from the first sample (the skew and where the sample numbers start do not matter).
+  if (facts.has("time")) {
+    const auto& t = facts["time"];
+    const auto& x = curves[0]->x->samples;
+    const double skew = cfg.channels[0].skew * 1e-6 * cfg.timeMultiplier;
+    const double t0 = t["first"][0].num();
+    for (std::size_t i = 0; i < t["first"].size(); ++i)
+      EXPECT_NEAR(x[i] - skew, t["first"][i].num() - t0, 2e-7 + 1e-6 * std::abs(t["first"][i].num())) << i;
+    // Several segments: the oracle's last time is not comparable (see the segment test below).
+    if (std::all_of(cfg.rates.begin(), cfg.rates.end(), [&](double r) { return r == cfg.rates[0]; })) {
+      EXPECT_NEAR(x[n - 1] - skew, t["last"].num() - t0, 1e-6 * std::max(1.0, std::abs(t["last"].num())));
+    }
+  }
+  auto close = [&](double got, double want) { return std::abs(got - want) <= tol * std::max(1.0, std::abs(want)) + 6e-8 * std::abs(want); };
+  for (const auto& a : facts["analog"].items()) {
+    const auto* c = curves[std::size_t(a["index"].num()) - 1];
+    for (std::size_t i = 0; i < a["first"].size(); ++i)
+      EXPECT_TRUE(close(c->y->samples[i], a["first"][i].num())) << a["id"].str() << " " << i << ": " << c->y->samples[i];
+    if (a["last"].isNumber()) { EXPECT_TRUE(close(c->y->samples[n - 1], a["last"].num())) << a["id"].str(); }
+    EXPECT_TRUE(close(c->y->min, a["min"].num())) << a["id"].str() << " min " << c->y->min;
+    EXPECT_TRUE(close(c->y->max, a["max"].num())) << a["id"].str() << " max " << c->y->max;
+  }
+  for (std::size_t k = 0; k < facts["analog_min_max_all"].size(); ++k) {
+      EXPECT_TRUE(close(curves[k]->y->min, facts["analog_min_max_all"][k][0].num())) << k;
+      EXPECT_TRUE(close(curves[k]->y->max, facts["analog_min_max_all"][k][1].num())) << k;
+    }
+  for (std::size_t k = 0; k < facts["status_ones_all"].size(); ++k) {
+      const auto* c = curves[cfg.analogCount + k];
+      double ones = 0;
+      for (float v : c->y->samples) ones += v;
+      EXPECT_EQ(ones, facts["status_ones_all"][k].num()) << facts["status_ids"][k].str();
+    }
+}
+
+TEST(ComtradeRealFiles, MatchTheIndependentReaders) {
+  VESK_REQUIRE_SHARED_TESTDATA();
+  std::string error;
+  test::Json expected = test::Json::ParseFile((test::SharedTestData() / "EXPECTED.json").string(), &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_TRUE(expected["files"].has("comtrade/dparrini_sample_bin.cfg"));
+  for (const auto& [key, entry] : expected["files"].members()) {
+    if (key.rfind("comtrade/", 0) != 0 || !entry["facts"].has("analog_ids")) continue;
+    CheckRealRecord(key, entry["facts"]);
+  }
+}
+
+TEST(ComtradeRealFiles, MultiRateRecordFollowsItsSegments) {
+  VESK_REQUIRE_SHARED_TESTDATA();
+  // Segments 3200 Hz to sample 1280, 50 Hz to 1316, 3200 Hz to 2788, 50 Hz to 3077: each step
+  // lasts a period of the segment of the sample it leads to.
+  test::DiskWorld w;
+  ASSERT_NE(w.ws.OpenPath((test::SharedTestData() / "comtrade/zsg_xtz_multirate.cfg").string(), nullptr), nullptr);
+  ASSERT_GT(w.ws.LoadCurrent(), 0);
+  const auto& x = Curves(w.ws)[0]->x->samples;
+  const double expected[][2] = {{1279, 1279 / 3200.0},
+                                {1280, 1279 / 3200.0 + 1 / 50.0},
+                                {1315, 1279 / 3200.0 + 36 / 50.0},
+                                {1316, 1279 / 3200.0 + 36 / 50.0 + 1 / 3200.0},
+                                {3076, 1279 / 3200.0 + 36 / 50.0 + 1472 / 3200.0 + 289 / 50.0}};
+  for (const auto& e : expected) EXPECT_NEAR(x[std::size_t(e[0])], e[1], 1e-5) << e[0];
+}
+
+}  // namespace
+}  // namespace vesk
