@@ -65,8 +65,9 @@ Fixture& Data() {
       while (text.size() < kBytesPerFile) {
         double t = double(row++ % 2000000) * 5e-05;
         double w = 2 * 3.14159265358979 * 60 * t;
-        std::snprintf(line, sizeof line, "%.6f,%.3f,%.3f,%.3f\n", t, 13800 * std::sin(w) + 300 * std::sin(5 * w),
-                      13800 * std::sin(w - 2.0943951) + 250 * std::sin(7 * w), 13800 * std::sin(w + 2.0943951));
+        std::snprintf(
+            line, sizeof line, "%.6f,%.3f,%.3f,%.3f\n", t, 13800 * std::sin(w) + 300 * std::sin(5 * w),
+            13800 * std::sin(w - 2.0943951) + 250 * std::sin(7 * w), 13800 * std::sin(w + 2.0943951));
         text += line;
       }
       std::string path = (f.dir / ("in" + std::to_string(i) + ".csv")).string();
@@ -186,8 +187,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!Data().dir.empty()) fs::remove_all(Data().dir, ec);
   if (g_parseSeconds > 0 && g_deflateSeconds > 0 && g_convertSeconds > 0)
-    std::printf("%.1f MB of CSV: parse %.3f s + deflate(9) %.3f s; convert %.3f s; ratio %.3f (target <= 1.5)\n",
-                double(Data().totalBytes) / 1e6, g_parseSeconds, g_deflateSeconds, g_convertSeconds,
-                g_convertSeconds / (g_parseSeconds + g_deflateSeconds));
+    std::printf(
+        "%.1f MB of CSV: parse %.3f s + deflate(9) %.3f s; convert %.3f s; ratio %.3f (target <= 1.5)\n",
+        double(Data().totalBytes) / 1e6, g_parseSeconds, g_deflateSeconds, g_convertSeconds,
+        g_convertSeconds / (g_parseSeconds + g_deflateSeconds));
   return 0;
 }

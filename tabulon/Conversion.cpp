@@ -32,8 +32,9 @@ pqdif::TimestampPQDIF AddSeconds(pqdif::TimestampPQDIF t, double seconds) {
   return t;
 }
 
-void AddSeriesDefinition(CPQDIF_E_Collection& defns, const pqdif::Guid& valueType, const pqdif::Guid& characteristic,
-                         std::uint32_t units, std::uint32_t storage, double nominal) {
+void AddSeriesDefinition(CPQDIF_E_Collection& defns, const pqdif::Guid& valueType,
+                         const pqdif::Guid& characteristic, std::uint32_t units, std::uint32_t storage,
+                         double nominal) {
   auto& d = defns.AddCollection(pqdif::tagOneSeriesDefn);
   d.AddGuid(pqdif::tagValueTypeID, valueType);
   d.AddGuid(pqdif::tagQuantityCharacteristicID, characteristic);
@@ -48,9 +49,9 @@ std::unique_ptr<CPQDIF_E_Collection> ContainerBody(const ConverterConfig& c, con
   body->AddText(pqdif::tagTitle, c.title);
   body->AddText(pqdif::tagAuthor, c.author);
   body->AddText(pqdif::tagComments, c.comments);
-  for (const auto& tag : {pqdif::tagSubject, pqdif::tagKeywords, pqdif::tagNotes, pqdif::tagLastSavedBy,
-                          pqdif::tagApplication, pqdif::tagSecurity, pqdif::tagOwner, pqdif::tagCopyright,
-                          pqdif::tagTrademarks})
+  for (const auto& tag :
+       {pqdif::tagSubject, pqdif::tagKeywords, pqdif::tagNotes, pqdif::tagLastSavedBy, pqdif::tagApplication,
+        pqdif::tagSecurity, pqdif::tagOwner, pqdif::tagCopyright, pqdif::tagTrademarks})
     body->AddText(tag, "");
   return body;
 }
@@ -96,7 +97,8 @@ std::unique_ptr<CPQDIF_E_Collection> DataSourceBody(const ConverterConfig& c, co
     defn.AddText(pqdif::tagChannelName, first.name + " (rms)");
     auto& series = defn.AddCollection(pqdif::tagSeriesDefns);
     AddSeriesDefinition(series, pqdif::ID_SERIES_VALUE_TYPE_TIME, pqdif::ID_QC_INSTANTANEOUS, 2, 6, 1.0);
-    for (const auto& vt : {pqdif::ID_SERIES_VALUE_TYPE_MIN, pqdif::ID_SERIES_VALUE_TYPE_MAX, pqdif::ID_SERIES_VALUE_TYPE_AVG})
+    for (const auto& vt :
+         {pqdif::ID_SERIES_VALUE_TYPE_MIN, pqdif::ID_SERIES_VALUE_TYPE_MAX, pqdif::ID_SERIES_VALUE_TYPE_AVG})
       AddSeriesDefinition(series, vt, pqdif::ID_QC_RMS, first.units, 1, first.nominal / kSqrt2);
   }
   return body;
@@ -272,10 +274,11 @@ std::string ValidateConversion(ConverterConfig& c, ConversionLayout& l) {
           tooMany = true;
       }
       if (tooMany)
-        text += "This quantity type (General tab) must have only one series with Value Type " + l.independentName +
-                ".\n";
+        text += "This quantity type (General tab) must have only one series with Value Type " +
+                l.independentName + ".\n";
       if (l.independentEntry < 0)
-        text += "This quantity type (General tab) requires one series with Value Type " + l.independentName + ".\n";
+        text += "This quantity type (General tab) requires one series with Value Type " + l.independentName +
+                ".\n";
       l.hasIndependentSeries = l.independentEntry >= 0;
     }
   }
@@ -311,8 +314,7 @@ std::string OutputFileName(const std::string& name) {
   size_t slash = name.find_last_of('/');
   size_t start = slash == std::string::npos ? 0 : slash + 1;
   std::string out = name;
-  for (size_t i = start; i < out.size(); ++i)
-    out[i] = char(std::tolower(static_cast<unsigned char>(out[i])));
+  for (size_t i = start; i < out.size(); ++i) out[i] = char(std::tolower(static_cast<unsigned char>(out[i])));
   if (!(out.size() >= 4 && out.compare(out.size() - 4, 4, ".pqd") == 0)) out += ".pqd";
   return out;
 }
@@ -326,8 +328,8 @@ size_t RmsPointCount(double frequency, double lastX, size_t rows) {
   return size_t(n);
 }
 
-std::vector<double> HalfCycleRms(const std::vector<double>& column, const std::vector<double>& x, double increment,
-                                 double frequency, size_t count) {
+std::vector<double> HalfCycleRms(const std::vector<double>& column, const std::vector<double>& x,
+                                 double increment, double frequency, size_t count) {
   std::vector<double> points(count, 0.0);
   const double h = 0.5 / frequency;
   const size_t rows = column.size();
@@ -432,7 +434,8 @@ ConversionResult Convert(ConverterConfig& config, const std::vector<std::string>
     return result;
   }
   result.written = true;
-  messenger.Message(kConverterCaption, "Converted data written to \"" + outputPath + "\"", MessageIcon::Information);
+  messenger.Message(kConverterCaption, "Converted data written to \"" + outputPath + "\"",
+                    MessageIcon::Information);
   return result;
 }
 

@@ -18,10 +18,10 @@ struct ConversionLayout {
   std::uint32_t independentUnits = 0;
   std::string independentName;  // "TIME", "PROB", "VAL", "VAL(FREQUENCY)"
   bool independentEntryExpected = false;
-  int independentEntry = -1;        // index among the series entries, -1 without
+  int independentEntry = -1;          // index among the series entries, -1 without
   bool hasIndependentSeries = false;  // an entry or generated from the increment
   int channels = 0;
-  int rmsChannels = 0;  // 0, or one per channel
+  int rmsChannels = 0;                // 0, or one per channel
   std::vector<int> seriesPerChannel;  // independent series included
   std::vector<int> firstEntry;        // per channel
   std::vector<int> lastEntry;         // per channel
@@ -38,15 +38,15 @@ std::string OutputFileName(const std::string& name);
 
 // Half-cycle RMS points of one column (see the conversion): `count` points, windows of
 // 0.5 / frequency on the independent values `x` (or j x increment when `x` is empty).
-std::vector<double> HalfCycleRms(const std::vector<double>& column, const std::vector<double>& x, double increment,
-                                 double frequency, size_t count);
+std::vector<double> HalfCycleRms(const std::vector<double>& column, const std::vector<double>& x,
+                                 double increment, double frequency, size_t count);
 // The number of RMS points of a file with `rows` rows whose last independent value is `lastX`.
 size_t RmsPointCount(double frequency, double lastX, size_t rows);
 
 struct ConversionResult {
-  bool written = false;   // the output file exists and is complete
-  int observations = 0;   // observation records written
-  int failedInputs = 0;   // inputs reported and skipped
+  bool written = false;  // the output file exists and is complete
+  int observations = 0;  // observation records written
+  int failedInputs = 0;  // inputs reported and skipped
 };
 
 // Validates, then writes `outputPath` (as given; see OutputFileName) from `inputs` in order.

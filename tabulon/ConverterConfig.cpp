@@ -1,6 +1,7 @@
 #include "tabulon/ConverterConfig.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,9 +52,15 @@ class LineReader {
 };
 
 // The C library's conversions, which the file format is defined by (a trailing "l" is ignored).
-std::uint32_t ToUnsigned(const std::string& s) { return std::uint32_t(std::strtoul(s.c_str(), nullptr, 10)); }
-int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
-double ToReal(const std::string& s) { return std::atof(s.c_str()); }
+std::uint32_t ToUnsigned(const std::string& s) {
+  return std::uint32_t(std::strtoul(s.c_str(), nullptr, 10));
+}
+int ToInt(const std::string& s) {
+  return std::atoi(s.c_str());
+}
+double ToReal(const std::string& s) {
+  return std::atof(s.c_str());
+}
 
 std::string ReadText(LineReader& in) {
   std::string_view line;
@@ -123,7 +130,8 @@ class Writer {
     size_t start = 0;
     while (true) {
       size_t nl = value.find('\n', start);
-      std::string_view piece = value.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+      std::string_view piece =
+          value.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
       if (nl != std::string_view::npos && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
       Line(piece);
       if (nl == std::string_view::npos) break;
@@ -178,26 +186,48 @@ const char* FileErrorReason(int errnoValue) {
   };
   int cause = 1;
   switch (errnoValue) {
-    case 0: cause = 0; break;
-    case ENOENT: cause = 2; break;
+    case 0:
+      cause = 0;
+      break;
+    case ENOENT:
+      cause = 2;
+      break;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: cause = 3; break;
+    case ELOOP:
+      cause = 3;
+      break;
     case EMFILE:
-    case ENFILE: cause = 4; break;
+    case ENFILE:
+      cause = 4;
+      break;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: cause = 5; break;
-    case EBADF: cause = 6; break;
-    case ESPIPE: cause = 9; break;
-    case EIO: cause = 10; break;
-    case EBUSY: cause = 11; break;
+    case ETXTBSY:
+      cause = 5;
+      break;
+    case EBADF:
+      cause = 6;
+      break;
+    case ESPIPE:
+      cause = 9;
+      break;
+    case EIO:
+      cause = 10;
+      break;
+    case EBUSY:
+      cause = 11;
+      break;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: cause = 13; break;
-    default: cause = 1; break;
+    case EFBIG:
+      cause = 13;
+      break;
+    default:
+      cause = 1;
+      break;
   }
   return kReasons[cause];
 }
@@ -206,7 +236,8 @@ const char* FileErrorReason(int errnoValue) {
 
 GuidParts ToGuidParts(const pqdif::Guid& g) {
   GuidParts p;
-  p.data1 = std::uint32_t(g.b[0]) | std::uint32_t(g.b[1]) << 8 | std::uint32_t(g.b[2]) << 16 | std::uint32_t(g.b[3]) << 24;
+  p.data1 = std::uint32_t(g.b[0]) | std::uint32_t(g.b[1]) << 8 | std::uint32_t(g.b[2]) << 16 |
+            std::uint32_t(g.b[3]) << 24;
   p.data2 = std::uint16_t(g.b[4] | g.b[5] << 8);
   p.data3 = std::uint16_t(g.b[6] | g.b[7] << 8);
   for (int i = 0; i < 8; ++i) p.data4[i] = g.b[8 + i];
@@ -226,8 +257,9 @@ pqdif::Guid FromGuidParts(const GuidParts& p) {
 
 bool SeriesEntry::SameStoredItems(const SeriesEntry& o) const {
   return name == o.name && quantityType == o.quantityType && valueType == o.valueType &&
-         characteristics == o.characteristics && phase == o.phase && measures == o.measures && units == o.units &&
-         scale == o.scale && nominal == o.nominal && lowTrigger == o.lowTrigger && highTrigger == o.highTrigger;
+         characteristics == o.characteristics && phase == o.phase && measures == o.measures &&
+         units == o.units && scale == o.scale && nominal == o.nominal && lowTrigger == o.lowTrigger &&
+         highTrigger == o.highTrigger;
 }
 
 SeriesEntry ConverterConfig::NewSeriesEntry() const {
@@ -241,10 +273,10 @@ bool ConverterConfig::SameStoredItems(const ConverterConfig& o) const {
   for (size_t i = 0; i < series.size(); ++i)
     if (!series[i].SameStoredItems(o.series[i])) return false;
   return author == o.author && title == o.title && comments == o.comments && dsName == o.dsName &&
-         vendor == o.vendor && equipment == o.equipment && dsType == o.dsType && quantityType == o.quantityType &&
-         useIncrement == o.useIncrement && autoRms == o.autoRms && nameOnFirstLine == o.nameOnFirstLine &&
-         timeOnSecondLine == o.timeOnSecondLine && triggerOnThirdLine == o.triggerOnThirdLine &&
-         increment == o.increment && frequency == o.frequency;
+         vendor == o.vendor && equipment == o.equipment && dsType == o.dsType &&
+         quantityType == o.quantityType && useIncrement == o.useIncrement && autoRms == o.autoRms &&
+         nameOnFirstLine == o.nameOnFirstLine && timeOnSecondLine == o.timeOnSecondLine &&
+         triggerOnThirdLine == o.triggerOnThirdLine && increment == o.increment && frequency == o.frequency;
 }
 
 std::string FormatConfigReal(double value) {
@@ -333,7 +365,8 @@ void ReadConverterConfigText(std::string_view text, ConverterConfig& c) {
 std::string CouldNotOpenFileText(std::string_view path, int errnoValue) {
   // A missing folder is a bad path rather than a missing file.
   if (errnoValue == ENOENT) {
-    std::string folder(path.substr(0, path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/')));
+    std::string folder(
+        path.substr(0, path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/')));
     struct stat st;
     if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) errnoValue = ENOTDIR;
   }
@@ -371,8 +404,15 @@ bool LoadConverterConfig(const std::string& path, ConverterConfig& config, std::
 bool SaveConverterConfig(const std::string& path, const ConverterConfig& config, std::string& error,
                          LineEnding ending) {
   std::string text = WriteConverterConfigText(config, ending);
+  // Written beside the target and renamed over it when complete, so that a failed save never
+  // leaves a truncated configuration; a file that may not be written stays as it is.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    error = CouldNotOpenFileText(path, errno);
+    return false;
+  }
+  const std::string temporary = path + ".tmp-" + std::to_string(long(::getpid()));
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (!f) {
     error = CouldNotOpenFileText(path, errno);
     return false;
@@ -380,7 +420,13 @@ bool SaveConverterConfig(const std::string& path, const ConverterConfig& config,
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int err = errno;
   ok = (std::fclose(f) == 0) && ok;
+  if (!ok) err = err ? err : errno;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
   if (!ok) {
+    std::remove(temporary.c_str());
     error = CouldNotOpenFileText(path, err ? err : EIO);
     return false;
   }

@@ -69,7 +69,7 @@ void ReadConverterConfigText(std::string_view text, ConverterConfig& config);
 std::string CouldNotOpenFileText(std::string_view path, int errnoValue);
 
 // File forms; on failure return false with the message text in `error` (caption "TABULON") and leave
-// `config` unchanged.
+// `config` (load) or the file (save: written beside it and renamed into place) unchanged.
 bool LoadConverterConfig(const std::string& path, ConverterConfig& config, std::string& error);
 bool SaveConverterConfig(const std::string& path, const ConverterConfig& config, std::string& error,
                          LineEnding ending = LineEnding::CrLf);

@@ -15,7 +15,7 @@ MessageResult ConverterMessageLog::Message(std::string_view caption, std::string
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageResult::Yes
-                                                                                   : MessageResult::Ok;
+                                                                                    : MessageResult::Ok;
 }
 
 std::vector<std::string> ConverterMessageLog::Texts() const {

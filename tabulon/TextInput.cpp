@@ -29,7 +29,9 @@ struct CharSet {
 constexpr CharSet kDataSep(kDataSeparators);
 constexpr CharSet kDateSep(kDateSeparators);
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Walks the text line by line, skipping comment lines: blank ones and those whose first
 // non-blank character is "/".
@@ -60,7 +62,8 @@ class DataLines {
 
 // strtok over [p, last): the next token, skipping runs of separators.
 template <typename Sep>
-bool NextToken(const char*& p, const char* last, const Sep& sep, const char*& tokFirst, const char*& tokLast) {
+bool NextToken(const char*& p, const char* last, const Sep& sep, const char*& tokFirst,
+               const char*& tokLast) {
   while (p < last && sep(*p)) ++p;
   if (p == last) return false;
   tokFirst = p;

@@ -64,7 +64,8 @@ int RunHeadless(int argc, char** argv) {
   vesk::ConverterConfig config;
   std::string error;
   if (!vesk::LoadConverterConfig(configPath, config, error)) {
-    messages.Message(vesk::kConverterCaption, error, vesk::MessageIcon::Exclamation, vesk::MessageButtons::Ok);
+    messages.Message(vesk::kConverterCaption, error, vesk::MessageIcon::Exclamation,
+                     vesk::MessageButtons::Ok);
     return 2;
   }
   vesk::ConversionResult r = vesk::RunConversion(config, inputs, output, messages);

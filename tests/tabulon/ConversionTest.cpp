@@ -72,9 +72,11 @@ struct ReadBack {
   std::vector<double> Stored(int obs, int channel, int series) const {
     std::vector<double> out;
     auto* body = observations[size_t(obs)]->GetBody();
-    auto* inst = pqdif::CollectionAt(body->FindCollection(pqdif::tagChannelInstances), channel, pqdif::tagOneChannelInst);
+    auto* inst = pqdif::CollectionAt(body->FindCollection(pqdif::tagChannelInstances), channel,
+                                     pqdif::tagOneChannelInst);
     if (!inst) return out;
-    auto* s = pqdif::CollectionAt(inst->FindCollection(pqdif::tagSeriesInstances), series, pqdif::tagOneSeriesInstance);
+    auto* s = pqdif::CollectionAt(inst->FindCollection(pqdif::tagSeriesInstances), series,
+                                  pqdif::tagOneSeriesInstance);
     if (!s || !s->FindVector(pqdif::tagSeriesValues)) return out;
     s->FindVector(pqdif::tagSeriesValues)->GetValuesAsReal(out);
     return out;
@@ -84,9 +86,8 @@ struct ReadBack {
 class Conversion : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tabulon_conv_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("tabulon_conv_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -102,14 +103,16 @@ TEST_F(Conversion, EntriesWithOneNameFormOneChannel) {
   ConverterConfig c;
   c.autoRms = false;
   c.title = "Switching study";
-  c.series = {Entry("Time", pqdif::ID_SERIES_VALUE_TYPE_TIME), Entry("Va"), Entry("Va", pqdif::ID_SERIES_VALUE_TYPE_MAX),
+  c.series = {Entry("Time", pqdif::ID_SERIES_VALUE_TYPE_TIME), Entry("Va"),
+              Entry("Va", pqdif::ID_SERIES_VALUE_TYPE_MAX),
               Entry("Vb", pqdif::ID_SERIES_VALUE_TYPE_VAL, 2.0, 7.5)};
   std::string in = Write("a.csv", "0,1,10,100\n0.001,2,20,200\n0.002,3,30,300\n");
   ConverterMessageLog log;
   ConversionResult r = Convert(c, {in}, (dir_ / "out.pqd").string(), log);
   ASSERT_TRUE(r.written) << testing::PrintToString(log.Texts());
   EXPECT_EQ(r.observations, 1);
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Converted data written to \"" + (dir_ / "out.pqd").string() + "\""});
+  EXPECT_EQ(log.Texts(),
+            std::vector<std::string>{"Converted data written to \"" + (dir_ / "out.pqd").string() + "\""});
 
   ReadBack f(dir_ / "out.pqd");
   ASSERT_TRUE(f.opened);
@@ -187,7 +190,8 @@ TEST_F(Conversion, RmsChannelsAndTriggerIndices) {
   // 0.1 s of 60 Hz sampled every 50 us, with a name, a date and a trigger line flagging column 2.
   ConverterConfig c;
   c.nameOnFirstLine = c.timeOnSecondLine = c.triggerOnThirdLine = true;
-  c.series = {Entry("Time", pqdif::ID_SERIES_VALUE_TYPE_TIME), Entry("Va", pqdif::ID_SERIES_VALUE_TYPE_VAL, 1, 100),
+  c.series = {Entry("Time", pqdif::ID_SERIES_VALUE_TYPE_TIME),
+              Entry("Va", pqdif::ID_SERIES_VALUE_TYPE_VAL, 1, 100),
               Entry("Vb", pqdif::ID_SERIES_VALUE_TYPE_VAL, 3, 30)};
   std::string text = "Breaker 52-1 closes\n2003-04-14 13:45:30.25\n0.016 2\n";
   char line[128];
@@ -336,9 +340,10 @@ TEST(ConversionRules, ValidationTexts) {
   {
     ConverterConfig c = base();
     c.author = c.title = c.comments = c.dsName = "";
-    cases.push_back({"empty notes", c,
-                     "Please enter an Author on the Notes tab.\nPlease enter a Title on the Notes tab.\n"
-                     "Please enter Comments on the Notes tab.\nPlease enter a Name on the DataSource tab.\n"});
+    cases.push_back(
+        {"empty notes", c,
+         "Please enter an Author on the Notes tab.\nPlease enter a Title on the Notes tab.\n"
+         "Please enter Comments on the Notes tab.\nPlease enter a Name on the DataSource tab.\n"});
   }
   {
     ConverterConfig c = base();
@@ -348,14 +353,15 @@ TEST(ConversionRules, ValidationTexts) {
   {
     ConverterConfig c = base();
     c.series[0].valueType = pqdif::ID_SERIES_VALUE_TYPE_VAL;
-    cases.push_back({"no TIME", c, "This quantity type (General tab) requires one series with Value Type TIME.\n"});
+    cases.push_back(
+        {"no TIME", c, "This quantity type (General tab) requires one series with Value Type TIME.\n"});
   }
   {
     ConverterConfig c = base();
     c.series.push_back(Entry("T2", pqdif::ID_SERIES_VALUE_TYPE_TIME));
     c.series.push_back(Entry("T3", pqdif::ID_SERIES_VALUE_TYPE_TIME));
-    cases.push_back(
-        {"two TIME", c, "This quantity type (General tab) must have only one series with Value Type TIME.\n"});
+    cases.push_back({"two TIME", c,
+                     "This quantity type (General tab) must have only one series with Value Type TIME.\n"});
   }
   {
     ConverterConfig c;
@@ -378,7 +384,8 @@ TEST(ConversionRules, ValidationTexts) {
     c.quantityType = pqdif::ID_QT_CPF;
     c.useIncrement = true;
     c.series = {Entry("P")};
-    cases.push_back({"increment with CPF", c, "Auto increment does not apply to this quantity type (General tab).\n"});
+    cases.push_back(
+        {"increment with CPF", c, "Auto increment does not apply to this quantity type (General tab).\n"});
   }
   for (auto& tc : cases) {
     ConversionLayout layout;
@@ -403,8 +410,11 @@ TEST(ConversionRules, OutputNamesAndRmsPoints) {
   struct {
     const char* in;
     const char* out;
-  } names[] = {{"Result", "result.pqd"},  {"data.PQD", "data.pqd"},   {"x.pq", "x.pq.pqd"},
-               {".pqd", ".pqd"},          {"/Data/Run 1/Out", "/Data/Run 1/out.pqd"}};
+  } names[] = {{"Result", "result.pqd"},
+               {"data.PQD", "data.pqd"},
+               {"x.pq", "x.pq.pqd"},
+               {".pqd", ".pqd"},
+               {"/Data/Run 1/Out", "/Data/Run 1/out.pqd"}};
   for (const auto& n : names) EXPECT_EQ(OutputFileName(n.in), n.out) << n.in;
 
   // Windows of half a cycle on a square wave of +-2 give 2; a partial last window still closes.

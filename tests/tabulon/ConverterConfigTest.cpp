@@ -96,7 +96,10 @@ TEST(ConverterConfig, RoundTripsWithEitherLineEnding) {
   struct Case {
     const char* what;
     ConverterConfig config;
-  } cases[] = {{"defaults", ConverterConfig{}}, {"unusual", Unusual()}, {"no series", empty}, {"blank texts", blankTexts}};
+  } cases[] = {{"defaults", ConverterConfig{}},
+               {"unusual", Unusual()},
+               {"no series", empty},
+               {"blank texts", blankTexts}};
   for (const auto& tc : cases) {
     for (LineEnding ending : {LineEnding::CrLf, LineEnding::Lf}) {
       SCOPED_TRACE(std::string(tc.what) + (ending == LineEnding::CrLf ? " CRLF" : " LF"));
@@ -125,8 +128,8 @@ TEST(ConverterConfig, MultiLineTextIsWrittenLineByLine) {
 TEST(ConverterConfig, OlderFilesWithoutFlagsReadTheRestInPlace) {
   ConverterConfig c = Unusual();
   std::string text = WriteConverterConfigText(c, LineEnding::Lf);
-  for (const char* flag : {"UseIncrement\n1\n", "AutoRms\n0\n", "NameOnFirstLine\n1\n", "TimeOnSecondLine\n1\n",
-                           "TriggerOnThirdLine\n1\n"}) {
+  for (const char* flag : {"UseIncrement\n1\n", "AutoRms\n0\n", "NameOnFirstLine\n1\n",
+                           "TimeOnSecondLine\n1\n", "TriggerOnThirdLine\n1\n"}) {
     size_t at = text.find(flag);
     ASSERT_NE(at, std::string::npos) << flag;
     text.erase(at, std::string(flag).size());
@@ -199,6 +202,13 @@ TEST(ConverterConfig, FileErrorsLeaveTheConfigurationAsItWas) {
   ConverterConfig back;
   ASSERT_TRUE(LoadConverterConfig((dir / "tabulon.cfg").string(), back, error)) << error;
   EXPECT_TRUE(back.SameStoredItems(Unusual()));
+  // Saving again replaces the file whole and leaves nothing beside it.
+  ASSERT_TRUE(SaveConverterConfig((dir / "tabulon.cfg").string(), ConverterConfig{}, error)) << error;
+  ASSERT_TRUE(LoadConverterConfig((dir / "tabulon.cfg").string(), back, error)) << error;
+  EXPECT_TRUE(back.SameStoredItems(ConverterConfig{}));
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2);  // "plain" and "tabulon.cfg"
   fs::remove_all(dir);
 }
 
