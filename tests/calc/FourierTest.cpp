@@ -271,15 +271,15 @@ TEST(Fourier, DftHarmonicsAndShortRecord) {
 }
 
 TEST(Fourier, DftAutomaticFundamentalAndSlidingRefusal) {
-  // One period counted in whole samples after a filter start-up: good to a few tenths of a hertz.
+  // One period counted in whole samples: good to a tenth of a hertz or two.
   for (double f : {50.0, 60.0, 47.3}) {
     auto rec = Harmonics(f, {{1, 1.0, 0.2}, {3, 0.2, 0.0}}, 1e-4, 3000);
-    EXPECT_NEAR(EstimateFundamental(rec.y, 1e-4), f, 0.25) << f;
+    EXPECT_NEAR(EstimateFundamental(rec.y, 1e-4), f, 0.15) << f;
     DFTParams p;
     p.autoFundamental = 1;
     auto out = DFTWave(rec.View(), p);
     ASSERT_TRUE(out);
-    EXPECT_NEAR(out->fundamental, f, 0.25);
+    EXPECT_NEAR(out->fundamental, f, 0.15);
     EXPECT_FLOAT_EQ(out->fundamental, EstimateFundamental(rec.y, 1e-4));
     EXPECT_NEAR(out->spectrum.mag[1], 1 / std::sqrt(2.0), 0.02);
   }

@@ -248,15 +248,23 @@ std::complex<double> SingleBinDFT(std::span<const float> s, double dt, double om
   return acc / double(n);
 }
 
+int FFTCycles(const WaveSamples& w, const FFTParams& p) {
+  const std::size_t n = w.size();
+  const double dt = n >= 2 ? w.X(1) - w.X(0) : 0.0;
+  if (!(dt > 0)) return 0;
+  int cycles = std::abs(int(p.cycles));
+  if (p.cycles < 0)
+    cycles = int(std::clamp(std::lround((w.X(n - 1) - double(p.windowStart) + dt) * double(p.fundamental)), 1L, 32767L));
+  return cycles == 0 ? 1 : cycles;  // no window at all: one cycle is what was meant
+}
+
 std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   double dt = 0;
   if (!PositiveStep(w, dt)) return std::nullopt;
   if (!PositiveFundamental(p.fundamental)) return std::nullopt;
   const std::size_t n = w.size();
   const double fund = p.fundamental, ws = p.windowStart, xLast = w.X(n - 1);
-  int cycles = std::abs(int(p.cycles));
-  if (p.cycles < 0) cycles = int(std::clamp(std::lround((xLast - ws + dt) * fund), 1L, 32767L));
-  if (cycles == 0) cycles = 1;  // no window at all: one cycle is what was meant
+  const int cycles = FFTCycles(w, p);
   const double binWidth = fund / cycles, T = 1.0 / binWidth;
   if (ws < w.X(0) || ws + T - 2 * dt > xLast) Warn("There may be too few points to do FFT.  Calculation will continue.");
   const int m = int(std::lround(std::log2(T / dt)));
@@ -375,12 +383,19 @@ float EstimateFundamental(std::span<const float> y, double dt) {
   const auto f = ZeroPhaseLowPass(y, dt, 120.0, 3);
   std::size_t idx[3];
   int found = 0;
-  for (std::size_t i = 0; i + 1 < f.size() && found < 3; ++i) {
-    if (f[i] >= 0 && f[i + 1] < 0)
-      idx[found++] = i;
-    else if (f[i] < 0 && f[i + 1] >= 0)
-      idx[found++] = i + 1;
-  }
+  auto search = [&](std::size_t from) {
+    found = 0;
+    for (std::size_t i = from; i + 1 < f.size() && found < 3; ++i) {
+      if (f[i] >= 0 && f[i + 1] < 0)
+        idx[found++] = i;
+      else if (f[i] < 0 && f[i + 1] >= 0)
+        idx[found++] = i + 1;
+    }
+  };
+  // The filter starts from rest: its first 20 ms are a start-up transient that moves the first
+  // zero crossings (a clean 60 Hz sine would read 61.4 Hz). Count after it when the record allows.
+  search(std::size_t(std::min(double(f.size()), std::ceil(0.02 / dt))));
+  if (found < 3) search(0);
   if (found < 3 || idx[2] == idx[0]) return 60.0f;
   const double P = double(idx[2] - idx[0]);
   return float(std::trunc(10.0 / (P * dt) + 0.5) * 0.1);

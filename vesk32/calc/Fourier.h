@@ -59,6 +59,10 @@ struct FFTOutcome {
   int cycles = 0;         // the number of cycles used (callers write it back for negative input)
 };
 
+// The number of cycles the FFT analyses: |cycles|, or for a negative count as many whole cycles as
+// the record holds after the starting time (at least 1); 0 when the record has no positive step.
+int FFTCycles(const WaveSamples& wave, const FFTParams& params);
+
 // The FFT operation on a waveform. Shows its messages (time step, too few points, sliding step)
 // through the current messenger; nullopt when refused.
 std::optional<FFTOutcome> FFTWave(const WaveSamples& wave, const FFTParams& params);
