@@ -38,6 +38,7 @@ CommandLineAction ClassifyCommandLine(std::string_view raw) {
   bool slashSwitch = text.front() == '/' && text.find('/', 1) == std::string_view::npos;
   if (slashSwitch || text.front() == '-') {
     std::string_view sw = text.substr(1);
+    if (text.front() == '-' && !sw.empty() && sw.front() == '-') sw.remove_prefix(1);  // --register too
     // The registration switches are recognised before the one-letter switches ("/register"
     // must not read as "/r").
     if (StartsWithNoCase(sw, "unregserver") || StartsWithNoCase(sw, "unregister")) {

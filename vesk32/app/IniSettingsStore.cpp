@@ -1,0 +1,23 @@
+#include "vesk32/app/IniSettingsStore.h"
+
+namespace vesk {
+
+std::string IniSettingsStore::GetString(const std::string& section, const std::string& key,
+                                        const std::string& fallback) const {
+  ini_.Load();
+  return ini_.GetString(section, key, fallback);
+}
+
+bool IniSettingsStore::SetString(const std::string& section, const std::string& key, const std::string& value) {
+  if (!ini_.Load()) return false;  // never overwrite a file we could not read
+  ini_.SetString(section, key, value);
+  return ini_.Save();
+}
+
+bool IniSettingsStore::Remove(const std::string& section, const std::string& key) {
+  if (!ini_.Load()) return false;
+  if (!ini_.Remove(section, key)) return true;
+  return ini_.Save();
+}
+
+}  // namespace vesk

@@ -1,0 +1,51 @@
+#include "vesk32/app/ui/FileAssocDlg.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "vesk32/app/DesktopIntegration.h"
+#include "vesk32/stack/Messenger.h"
+
+namespace vesk {
+
+CFileAssocDlg::CFileAssocDlg(const QString& mimeAppsPath, QWidget* parent)
+    : QDialog(parent), path_(mimeAppsPath.toStdString()) {
+  setObjectName(QStringLiteral("FileAssocDlg"));
+  setWindowTitle(QString::fromUtf8(FileAssocModel::kCaption.data(), qsizetype(FileAssocModel::kCaption.size())));
+  MimeAppsList list;
+  list.Load(path_);  // unreadable: every box unchecked
+  model_.Open(list, kDesktopId);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* intro = new QLabel(QString::fromUtf8(FileAssocModel::kIntro.data(), qsizetype(FileAssocModel::kIntro.size())), this);
+  intro->setWordWrap(true);
+  layout->addWidget(intro);
+  for (std::size_t i = 0; i < FileAssocModel::kRows; ++i) {
+    const auto& row = FileAssocModel::Rows()[i];
+    boxes_[i] = new QCheckBox(QString::fromUtf8(row.caption.data(), qsizetype(row.caption.size())), this);
+    boxes_[i]->setObjectName(QStringLiteral("check%1").arg(row.checkBoxId));
+    boxes_[i]->setChecked(model_.checked(i));
+    layout->addWidget(boxes_[i]);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CFileAssocDlg::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+}
+
+void CFileAssocDlg::accept() {
+  for (std::size_t i = 0; i < FileAssocModel::kRows; ++i) model_.setChecked(i, boxes_[i]->isChecked());
+  QDialog::accept();
+  // Read the file again: another program may have changed it while the dialog was open.
+  MimeAppsList list;
+  if (!list.Load(path_)) {
+    ShowText("The file associations could not be read: " + path_);
+    return;
+  }
+  if (!model_.Apply(list, kDesktopId)) return;
+  std::string error;
+  if (!list.Save(path_, &error)) ShowText("The file associations could not be saved. " + error);
+}
+
+}  // namespace vesk

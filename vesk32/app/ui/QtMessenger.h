@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's Messenger: message boxes over the main window, the desktop beep and a progress
+// dialog with Cancel that keeps the windows painting while long work runs.
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include "vesk32/stack/Messenger.h"
+
+namespace vesk {
+
+class QtMessenger : public Messenger {
+ public:
+  explicit QtMessenger(QWidget* owner) : owner_(owner) {}
+  ~QtMessenger() override;
+
+  MessageResult Message(std::string_view caption, std::string_view text, MessageIcon icon,
+                        MessageButtons buttons) override;
+  void Beep(int type) override;
+  void ProgressBegin(std::string_view title, std::string_view text, std::uint64_t range) override;
+  void ProgressSetText(std::string_view text) override;
+  bool ProgressUpdate(std::uint64_t position) override;
+  void ProgressEnd() override;
+
+  QProgressDialog* progressDialog() const { return progress_; }
+
+ private:
+  QPointer<QWidget> owner_;
+  QPointer<QProgressDialog> progress_;
+  std::uint64_t range_ = 0;
+  int scale_ = 1;  // positions are divided by this to fit the dialog's int range
+};
+
+}  // namespace vesk
