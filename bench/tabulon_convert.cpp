@@ -22,6 +22,7 @@
 #include "pqdif/Writer.h"
 #include "tabulon/Conversion.h"
 #include "tabulon/ConverterMessages.h"
+#include "tabulon/TextInput.h"
 
 namespace {
 
@@ -111,6 +112,21 @@ void BM_ParseToDoubles(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * f.totalBytes));
 }
 
+// The converter's own reading of the same files (header rules, comments, columns), for reference.
+void BM_InputDataRead(benchmark::State& state) {
+  Fixture& f = Data();
+  vesk::InputData data(f.config);
+  for (auto _ : state) {
+    for (const auto& path : f.paths) {
+      std::string message;
+      bool openFailed = false;
+      if (!data.ReadFile(path, message, openFailed)) state.SkipWithError("read failed");
+      benchmark::DoNotOptimize(data.Column(1).data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * f.totalBytes));
+}
+
 // Deflating the record bodies the converter writes, at level 9, as single zlib streams.
 void BM_DeflateBodies9(benchmark::State& state) {
   Fixture& f = Data();
@@ -175,6 +191,7 @@ void BM_Convert(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ParseToDoubles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InputDataRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeflateBodies9)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -319,6 +319,31 @@ TEST_F(Conversion, RefusedConfigurationsLeaveAnExistingOutputAlone) {
   EXPECT_EQ(content, "precious");
 }
 
+TEST_F(Conversion, ConvertCommandChecksAndNamesTheOutput) {
+  ConverterConfig c;
+  c.series = {Entry("Time", pqdif::ID_SERIES_VALUE_TYPE_TIME), Entry("Va")};
+  std::string in = Write("a.csv", "0 1\n1 2\n");
+  struct Case {
+    std::vector<std::string> inputs;
+    std::string output;
+    std::string message;
+    bool written;
+  } cases[] = {
+      {{}, (dir_ / "x").string(), "Please use the Add button to specify some input files.", false},
+      {{in}, "", "Please enter an output file name.", false},
+      {{in},
+       (dir_ / "Result").string(),
+       "Converted data written to \"" + (dir_ / "result.pqd").string() + "\"",
+       true},
+  };
+  for (const auto& tc : cases) {
+    ConverterMessageLog log;
+    EXPECT_EQ(RunConversion(c, tc.inputs, tc.output, log).written, tc.written);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{tc.message});
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "result.pqd"));
+}
+
 TEST(ConversionRules, ValidationTexts) {
   auto base = [] {
     ConverterConfig c;
