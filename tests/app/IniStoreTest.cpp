@@ -25,7 +25,8 @@ void WriteFile(const std::filesystem::path& p, const std::string& text) {
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -84,10 +85,10 @@ TEST(IniStore, EditsKeepEverythingElseInPlace) {
       "[Preferences]\n"
       "; colours below\n"
       "color_text=0\n");
-  ini.SetString("general", "path", "/b/");          // existing key, other case: replaced in place
-  ini.SetInt("General", "SaveGraphType", 2);        // new key: after the last line of its section
-  ini.SetDouble("Preferences", "WmfX", 152.4);      // "%lg"
-  ini.SetString("IEEE519Table", "PCCVolts", "13800");  // new section at the end
+  ini.SetString("general", "path", "/b/");                   // existing key, other case: replaced in place
+  ini.SetInt("General", "SaveGraphType", 2);                 // new key: after the last line of its section
+  ini.SetDouble("Preferences", "WmfX", 152.4);               // "%lg"
+  ini.SetString("IEEE519Table", "PCCVolts", "13800");        // new section at the end
   ini.SetString("General", "Evil", "x\n[Injected]\r\ny=1");  // a value stays on its line
   EXPECT_TRUE(ini.Remove("General", "Other"));
   EXPECT_FALSE(ini.Remove("General", "Other"));

@@ -23,16 +23,26 @@ TEST(PreferenceSettings, MissingFileGivesDefaults) {
   struct IntCase {
     const char* name;
     int value, want;
-  } ints[] = {{"InitialCB", d.InitialCB, 0},         {"InitialDB", d.InitialDB, 0},
-              {"FilterPoints", d.FilterPoints, 0},   {"LegendActive", d.LegendActive, 1},
-              {"LineStyles", d.LineStyles, 1},       {"PngX", d.PngX, 640},
-              {"PngY", d.PngY, 480},                 {"WmfInches", d.WmfInches, 1},
-              {"DateExport", d.DateExport, 1},       {"NullGap", d.NullGap, 0},
-              {"MagDur", d.MagDur, 0},               {"EvenHarmonics", d.EvenHarmonics, 0},
-              {"HighestHarmonic", d.HighestHarmonic, 25}, {"bAutoX", d.scale.autoX, 1},
-              {"bAutoY", d.scale.autoY, 1},          {"bPolar", d.scale.polar, 0},
-              {"eGrid", d.grid.lineStyle, 3},        {"bMajorX", d.grid.majorX, 1},
-              {"bMinorX", d.grid.minorX, 0},         {"bMajorY", d.grid.majorY, 1}};
+  } ints[] = {{"InitialCB", d.InitialCB, 0},
+              {"InitialDB", d.InitialDB, 0},
+              {"FilterPoints", d.FilterPoints, 0},
+              {"LegendActive", d.LegendActive, 1},
+              {"LineStyles", d.LineStyles, 1},
+              {"PngX", d.PngX, 640},
+              {"PngY", d.PngY, 480},
+              {"WmfInches", d.WmfInches, 1},
+              {"DateExport", d.DateExport, 1},
+              {"NullGap", d.NullGap, 0},
+              {"MagDur", d.MagDur, 0},
+              {"EvenHarmonics", d.EvenHarmonics, 0},
+              {"HighestHarmonic", d.HighestHarmonic, 25},
+              {"bAutoX", d.scale.autoX, 1},
+              {"bAutoY", d.scale.autoY, 1},
+              {"bPolar", d.scale.polar, 0},
+              {"eGrid", d.grid.lineStyle, 3},
+              {"bMajorX", d.grid.majorX, 1},
+              {"bMinorX", d.grid.minorX, 0},
+              {"bMajorY", d.grid.majorY, 1}};
   for (const auto& c : ints) EXPECT_EQ(c.value, c.want) << c.name;
   EXPECT_EQ(d.BaseFrequency, 60.0);
   EXPECT_EQ(d.WmfX, 6.0);
@@ -42,7 +52,7 @@ TEST(PreferenceSettings, MissingFileGivesDefaults) {
   struct ColorCase {
     int entry;
     std::uint32_t rgb;  // 0x00BBGGRR
-  } colors[] = {{0, 0xFFFFFF}, {1, 0xFFFFFF}, {2, 0}, {7, 0}, {8, 0x00FF00}, {9, 0xFF0000},
+  } colors[] = {{0, 0xFFFFFF},  {1, 0xFFFFFF},  {2, 0},         {7, 0},         {8, 0x00FF00}, {9, 0xFF0000},
                 {10, 0x00FFFF}, {12, 0x0000FF}, {14, 0xC0C0C0}, {15, 0x505050}, {22, 0x008080}};
   for (const auto& c : colors) EXPECT_EQ(d.colors[std::size_t(c.entry)], c.rgb) << c.entry;
 }
@@ -70,10 +80,18 @@ TEST(PreferenceSettings, SaveWritesEveryKeyAndKeepsOtherSections) {
   EXPECT_EQ(ini.GetString("Preferences", "PrivateKey", ""), "kept");
   struct KeyCase {
     const char *key, *text;
-  } keys[] = {{"HighestHarmonic", "25"}, {"BaseFrequency", "60"},  {"WmfX", "6"},
-              {"color_desktop", "16777215"}, {"color_curve2", "65280"}, {"color_curve16", "32896"},
-              {"bZeroY", "0"},           {"fGridX", "10"},         {"uTicY", "10"},
-              {"bProbX", "0"},           {"eGrid", "3"},           {"bMinorY", "0"}};
+  } keys[] = {{"HighestHarmonic", "25"},
+              {"BaseFrequency", "60"},
+              {"WmfX", "6"},
+              {"color_desktop", "16777215"},
+              {"color_curve2", "65280"},
+              {"color_curve16", "32896"},
+              {"bZeroY", "0"},
+              {"fGridX", "10"},
+              {"uTicY", "10"},
+              {"bProbX", "0"},
+              {"eGrid", "3"},
+              {"bMinorY", "0"}};
   for (const auto& k : keys) EXPECT_EQ(ini.GetString("Preferences", k.key, "<none>"), k.text) << k.key;
   int colorKeys = 0;
   for (const auto& k : ini.Keys("Preferences")) colorKeys += k.rfind("color_", 0) == 0;

@@ -13,7 +13,8 @@
 namespace vesk::test {
 
 template <typename Curve>
-void Fill(Curve& c, const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& zs = {}) {
+void Fill(Curve& c, const std::vector<float>& xs, const std::vector<float>& ys,
+          const std::vector<float>& zs = {}) {
   c.Resize(std::uint32_t(xs.size()));
   c.x = std::make_unique<CurveArray>(std::vector<float>(xs));
   c.y = std::make_unique<CurveArray>(std::vector<float>(ys));
@@ -30,7 +31,8 @@ inline std::unique_ptr<WaveStackObject> MakeWave(const std::vector<float>& xs, c
   return w;
 }
 
-inline std::unique_ptr<SpectrumStackObject> MakeSpectrum(const std::vector<float>& f, const std::vector<float>& m,
+inline std::unique_ptr<SpectrumStackObject> MakeSpectrum(const std::vector<float>& f,
+                                                         const std::vector<float>& m,
                                                          std::vector<float> p = {}) {
   auto s = std::make_unique<SpectrumStackObject>();
   s->units[1].quantityId = kQtyVoltage;
@@ -54,7 +56,11 @@ inline const PlotableStackObject& P(const std::unique_ptr<StackObject>& s) {
   return dynamic_cast<const PlotableStackObject&>(*s);
 }
 
-inline std::vector<float> Ys(const std::unique_ptr<StackObject>& s) { return P(s).y->samples; }
-inline std::vector<float> Xs(const std::unique_ptr<StackObject>& s) { return P(s).x->samples; }
+inline std::vector<float> Ys(const std::unique_ptr<StackObject>& s) {
+  return P(s).y->samples;
+}
+inline std::vector<float> Xs(const std::unique_ptr<StackObject>& s) {
+  return P(s).x->samples;
+}
 
 }  // namespace vesk::test

@@ -98,7 +98,8 @@ TEST(CurveStack, RemoveClosesDocumentsBeforeDeleting) {
   stack.AddCurve(Named("shown"));
   stack.AddCurve(Named("hidden"));
   StackObject* shown = stack.FindByFullName(StackObject::BuildFullName("shown", "", "", "", "case1", "WAVE"));
-  StackObject* hidden = stack.FindByFullName(StackObject::BuildFullName("hidden", "", "", "", "case1", "WAVE"));
+  StackObject* hidden =
+      stack.FindByFullName(StackObject::BuildFullName("hidden", "", "", "", "case1", "WAVE"));
   ASSERT_NE(shown, nullptr);
   shown->graphRefCount = 1;
 
@@ -125,6 +126,34 @@ TEST(CurveStack, DestructorClosesDocumentsOfEveryShownCurve) {
       if (c->name1.str() != "B") c->graphRefCount = 2;
   }
   EXPECT_EQ(host.closed, (std::vector<std::string>{"A", "C"}));
+}
+
+TEST(CurveStack, ListRowsAreFilteredAndSorted) {
+  CurveStack stack;
+  stack.AddCurve(Named("beta"));
+  stack.AddCurve(Named("Alpha"));
+  auto spec = test::MakeSpectrum({0, 60}, {1, 2});
+  spec->SetNames("", "case1", "aaa", "", "", "", "SPEC");
+  stack.AddCurve(std::move(spec));
+  auto amps = MakeWave({0, 1}, {1, 2}, kQtyCurrent);
+  amps->SetNames("", "case1", "Gamma", "", "", "", "WAVE");
+  stack.AddCurve(std::move(amps));
+  struct Case {
+    std::uint32_t type;
+    std::uint16_t quantity;
+    std::vector<std::string> first;
+  } cases[] = {{0, 0, {"aaa", "Alpha", "beta", "Gamma"}},
+               {kTypeWave, 0, {"Alpha", "beta", "Gamma"}},
+               {kTypeWave, kQtyCurrent, {"Gamma"}},
+               {kTypeScan, 0, {}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const auto& r : StackListRows(stack, c.type, c.quantity)) {
+      EXPECT_EQ(r.text, r.curve->DescribeRow(true));
+      got.push_back(r.curve->name1.str());
+    }
+    EXPECT_EQ(got, c.first) << c.type;
+  }
 }
 
 TEST(StackObjectSlots, UnsupportedSlotsTellTheUserAndReturnNull) {

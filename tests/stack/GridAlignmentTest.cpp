@@ -27,9 +27,18 @@ TEST(SameGrid, Cases) {
       {"apart by more", {0, 1, 2}, {0, 1.001f, 2}, {}, {}, false},
       {"different counts", {0, 1, 2}, {0, 1}, {}, {}, false},
       {"no samples", {}, {}, {}, {}, false},
-      {"precise, within tolerance", {0, 1, 2}, {0, 1, 2}, {1e9, 1e9 + 1, 1e9 + 2}, {1e9, 1e9 + 1 + 1e-9, 1e9 + 2},
+      {"precise, within tolerance",
+       {0, 1, 2},
+       {0, 1, 2},
+       {1e9, 1e9 + 1, 1e9 + 2},
+       {1e9, 1e9 + 1 + 1e-9, 1e9 + 2},
        true},
-      {"precise, one differs", {0, 1, 2}, {0, 1, 2}, {1e9, 1e9 + 1, 1e9 + 2}, {1e9, 1e9 + 1.5, 1e9 + 2}, false},
+      {"precise, one differs",
+       {0, 1, 2},
+       {0, 1, 2},
+       {1e9, 1e9 + 1, 1e9 + 2},
+       {1e9, 1e9 + 1.5, 1e9 + 2},
+       false},
       {"precise on one only", {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {}, false},
       {"single equal sample", {5}, {5}, {}, {}, true},
   };
@@ -49,14 +58,42 @@ TEST(MergeGrids, UnionAndAlignment) {
     bool differs;
     std::vector<float> x, aAligned, bAligned;
   } cases[] = {
-      {"union; 0 outside each operand", {0, 1, 2}, {1, 2, 3}, {0.5f, 1, 3}, {10, 20, 40}, true, {0, 0.5f, 1, 2, 3},
-       {1, 1.5f, 2, 3, 0}, {0, 10, 20, 30, 40}},
-      {"one grid within 1e-8: no interpolation", {0, 0.1f, 0.2f}, {1, 2, 3}, {0, 0.1f + 1e-10f, 0.2f}, {4, 5, 6},
-       false, {0, 0.1f, 0.2f}, {1, 2, 3}, {4, 5, 6}},
-      {"different steps", {0, 2, 4}, {0, 2, 4}, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, true, {0, 1, 2, 3, 4},
-       {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}},
-      {"missing sample skipped by interpolation", {0, 0.5f, 1, 1.5f, 2}, {1, 1, 1, 1, 1}, {0, 1, 2}, {0, kNaN, 4},
-       true, {0, 0.5f, 1, 1.5f, 2}, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4}},
+      {"union; 0 outside each operand",
+       {0, 1, 2},
+       {1, 2, 3},
+       {0.5f, 1, 3},
+       {10, 20, 40},
+       true,
+       {0, 0.5f, 1, 2, 3},
+       {1, 1.5f, 2, 3, 0},
+       {0, 10, 20, 30, 40}},
+      {"one grid within 1e-8: no interpolation",
+       {0, 0.1f, 0.2f},
+       {1, 2, 3},
+       {0, 0.1f + 1e-10f, 0.2f},
+       {4, 5, 6},
+       false,
+       {0, 0.1f, 0.2f},
+       {1, 2, 3},
+       {4, 5, 6}},
+      {"different steps",
+       {0, 2, 4},
+       {0, 2, 4},
+       {0, 1, 2, 3, 4},
+       {1, 1, 1, 1, 1},
+       true,
+       {0, 1, 2, 3, 4},
+       {0, 1, 2, 3, 4},
+       {1, 1, 1, 1, 1}},
+      {"missing sample skipped by interpolation",
+       {0, 0.5f, 1, 1.5f, 2},
+       {1, 1, 1, 1, 1},
+       {0, 1, 2},
+       {0, kNaN, 4},
+       true,
+       {0, 0.5f, 1, 1.5f, 2},
+       {1, 1, 1, 1, 1},
+       {0, 1, 2, 3, 4}},
       {"empty second operand", {0, 1}, {3, 4}, {}, {}, true, {0, 1}, {3, 4}, {0, 0}},
   };
   for (const auto& c : cases) {
@@ -71,7 +108,8 @@ TEST(MergeGrids, UnionAndAlignment) {
     EXPECT_EQ(std::vector<float>(al.a.y.begin(), al.a.y.end()), c.aAligned) << c.what;
     std::vector<float> bAligned(al.b.y.begin(), al.b.y.end());
     ASSERT_EQ(bAligned.size(), c.bAligned.size()) << c.what;
-    for (std::size_t i = 0; i < bAligned.size(); ++i) EXPECT_FLOAT_EQ(bAligned[i], c.bAligned[i]) << c.what << i;
+    for (std::size_t i = 0; i < bAligned.size(); ++i)
+      EXPECT_FLOAT_EQ(bAligned[i], c.bAligned[i]) << c.what << i;
     if (!differed) {
       EXPECT_EQ(al.b.y.data(), b->y->samples.data()) << c.what;  // the operand's own samples
     }
@@ -133,7 +171,8 @@ TEST(CurveArrays, MinMaxSkipMissingSamples) {
   struct Case {
     std::vector<float> v;
     float min, max;
-  } cases[] = {{{3}, 3, 3}, {{kNaN, 2, -1, kNaN}, -1, 2}, {{kNaN, kNaN}, 0, 0}, {{}, 0, 0}, {{-5, -7, -6}, -7, -5}};
+  } cases[] = {
+      {{3}, 3, 3}, {{kNaN, 2, -1, kNaN}, -1, 2}, {{kNaN, kNaN}, 0, 0}, {{}, 0, 0}, {{-5, -7, -6}, -7, -5}};
   for (const auto& c : cases) {
     CurveArray a(c.v);
     EXPECT_EQ(a.min, c.min);

@@ -24,14 +24,15 @@ TEST(Naming, FullShortAndTitleTexts) {
     std::string n1, n2, n3, n4, source, label;
     std::string full, shortName, title;
   } cases[] = {
-      {"BUS1", "BUS2", "Type 4", "", "case1", "WAVE", "(BUS1    )(BUS2    )(Type 4  )(        )(case1   )(WAVE)",
-       "BUS1-BUS2", "case1>BUS1-BUS2(Type 4)"},
+      {"BUS1", "BUS2", "Type 4", "", "case1", "WAVE",
+       "(BUS1    )(BUS2    )(Type 4  )(        )(case1   )(WAVE)", "BUS1-BUS2", "case1>BUS1-BUS2(Type 4)"},
       // name2 empty: no trailing dash; name4 shown after name3.
       {"VA", "", "", "peak", "rec", "XY", "(VA      )(        )(        )(peak    )(rec     )(XY  )", "VA",
        "rec>VA(peak)"},
       // Name parts are cut to 63 characters, labels to 5.
-      {long63 + "xyz", "B", "", "", "s", "SPECTRA", "(" + long63 + ")(B       )(        )(        )(s       )(SPECT)",
-       long63 + "xyz-B", "s>" + long63 + "xyz-B"},
+      {long63 + "xyz", "B", "", "", "s", "SPECTRA",
+       "(" + long63 + ")(B       )(        )(        )(s       )(SPECT)", long63 + "xyz-B",
+       "s>" + long63 + "xyz-B"},
   };
   for (const auto& c : cases) {
     auto w = MakeWave({0}, {0});
@@ -48,7 +49,9 @@ TEST(Naming, TitleKeepsOnlyPiecesThatFit) {
   struct Case {
     std::size_t size;
     std::string title;
-  } cases[] = {{256, "case1>BUS1-BUS2(Type 4)(X)"}, {26, "case1>BUS1-BUS2(Type 4)"}, {23, "case1>BUS1-BUS2(X)"},
+  } cases[] = {{256, "case1>BUS1-BUS2(Type 4)(X)"},
+               {26, "case1>BUS1-BUS2(Type 4)"},
+               {23, "case1>BUS1-BUS2(X)"},
                {16, "case1>BUS1-BUS2"}};
   for (const auto& c : cases) EXPECT_EQ(w->TitleText(c.size), c.title) << c.size;
 }
@@ -87,14 +90,19 @@ TEST(Naming, LegendShowsOnlyDifferingParts) {
     std::vector<std::string> labels;
     int parts;
   } cases[] = {
-      {"differ in source only", {{"V", "a", "", "", "run1"}, {"V", "a", "", "", "run2"}}, {"run1", "run2"}, 1},
+      {"differ in source only",
+       {{"V", "a", "", "", "run1"}, {"V", "a", "", "", "run2"}},
+       {"run1", "run2"},
+       1},
       {"differ in name1 and source",
        {{"V1", "a", "", "", "run1"}, {"V2", "a", "", "", "run2"}},
        {"(V1)(run1)", "(V2)(run2)"},
        2},
       {"nothing differs", {{"V1", "a", "b", "", "run1"}, {"V1", "a", "b", "", "run1"}}, {"V1", "V1"}, 1},
-      {"name2 and name3", {{"V", "a", "x", "", "r"}, {"V", "b", "x", "", "r"}, {"V", "a", "y", "", "r"}},
-       {"(a)(x)", "(b)(x)", "(a)(y)"}, 2},
+      {"name2 and name3",
+       {{"V", "a", "x", "", "r"}, {"V", "b", "x", "", "r"}, {"V", "a", "y", "", "r"}},
+       {"(a)(x)", "(b)(x)", "(a)(y)"},
+       2},
   };
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<WaveStackObject>> owned;
@@ -159,8 +167,8 @@ TEST(StringTableTexts, QuantityTextsHaveTheirParts) {
   struct Case {
     std::uint16_t id;
     const char *name, *unit, *abbrev;
-  } cases[] = {{2121, "Magnitude", "Mag", "Mag"},   {2122, "Voltage", "Volts", "V"},
-               {2130, "Time", "Seconds", "s"},       {2138, "Phase", "Degrees", ""},
+  } cases[] = {{2121, "Magnitude", "Mag", "Mag"},       {2122, "Voltage", "Volts", "V"},
+               {2130, "Time", "Seconds", "s"},          {2138, "Phase", "Degrees", ""},
                {2139, "dB Relative", "Decibels", "dB"}, {2143, "Occurences", "N", "N"}};
   for (const auto& c : cases) {
     QuantityText q = QuantityTextOf(c.id);
@@ -182,9 +190,9 @@ TEST(TypeLabels, CodesAndUnknown) {
   struct Case {
     std::uint32_t code;
     const char* label;
-  } cases[] = {{0x5000, "WAVE"}, {0x5001, "SPEC"}, {0x5002, "SCAN"}, {0x5003, "UNKN"}, {0x5005, "TRND"},
-               {0x5006, "PROB"}, {0x5007, "HIST"}, {0x5008, "XY"},   {0x5009, "MGDR"}, {0x500A, "HST3"},
-               {0x4FFF, "UNKN"}};
+  } cases[] = {{0x5000, "WAVE"}, {0x5001, "SPEC"}, {0x5002, "SCAN"}, {0x5003, "UNKN"},
+               {0x5005, "TRND"}, {0x5006, "PROB"}, {0x5007, "HIST"}, {0x5008, "XY"},
+               {0x5009, "MGDR"}, {0x500A, "HST3"}, {0x4FFF, "UNKN"}};
   for (const auto& c : cases) EXPECT_EQ(TypeLabelOf(c.code), c.label);
 }
 

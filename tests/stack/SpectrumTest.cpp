@@ -24,14 +24,50 @@ TEST(SpectrumSummary, HarmonicIndices) {
     int wantBin;
     double thd, tid, td, rmsH, rmsI, rmsFH, rmsTotal, asum;
   } cases[] = {
-      {"5 % fifth-like harmonic", {0, 60, 120, 180}, {0, 100, 0, 5}, 1, 1.0, 1, 5, 0, 5, 5, 0, 100.124922, 100.124922,
+      {"5 % fifth-like harmonic",
+       {0, 60, 120, 180},
+       {0, 100, 0, 5},
+       1,
+       1.0,
+       1,
+       5,
+       0,
+       5,
+       5,
+       0,
+       100.124922,
+       100.124922,
        105},
       // No harmonic content besides the fundamental: the harmonic RMS is 0.
       {"interharmonic at 150 Hz", {60, 150}, {100, 10}, -1, 1.0, 0, 0, 10, 10, 0, 10, 100, 100.498756, 110},
-      {"bin at the X base wins over a larger bin", {0, 60, 120}, {0, 50, 80}, -1, 60.0, 1, 160, 0, 160, 80, 0,
-       94.339811, 94.339811, 130},
-      {"default base: the largest bin", {0, 60, 120}, {0, 50, 80}, -1, 1.0, 2, 0, 62.5, 62.5, 0, 50, 80,
-       94.339811, 130},
+      {"bin at the X base wins over a larger bin",
+       {0, 60, 120},
+       {0, 50, 80},
+       -1,
+       60.0,
+       1,
+       160,
+       0,
+       160,
+       80,
+       0,
+       94.339811,
+       94.339811,
+       130},
+      {"default base: the largest bin",
+       {0, 60, 120},
+       {0, 50, 80},
+       -1,
+       1.0,
+       2,
+       0,
+       62.5,
+       62.5,
+       0,
+       50,
+       80,
+       94.339811,
+       130},
   };
   for (const auto& c : cases) {
     auto s = MakeSpectrum(c.f, c.m);
@@ -90,9 +126,10 @@ TEST(SpectrumSummary, MissingBinsAreSkipped) {
 TEST(TifWeighting, TableAndRamps) {
   struct Case {
     double f, w;
-  } cases[] = {{0, 0},       {60, 4.5},      {179, 29.7875}, {180, 30},   {240, 127.5}, {1000, 5000},
-               {1010, 5050}, {2820, 10210},  {4380, 2190},   {4400, 2190 - 20 * 2.1774193548387095},
-               {6000, 0}};
+  } cases[] = {
+      {0, 0},       {60, 4.5},    {179, 29.7875}, {180, 30},    {240, 127.5},
+      {1000, 5000}, {1010, 5050}, {2820, 10210},  {4380, 2190}, {4400, 2190 - 20 * 2.1774193548387095},
+      {6000, 0}};
   for (const auto& c : cases) EXPECT_NEAR(TifWeight(c.f), c.w, 1e-9) << c.f;
 }
 
@@ -132,7 +169,9 @@ TEST(SpectrumOperations, MagnitudeAndPhase) {
       {"subtract to zero", [&] { return a->Subtract(b.get(), true, 0); }, {3, 0}, {0, 0}},
       {"multiply", [&] { return a->Multiply(b.get(), true, 0); }, {2, 1}, {float(kPi), float(kPi)}},
       {"divide", [&] { return a->Divide(b.get(), true, 0); }, {2, 1}, {float(-kPi), 0}},
-      {"add constant to real part", [&] { return a->Add(nullptr, false, 1); }, {3, float(std::sqrt(2.0))},
+      {"add constant to real part",
+       [&] { return a->Add(nullptr, false, 1); },
+       {3, float(std::sqrt(2.0))},
        {0, float(kPi / 4)}},
       {"multiply constant", [&] { return a->Multiply(nullptr, false, 3); }, {6, 3}, {0, float(kPi / 2)}},
       {"divide by constant 0", [&] { return a->Divide(nullptr, false, 0); }, {0, 0}, {0, float(kPi / 2)}},

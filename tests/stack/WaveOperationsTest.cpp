@@ -45,9 +45,15 @@ TEST(WaveOperations, ElementWiseTable) {
       {"negate", [&] { return a->Negate(); }, {-2, 1, 0, -4}, kQtyVoltage},
       {"invert, 0 stays 0", [&] { return a->Invert(); }, {0.5f, -1, 0, 0.25f}, kQtyVoltage},
       {"square", [&] { return a->Square(); }, {4, 1, 0, 16}, kQtyVoltage},
-      {"square root, 0 below 0", [&] { return a->SquareRoot(); }, {float(std::sqrt(2.0)), 0, 0, 2}, kQtyVoltage},
+      {"square root, 0 below 0",
+       [&] { return a->SquareRoot(); },
+       {float(std::sqrt(2.0)), 0, 0, 2},
+       kQtyVoltage},
       {"abs value", [&] { return a->AbsValue(); }, {2, 1, 0, 4}, kQtyVoltage},
-      {"V,I dB against constant 0", [&] { return a->VIdBRatio(nullptr, 0); }, {30, 30, 30, 30}, kQtyDbRelative},
+      {"V,I dB against constant 0",
+       [&] { return a->VIdBRatio(nullptr, 0); },
+       {30, 30, 30, 30},
+       kQtyDbRelative},
       {"V,I dB against 2", [&] { return a->VIdBRatio(nullptr, 2); }, {0, -db2, -30, db2}, kQtyDbRelative},
       {"Pwr dB against 2", [&] { return a->PwrdBRatio(nullptr, 2); }, {0, -pdb2, -30, pdb2}, kQtyDbRelative},
       {"integrate", [&] { return a->Integrate(); }, {0, 0.5f, 0, 2}, kQtyVoltage},
@@ -85,8 +91,8 @@ TEST(WaveOperations, IntegrationStep) {
   struct Case {
     std::vector<float> xs, ys, want;
   } cases[] = {
-      {{0, 0.001f}, {2, 4}, {0, 3}},                    // two samples: step 1.0
-      {{0, 0.5f, 1.0f}, {1, 1, 1}, {0, 0.5f, 1.0f}},    // (x2 - x0) / 2
+      {{0, 0.001f}, {2, 4}, {0, 3}},                                 // two samples: step 1.0
+      {{0, 0.5f, 1.0f}, {1, 1, 1}, {0, 0.5f, 1.0f}},                 // (x2 - x0) / 2
       {{0, 0.5f, 1.0f, 5.0f}, {1, 1, 1, 1}, {0, 0.5f, 1.0f, 1.5f}},  // step from the first samples only
       {{}, {}, {}},
   };
@@ -139,8 +145,8 @@ TEST(WaveSummary, KnownSignals) {
     double rms, avg, cf, ff, absMax, tol;
   };
   Case cases[] = {
-      {"sine, whole periods", MakeSine(A, 10, 64), A / std::sqrt(2.0), 2 * A / std::numbers::pi, std::sqrt(2.0),
-       std::numbers::pi / (2 * std::sqrt(2.0)), A, 1e-3},
+      {"sine, whole periods", MakeSine(A, 10, 64), A / std::sqrt(2.0), 2 * A / std::numbers::pi,
+       std::sqrt(2.0), std::numbers::pi / (2 * std::sqrt(2.0)), A, 1e-3},
       {"zero everywhere", MakeWave({0, 1, 2}, {0, 0, 0}), 0, 0, 0, 0, 0, 1e-12},
       {"square wave", MakeWave({0, 1, 2, 3}, {-2, 2, -2, 2}), 2, 2, 1, 1, 2, 1e-9},
       {"missing samples are skipped", MakeWave({0, 1, 2, 3}, {1, kNaN, -3, 2}), std::sqrt(14.0 / 3), 2,
@@ -205,10 +211,20 @@ TEST(XYCombine, PairsValuesOfTwoCurves) {
     const char* what;
     std::vector<float> ax, ay, bx, by, wantX, wantY;
   } cases[] = {
-      {"same grid: points in time order", {0, 1, 2, 3}, {1, 3, -1, 2}, {0, 1, 2, 3}, {10, 20, 30, 40}, {1, 3, -1, 2},
+      {"same grid: points in time order",
+       {0, 1, 2, 3},
+       {1, 3, -1, 2},
+       {0, 1, 2, 3},
+       {10, 20, 30, 40},
+       {1, 3, -1, 2},
        {10, 20, 30, 40}},
-      {"different grids: union, 0 outside", {0, 1, 2}, {1, 2, 3}, {0.5f, 1, 3}, {10, 20, 40},
-       {1, 1.5f, 2, 3, 0}, {0, 10, 20, 30, 40}},
+      {"different grids: union, 0 outside",
+       {0, 1, 2},
+       {1, 2, 3},
+       {0.5f, 1, 3},
+       {10, 20, 40},
+       {1, 1.5f, 2, 3, 0},
+       {0, 10, 20, 30, 40}},
   };
   for (const auto& c : cases) {
     auto a = MakeWave(c.ax, c.ay, kQtyVoltage);

@@ -56,7 +56,8 @@ std::string ErrnoText(const std::string& what, const std::filesystem::path& p) {
 
 std::filesystem::path IniStore::ResolvePath(const char* xdgConfigHome, const char* home) {
   std::filesystem::path base;
-  if (xdgConfigHome != nullptr && *xdgConfigHome != '\0' && std::filesystem::path(xdgConfigHome).is_absolute()) {
+  if (xdgConfigHome != nullptr && *xdgConfigHome != '\0' &&
+      std::filesystem::path(xdgConfigHome).is_absolute()) {
     base = xdgConfigHome;
   } else if (home != nullptr && *home != '\0') {
     base = std::filesystem::path(home) / ".config";
@@ -133,7 +134,8 @@ void IniStore::Parse(std::string_view text) {
       if (eq != std::string_view::npos && eq > 0) {
         line.key = std::string(Trim(t.substr(0, eq)));
         std::string_view v = Trim(t.substr(eq + 1));
-        if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+        if (v.size() >= 2 &&
+            ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
           v = v.substr(1, v.size() - 2);
         line.value = std::string(v);
       }
@@ -157,7 +159,8 @@ bool IniStore::Save(std::string* error) const {
     return false;
   }
   std::error_code ec;
-  const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path folder =
+      path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     if (error) *error = "cannot create folder " + folder.string() + ": " + ec.message();
@@ -228,7 +231,9 @@ const IniStore::Line* IniStore::FindLine(const Section& s, std::string_view key)
   return nullptr;
 }
 
-bool IniStore::Has(std::string_view section, std::string_view key) const { return Find(section, key).has_value(); }
+bool IniStore::Has(std::string_view section, std::string_view key) const {
+  return Find(section, key).has_value();
+}
 
 std::optional<std::string> IniStore::Find(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
@@ -238,7 +243,8 @@ std::optional<std::string> IniStore::Find(std::string_view section, std::string_
   return l->value;
 }
 
-std::string IniStore::GetString(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::string IniStore::GetString(std::string_view section, std::string_view key,
+                                std::string_view fallback) const {
   auto v = Find(section, key);
   return v ? *v : std::string(fallback);
 }
@@ -274,7 +280,8 @@ void IniStore::SetString(std::string_view section, std::string_view key, std::st
   if (s == nullptr) {
     // Separate a new section from the one before it by a blank line.
     Section& last = sections_.back();
-    if ((!last.lines.empty() || &last != &sections_.front()) && (last.lines.empty() || !Trim(last.lines.back().raw).empty()))
+    if ((!last.lines.empty() || &last != &sections_.front()) &&
+        (last.lines.empty() || !Trim(last.lines.back().raw).empty()))
       last.lines.push_back(Line{});
     sections_.push_back(Section{OneLine(section), {}});
     s = &sections_.back();

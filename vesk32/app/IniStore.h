@@ -56,7 +56,7 @@ class IniStore {
 
   // Line breaks in a value are stored as blanks: a value never adds lines to the file.
   void SetString(std::string_view section, std::string_view key, std::string_view value);
-  void SetInt(std::string_view section, std::string_view key, long value);  // "%ld"
+  void SetInt(std::string_view section, std::string_view key, long value);       // "%ld"
   void SetDouble(std::string_view section, std::string_view key, double value);  // "%lg"
   bool Remove(std::string_view section, std::string_view key);
 

@@ -10,12 +10,16 @@ namespace {
 
 constexpr const char* S = PreferenceSettings::kSection;
 
-void ReadInt(const IniStore& ini, const char* key, int& field) { field = int(ini.GetInt(S, key, field)); }
+void ReadInt(const IniStore& ini, const char* key, int& field) {
+  field = int(ini.GetInt(S, key, field));
+}
 void ReadUnsigned(const IniStore& ini, const char* key, unsigned& field) {
   long v = ini.GetInt(S, key, long(field));
   if (v >= 0) field = unsigned(v);
 }
-void ReadDouble(const IniStore& ini, const char* key, double& field) { field = ini.GetDouble(S, key, field); }
+void ReadDouble(const IniStore& ini, const char* key, double& field) {
+  field = ini.GetDouble(S, key, field);
+}
 void ReadFloat(const IniStore& ini, const char* key, float& field) {
   field = float(ini.GetDouble(S, key, double(field)));
 }
@@ -58,9 +62,9 @@ void ForEachRecordKey(Ini& ini, Scale& s, Grid& g, IntF onInt, UnsF onUnsigned, 
 }  // namespace
 
 PreferenceSettings::Colors PreferenceSettings::DefaultColors() {
-  return {16777215, 16777215, 0,       0,        0,       0,      1,       0,
+  return {16777215, 16777215, 0,       0,        0,       0,        1,        0,
           65280,    16711680, 65535,   16711935, 255,     16776960, 12632256, 5263440,
-          8388736,  32768,    8421504, 8421376,  8388608, 128,    32896};
+          8388736,  32768,    8421504, 8421376,  8388608, 128,      32896};
 }
 
 std::string PreferenceSettings::ColorKey(int entry) {

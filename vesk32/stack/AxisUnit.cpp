@@ -4,14 +4,18 @@
 
 namespace vesk {
 
-std::uint16_t AxisUnit::NormalCode(std::uint16_t code) { return (code < 2 || code > 9) ? kPrefixNone : code; }
+std::uint16_t AxisUnit::NormalCode(std::uint16_t code) {
+  return (code < 2 || code > 9) ? kPrefixNone : code;
+}
 
 double AxisUnit::MultiplierOf(std::uint16_t code) {
   static constexpr double kMultipliers[8] = {1e-12, 1e-9, 1e-6, 1e-3, 1.0, 1e3, 1e6, 1e9};
   return kMultipliers[NormalCode(code) - 2];
 }
 
-char AxisUnit::LetterOf(std::uint16_t code) { return "pnum kMG"[NormalCode(code) - 2]; }
+char AxisUnit::LetterOf(std::uint16_t code) {
+  return "pnum kMG"[NormalCode(code) - 2];
+}
 
 void AxisUnit::SetPrefixCode(std::uint16_t code) {
   prefixCode = NormalCode(code);

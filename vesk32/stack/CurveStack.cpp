@@ -65,4 +65,20 @@ std::vector<StackObject*> CurveStack::Snapshot() const {
   return v;
 }
 
+std::vector<StackListRow> StackListRows(const CurveStack& stack, std::uint32_t typeFilter,
+                                        std::uint16_t yQuantityFilter) {
+  std::vector<StackListRow> rows;
+  for (StackObject* c : stack.Snapshot()) {
+    if (typeFilter != 0 && c->typeCode != typeFilter) continue;
+    if (yQuantityFilter != 0 && c->units[1].quantityId != yQuantityFilter) continue;
+    rows.push_back({c->DescribeRow(true, 338), c});
+  }
+  auto lower = [](unsigned char ch) { return (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : int(ch); };
+  std::stable_sort(rows.begin(), rows.end(), [&](const StackListRow& a, const StackListRow& b) {
+    return std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(),
+                                        [&](char x, char y) { return lower(x) < lower(y); });
+  });
+  return rows;
+}
+
 }  // namespace vesk

@@ -9,6 +9,7 @@
 //   stack.RemoveCurve(c);             // closes the documents that show it, then deletes it
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,5 +56,16 @@ class CurveStack {
   bool warnedDuplicate_ = false;
   std::vector<std::unique_ptr<StackObject>> curves_;
 };
+
+// One row of a list that shows curves: the tab-separated DescribeRow text and the curve.
+struct StackListRow {
+  std::string text;
+  StackObject* curve = nullptr;
+};
+// The rows of a curve list: every curve whose type code equals `typeFilter` (0: all) and whose
+// Y quantity equals `yQuantityFilter` (0: all), in the alphabetical order of their texts
+// (without regard to case; equal texts keep stack order), as every curve list shows them.
+std::vector<StackListRow> StackListRows(const CurveStack& stack, std::uint32_t typeFilter = 0,
+                                        std::uint16_t yQuantityFilter = 0);
 
 }  // namespace vesk

@@ -36,7 +36,9 @@ std::span<const float> Samples(const std::unique_ptr<CurveArray>& a) {
   return a ? std::span<const float>(a->samples) : std::span<const float>();
 }
 
-float At(std::span<const float> s, std::size_t i) { return i < s.size() ? s[i] : 0.0f; }
+float At(std::span<const float> s, std::size_t i) {
+  return i < s.size() ? s[i] : 0.0f;
+}
 
 }  // namespace
 
@@ -98,8 +100,8 @@ std::unique_ptr<StackObject> ApplyUnary(const PlotableStackObject& a, Unary op, 
   return Finish(std::move(r));
 }
 
-std::unique_ptr<StackObject> ApplyBinary(const PlotableStackObject& a, const StackObject* other, bool useCurve,
-                                         double c, Binary op, bool complex) {
+std::unique_ptr<StackObject> ApplyBinary(const PlotableStackObject& a, const StackObject* other,
+                                         bool useCurve, double c, Binary op, bool complex) {
   const PlotableStackObject* b = nullptr;
   if (useCurve && other != nullptr) {
     b = dynamic_cast<const PlotableStackObject*>(other);
@@ -132,15 +134,27 @@ std::unique_ptr<StackObject> ApplyBinary(const PlotableStackObject& a, const Sta
     double p = 0.0;
     if (!complex) {
       switch (op) {
-        case Binary::Add: m = ma + mb; break;
-        case Binary::Subtract: m = ma - mb; break;
+        case Binary::Add:
+          m = ma + mb;
+          break;
+        case Binary::Subtract:
+          m = ma - mb;
+          break;
         case Binary::Multiply:
         case Binary::Power:
-        case Binary::Energy: m = ma * mb; break;
+        case Binary::Energy:
+          m = ma * mb;
+          break;
         // A zero divisor gives 0, for a curve and for a constant alike.
-        case Binary::Divide: m = mb == 0.0 ? 0.0 : ma / mb; break;
-        case Binary::VIdB: m = DbRatio(ma, mb, 20.0); break;
-        case Binary::PwrdB: m = DbRatio(ma, mb, 10.0); break;
+        case Binary::Divide:
+          m = mb == 0.0 ? 0.0 : ma / mb;
+          break;
+        case Binary::VIdB:
+          m = DbRatio(ma, mb, 20.0);
+          break;
+        case Binary::PwrdB:
+          m = DbRatio(ma, mb, 10.0);
+          break;
       }
       r->y->samples[i] = float(m);
       continue;
@@ -186,14 +200,19 @@ std::unique_ptr<StackObject> ApplyBinary(const PlotableStackObject& a, const Sta
   }
 
   switch (op) {
-    case Binary::Power: r->units[1].quantityId = kQtyInstantaneousPower; break;
+    case Binary::Power:
+      r->units[1].quantityId = kQtyInstantaneousPower;
+      break;
     case Binary::Energy:
       r->units[1].quantityId = kQtyEnergy;
       RunningTrapezoid(r->y->samples, IntegrationStep(*r, true));
       break;
     case Binary::VIdB:
-    case Binary::PwrdB: r->units[1].quantityId = kQtyDbRelative; break;
-    default: break;
+    case Binary::PwrdB:
+      r->units[1].quantityId = kQtyDbRelative;
+      break;
+    default:
+      break;
   }
   return Finish(std::move(r));
 }

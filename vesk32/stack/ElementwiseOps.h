@@ -17,8 +17,8 @@ enum class Binary { Add, Subtract, Multiply, Divide, Power, Energy, VIdB, PwrdB 
 // Real form (complex = false) or magnitude-and-phase form.
 std::unique_ptr<StackObject> ApplyUnary(const PlotableStackObject& a, Unary op, bool complex);
 // `other` null (or useCurve false) means the constant is the second operand.
-std::unique_ptr<StackObject> ApplyBinary(const PlotableStackObject& a, const StackObject* other, bool useCurve,
-                                         double constant, Binary op, bool complex);
+std::unique_ptr<StackObject> ApplyBinary(const PlotableStackObject& a, const StackObject* other,
+                                         bool useCurve, double constant, Binary op, bool complex);
 // Running integral of Y (and of Z with integrateZ) with the step taken from the first X values
 // (the precise ones when usePreciseX and present); `yQuantity` 0 keeps the operand's quantity.
 std::unique_ptr<StackObject> Integrate(const PlotableStackObject& a, bool squareFirst, bool integrateZ,

@@ -5,7 +5,9 @@
 namespace vesk {
 
 namespace {
-InternedStringTable& Table() { return InternedStringTable::Instance(); }
+InternedStringTable& Table() {
+  return InternedStringTable::Instance();
+}
 }  // namespace
 
 InternedText::InternedText(std::string_view text) : handle_(Table().Add(text)) {}
@@ -19,7 +21,9 @@ InternedText InternedText::FromHandle(TextHandle h) {
   return t;
 }
 
-InternedText::InternedText(const InternedText& other) : handle_(other.handle_) { Table().AddRef(handle_); }
+InternedText::InternedText(const InternedText& other) : handle_(other.handle_) {
+  Table().AddRef(handle_);
+}
 
 InternedText::InternedText(InternedText&& other) noexcept : handle_(std::exchange(other.handle_, 0)) {}
 
@@ -47,10 +51,16 @@ InternedText& InternedText::operator=(std::string_view text) {
   return *this;
 }
 
-InternedText::~InternedText() { Table().Release(handle_); }
+InternedText::~InternedText() {
+  Table().Release(handle_);
+}
 
-std::string InternedText::str() const { return Table().Get(handle_); }
-std::string InternedText::str(std::size_t maxChars) const { return Table().Get(handle_, maxChars); }
+std::string InternedText::str() const {
+  return Table().Get(handle_);
+}
+std::string InternedText::str(std::size_t maxChars) const {
+  return Table().Get(handle_, maxChars);
+}
 
 void InternedText::clear() {
   Table().Release(handle_);

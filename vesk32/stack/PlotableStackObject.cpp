@@ -230,8 +230,8 @@ void PlotableStackObject::Resample(std::span<float> out, std::span<const double>
 }
 
 PlotableStackObject::AlignedValues PlotableStackObject::AlignOperand(bool gridsDiffered,
-                                                                    const PlotableStackObject& operand,
-                                                                    bool wantZ) const {
+                                                                     const PlotableStackObject& operand,
+                                                                     bool wantZ) const {
   AlignedValues v;
   const std::size_t n = pointCount;
   std::span<const float> oy = Samples(operand.y), oz = Samples(operand.z);
@@ -260,9 +260,9 @@ PlotableStackObject::AlignedValues PlotableStackObject::AlignOperand(bool gridsD
 }
 
 PlotableStackObject::AlignedOperands PlotableStackObject::AlignOperands(bool gridsDiffered,
-                                                                       const PlotableStackObject& a,
-                                                                       const PlotableStackObject& b,
-                                                                       bool wantZ) const {
+                                                                        const PlotableStackObject& a,
+                                                                        const PlotableStackObject& b,
+                                                                        bool wantZ) const {
   AlignedOperands r;
   r.a = AlignOperand(gridsDiffered, a, wantZ);
   r.b = AlignOperand(gridsDiffered, b, wantZ);

@@ -97,8 +97,8 @@ class PlotableStackObject : public StackObject {
   struct AlignedOperands {
     AlignedValues a, b;
   };
-  AlignedOperands AlignOperands(bool gridsDiffered, const PlotableStackObject& a, const PlotableStackObject& b,
-                                bool wantZ) const;
+  AlignedOperands AlignOperands(bool gridsDiffered, const PlotableStackObject& a,
+                                const PlotableStackObject& b, bool wantZ) const;
 };
 
 }  // namespace vesk

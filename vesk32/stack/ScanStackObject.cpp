@@ -41,9 +41,15 @@ std::unique_ptr<StackObject> ScanStackObject::Multiply(const StackObject* o, boo
 std::unique_ptr<StackObject> ScanStackObject::Divide(const StackObject* o, bool useCurve, double c) const {
   return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Divide, true);
 }
-std::unique_ptr<StackObject> ScanStackObject::Negate() const { return ew::ApplyUnary(*this, ew::Unary::Negate, true); }
-std::unique_ptr<StackObject> ScanStackObject::Invert() const { return ew::ApplyUnary(*this, ew::Unary::Invert, true); }
-std::unique_ptr<StackObject> ScanStackObject::Square() const { return ew::ApplyUnary(*this, ew::Unary::Square, true); }
+std::unique_ptr<StackObject> ScanStackObject::Negate() const {
+  return ew::ApplyUnary(*this, ew::Unary::Negate, true);
+}
+std::unique_ptr<StackObject> ScanStackObject::Invert() const {
+  return ew::ApplyUnary(*this, ew::Unary::Invert, true);
+}
+std::unique_ptr<StackObject> ScanStackObject::Square() const {
+  return ew::ApplyUnary(*this, ew::Unary::Square, true);
+}
 std::unique_ptr<StackObject> ScanStackObject::SquareRoot() const {
   return ew::ApplyUnary(*this, ew::Unary::SquareRoot, true);
 }

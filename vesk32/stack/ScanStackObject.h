@@ -23,9 +23,12 @@ class ScanStackObject : public PlotableStackObject {
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
   std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
+                                      double constant) const override;
   std::unique_ptr<StackObject> Negate() const override;
   std::unique_ptr<StackObject> Invert() const override;
   std::unique_ptr<StackObject> Square() const override;
@@ -36,11 +39,13 @@ class ScanStackObject : public PlotableStackObject {
   void ComputeSummary() override;
 
   // --- calculator slots: declared and defined by vesk32/calc ---
-  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last, double step) const override;
+  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last,
+                                               double step) const override;
   std::unique_ptr<StackObject> SampleIndexCount(std::int64_t first, std::int64_t last,
                                                 std::int64_t points) const override;
   std::unique_ptr<StackObject> SampleValueStep(double start, double stop, double step) const override;
-  std::unique_ptr<StackObject> SampleValueCount(double start, double stop, std::int64_t points) const override;
+  std::unique_ptr<StackObject> SampleValueCount(double start, double stop,
+                                                std::int64_t points) const override;
   // --- end of calculator slots ---
 
   const ScanSummaryData* Summary() const { return dynamic_cast<const ScanSummaryData*>(summary.get()); }

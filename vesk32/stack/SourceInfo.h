@@ -24,9 +24,9 @@ struct SourceInfo {
   std::uint32_t quantityMeasuredId = 0;
   std::uint32_t phaseId = 0;
   std::uint32_t channelIndex = 0;
-  std::uint32_t seriesIndex[3] = {0, 0, 0};   // X, Y, Z series of the channel instance
-  GuidBytes valueTypeId[3]{};                 // per axis
-  GuidBytes quantityCharacteristicId[3]{};    // per axis
+  std::uint32_t seriesIndex[3] = {0, 0, 0};  // X, Y, Z series of the channel instance
+  GuidBytes valueTypeId[3]{};                // per axis
+  GuidBytes quantityCharacteristicId[3]{};   // per axis
   std::uint32_t quantityUnitsId[3] = {0, 0, 0};
 
   friend bool operator==(const SourceInfo&, const SourceInfo&) = default;

@@ -29,8 +29,9 @@ SpectrumStackObject::SpectrumStackObject(std::uint32_t n, std::uint16_t yQuantit
   z = std::make_unique<CurveArray>(n);
 }
 
-SpectrumStackObject::SpectrumStackObject(std::uint32_t n, std::uint16_t yQuantityId, std::unique_ptr<CurveArray> xs,
-                                         std::unique_ptr<CurveArray> ys, std::unique_ptr<CurveArray> zs)
+SpectrumStackObject::SpectrumStackObject(std::uint32_t n, std::uint16_t yQuantityId,
+                                         std::unique_ptr<CurveArray> xs, std::unique_ptr<CurveArray> ys,
+                                         std::unique_ptr<CurveArray> zs)
     : SpectrumStackObject() {
   units[1].quantityId = yQuantityId;
   pointCount = n;
@@ -52,13 +53,16 @@ std::unique_ptr<PlotableStackObject> SpectrumStackObject::NewOfSameClass() const
 std::unique_ptr<StackObject> SpectrumStackObject::Add(const StackObject* o, bool useCurve, double c) const {
   return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Add, true);
 }
-std::unique_ptr<StackObject> SpectrumStackObject::Subtract(const StackObject* o, bool useCurve, double c) const {
+std::unique_ptr<StackObject> SpectrumStackObject::Subtract(const StackObject* o, bool useCurve,
+                                                           double c) const {
   return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Subtract, true);
 }
-std::unique_ptr<StackObject> SpectrumStackObject::Multiply(const StackObject* o, bool useCurve, double c) const {
+std::unique_ptr<StackObject> SpectrumStackObject::Multiply(const StackObject* o, bool useCurve,
+                                                           double c) const {
   return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Multiply, true);
 }
-std::unique_ptr<StackObject> SpectrumStackObject::Divide(const StackObject* o, bool useCurve, double c) const {
+std::unique_ptr<StackObject> SpectrumStackObject::Divide(const StackObject* o, bool useCurve,
+                                                         double c) const {
   return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Divide, true);
 }
 std::unique_ptr<StackObject> SpectrumStackObject::Negate() const {
@@ -89,12 +93,12 @@ struct TifPoint {
   double f, w;
 };
 constexpr TifPoint kTif[] = {
-    {60, 0.5},     {180, 30},     {300, 225},    {360, 400},    {420, 650},    {540, 1320},  {660, 2260},
-    {720, 2760},   {780, 3360},   {900, 4350},   {1000, 5000},  {1020, 5100},  {1080, 5400}, {1140, 5630},
-    {1260, 6050},  {1380, 6370},  {1440, 6650},  {1500, 6680},  {1620, 6790},  {1740, 7320}, {1800, 7570},
-    {1860, 7820},  {1980, 8330},  {2100, 8830},  {2160, 9080},  {2220, 9330},  {2340, 9840}, {2460, 10340},
-    {2580, 10600}, {2820, 10210}, {2940, 9820},  {3000, 9670},  {3180, 8740},  {3300, 8090}, {3540, 6730},
-    {3660, 6130},  {3900, 4400},  {4020, 3700},  {4260, 2750},  {4380, 2190},
+    {60, 0.5},     {180, 30},     {300, 225},   {360, 400},   {420, 650},   {540, 1320},  {660, 2260},
+    {720, 2760},   {780, 3360},   {900, 4350},  {1000, 5000}, {1020, 5100}, {1080, 5400}, {1140, 5630},
+    {1260, 6050},  {1380, 6370},  {1440, 6650}, {1500, 6680}, {1620, 6790}, {1740, 7320}, {1800, 7570},
+    {1860, 7820},  {1980, 8330},  {2100, 8830}, {2160, 9080}, {2220, 9330}, {2340, 9840}, {2460, 10340},
+    {2580, 10600}, {2820, 10210}, {2940, 9820}, {3000, 9670}, {3180, 8740}, {3300, 8090}, {3540, 6730},
+    {3660, 6130},  {3900, 4400},  {4020, 3700}, {4260, 2750}, {4380, 2190},
 };
 
 }  // namespace
@@ -168,7 +172,7 @@ void SpectrumStackObject::ComputeSummary() {
 
   static constexpr const char* kLabels[12] = {"Freq :", "Fund :", "THD  :", "TID  :", "TD   :", "RMSh :",
                                               "RMSi :", "RMSfh:", "RMS  :", "ASUM :", "TIF  :", "IT   :"};
-  const double values[12] = {s->frequency, s->fundamentalMag, s->thd,  s->tid,      s->td,  s->rmsH,
+  const double values[12] = {s->frequency, s->fundamentalMag, s->thd,      s->tid,  s->td,  s->rmsH,
                              s->rmsI,      s->rmsFH,          s->rmsTotal, s->asum, s->tif, s->it};
   s->columnCount = 10;
   for (int r = 0; r < 12; ++r) {

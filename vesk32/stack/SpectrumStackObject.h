@@ -35,9 +35,12 @@ class SpectrumStackObject : public PlotableStackObject {
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
   std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
+                                      double constant) const override;
   std::unique_ptr<StackObject> Negate() const override;
   std::unique_ptr<StackObject> Invert() const override;
   std::unique_ptr<StackObject> Square() const override;
@@ -49,11 +52,13 @@ class SpectrumStackObject : public PlotableStackObject {
 
   // --- calculator slots: declared and defined by vesk32/calc ---
   std::unique_ptr<StackObject> IDFT(const IDFTParams& params) const override;
-  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last, double step) const override;
+  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last,
+                                               double step) const override;
   std::unique_ptr<StackObject> SampleIndexCount(std::int64_t first, std::int64_t last,
                                                 std::int64_t points) const override;
   std::unique_ptr<StackObject> SampleValueStep(double start, double stop, double step) const override;
-  std::unique_ptr<StackObject> SampleValueCount(double start, double stop, std::int64_t points) const override;
+  std::unique_ptr<StackObject> SampleValueCount(double start, double stop,
+                                                std::int64_t points) const override;
   // --- end of calculator slots ---
 
   const SpectrumSummaryData* Summary() const {

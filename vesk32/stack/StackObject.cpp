@@ -11,21 +11,32 @@ namespace vesk {
 
 std::string_view TypeLabelOf(std::uint32_t typeCode) {
   switch (typeCode) {
-    case kTypeWave: return "WAVE";
-    case kTypeSpectrum: return "SPEC";
-    case kTypeScan: return "SCAN";
-    case kTypeTrend: return "TRND";
-    case kTypeProbability: return "PROB";
-    case kTypeHistogram: return "HIST";
-    case kTypeXY: return "XY";
-    case kTypeMagDur: return "MGDR";
-    case kTypeHist3D: return "HST3";
-    default: return "UNKN";
+    case kTypeWave:
+      return "WAVE";
+    case kTypeSpectrum:
+      return "SPEC";
+    case kTypeScan:
+      return "SCAN";
+    case kTypeTrend:
+      return "TRND";
+    case kTypeProbability:
+      return "PROB";
+    case kTypeHistogram:
+      return "HIST";
+    case kTypeXY:
+      return "XY";
+    case kTypeMagDur:
+      return "MGDR";
+    case kTypeHist3D:
+      return "HST3";
+    default:
+      return "UNKN";
   }
 }
 
 bool IsPlotableType(std::uint32_t typeCode) {
-  return (typeCode >= kTypeWave && typeCode <= kTypeScan) || (typeCode >= kTypeTrend && typeCode <= kTypeHist3D);
+  return (typeCode >= kTypeWave && typeCode <= kTypeScan) ||
+         (typeCode >= kTypeTrend && typeCode <= kTypeHist3D);
 }
 
 // --- operation slots: the defaults ------------------------------------------------------------
@@ -35,41 +46,99 @@ std::unique_ptr<StackObject> StackObject::NotSupported() {
   return nullptr;
 }
 
-std::unique_ptr<StackObject> StackObject::Add(const StackObject*, bool, double) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Subtract(const StackObject*, bool, double) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Multiply(const StackObject*, bool, double) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Divide(const StackObject*, bool, double) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Negate() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Invert() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::FFT(const FFTParams&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::DFT(const DFTParams&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::IDFT(const IDFTParams&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Power(const StackObject&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Energy(const StackObject&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::ISquaredT() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::XYCombine(const StackObject&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Square() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::SquareRoot() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::AbsValue() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::VIdBRatio(const StackObject*, double) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::PwrdBRatio(const StackObject*, double) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Integrate() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::CumProb() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::ProbDist(const ProbDistParams&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::Filter(int, double, double, int) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::WindowFunction(int) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::AutoCorrelation() const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::CrossCorrelation(const StackObject&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::TransferFunction(const StackObject&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::CoherenceFunction(const StackObject&) const { return NotSupported(); }
-std::unique_ptr<StackObject> StackObject::TimeShift(double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::Add(const StackObject*, bool, double) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Subtract(const StackObject*, bool, double) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Multiply(const StackObject*, bool, double) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Divide(const StackObject*, bool, double) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Negate() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Invert() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::FFT(const FFTParams&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::DFT(const DFTParams&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::IDFT(const IDFTParams&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Power(const StackObject&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Energy(const StackObject&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::ISquaredT() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::XYCombine(const StackObject&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Square() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::SquareRoot() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::AbsValue() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::VIdBRatio(const StackObject*, double) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::PwrdBRatio(const StackObject*, double) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Integrate() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::CumProb() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::ProbDist(const ProbDistParams&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::Filter(int, double, double, int) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::WindowFunction(int) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::AutoCorrelation() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::CrossCorrelation(const StackObject&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::TransferFunction(const StackObject&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::CoherenceFunction(const StackObject&) const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> StackObject::TimeShift(double) const {
+  return NotSupported();
+}
 std::unique_ptr<StackObject> StackObject::SampleIndexStep(std::int64_t, std::int64_t, double) const {
   return NotSupported();
 }
 std::unique_ptr<StackObject> StackObject::SampleIndexCount(std::int64_t, std::int64_t, std::int64_t) const {
   return NotSupported();
 }
-std::unique_ptr<StackObject> StackObject::SampleValueStep(double, double, double) const { return NotSupported(); }
+std::unique_ptr<StackObject> StackObject::SampleValueStep(double, double, double) const {
+  return NotSupported();
+}
 std::unique_ptr<StackObject> StackObject::SampleValueCount(double, double, std::int64_t) const {
   return NotSupported();
 }
@@ -80,7 +149,9 @@ namespace {
 
 constexpr std::size_t kNamePart = 63;
 
-std::string Cut(std::string_view t, std::size_t n) { return std::string(t.substr(0, n)); }
+std::string Cut(std::string_view t, std::size_t n) {
+  return std::string(t.substr(0, n));
+}
 
 // t cut to `cut` characters and padded with blanks to at least `pad`.
 std::string CutPad(std::string_view t, std::size_t cut, std::size_t pad) {

@@ -57,25 +57,26 @@ class StackObject {
 
   // --- operation slots, in slot order (slot 0 is the destructor) ---------------------------
   // Add .. Divide: with `useCurve` the second operand is `other`, otherwise the constant.
-  virtual std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const;  // 1
+  virtual std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve,
+                                           double constant) const;  // 1
   virtual std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
                                                 double constant) const;  // 2
   virtual std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
                                                 double constant) const;  // 3
   virtual std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
-                                              double constant) const;                     // 4
-  virtual std::unique_ptr<StackObject> Negate() const;                                    // 5
-  virtual std::unique_ptr<StackObject> Invert() const;                                    // 6
-  virtual std::unique_ptr<StackObject> FFT(const FFTParams& params) const;                // 7
-  virtual std::unique_ptr<StackObject> DFT(const DFTParams& params) const;                // 8
-  virtual std::unique_ptr<StackObject> IDFT(const IDFTParams& params) const;              // 9
-  virtual std::unique_ptr<StackObject> Power(const StackObject& other) const;             // 10
-  virtual std::unique_ptr<StackObject> Energy(const StackObject& other) const;            // 11
-  virtual std::unique_ptr<StackObject> ISquaredT() const;                                 // 12
-  virtual std::unique_ptr<StackObject> XYCombine(const StackObject& other) const;         // 13
-  virtual std::unique_ptr<StackObject> Square() const;                                    // 14
-  virtual std::unique_ptr<StackObject> SquareRoot() const;                                // 15
-  virtual std::unique_ptr<StackObject> AbsValue() const;                                  // 16
+                                              double constant) const;              // 4
+  virtual std::unique_ptr<StackObject> Negate() const;                             // 5
+  virtual std::unique_ptr<StackObject> Invert() const;                             // 6
+  virtual std::unique_ptr<StackObject> FFT(const FFTParams& params) const;         // 7
+  virtual std::unique_ptr<StackObject> DFT(const DFTParams& params) const;         // 8
+  virtual std::unique_ptr<StackObject> IDFT(const IDFTParams& params) const;       // 9
+  virtual std::unique_ptr<StackObject> Power(const StackObject& other) const;      // 10
+  virtual std::unique_ptr<StackObject> Energy(const StackObject& other) const;     // 11
+  virtual std::unique_ptr<StackObject> ISquaredT() const;                          // 12
+  virtual std::unique_ptr<StackObject> XYCombine(const StackObject& other) const;  // 13
+  virtual std::unique_ptr<StackObject> Square() const;                             // 14
+  virtual std::unique_ptr<StackObject> SquareRoot() const;                         // 15
+  virtual std::unique_ptr<StackObject> AbsValue() const;                           // 16
   // dB ratios: `other` null means the constant is the divisor.
   virtual std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const;   // 17
   virtual std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const;  // 18
@@ -93,11 +94,11 @@ class StackObject {
   virtual std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last,
                                                        double step) const;  // 29
   virtual std::unique_ptr<StackObject> SampleIndexCount(std::int64_t first, std::int64_t last,
-                                                        std::int64_t points) const;  // 30
+                                                        std::int64_t points) const;                    // 30
   virtual std::unique_ptr<StackObject> SampleValueStep(double start, double stop, double step) const;  // 31
   virtual std::unique_ptr<StackObject> SampleValueCount(double start, double stop,
                                                         std::int64_t points) const;  // 32
-  virtual void ComputeSummary() = 0;                                                  // 33
+  virtual void ComputeSummary() = 0;                                                 // 33
 
   // Shows "Requested operation not supported for this object type." (caption "VESK",
   // exclamation icon) and returns null: the default of every operation slot.
@@ -131,7 +132,8 @@ class StackObject {
   // The legend text of `curve` from the state of the last PrepareLegend; `partsUsed` gets the
   // number of name parts used.
   static std::string LegendLabel(const StackObject& curve, int* partsUsed = nullptr);
-  static std::string LegendLabel(const StackObject& curve, const LegendState& state, int* partsUsed = nullptr);
+  static std::string LegendLabel(const StackObject& curve, const LegendState& state,
+                                 int* partsUsed = nullptr);
 
   // Replaces the summary (the previous one is deleted).
   void SetSummary(std::unique_ptr<SummaryData> s) { summary = std::move(s); }

@@ -31,13 +31,16 @@ std::unique_ptr<PlotableStackObject> WaveStackObject::NewOfSameClass() const {
 std::unique_ptr<StackObject> WaveStackObject::Add(const StackObject* other, bool useCurve, double c) const {
   return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Add, false);
 }
-std::unique_ptr<StackObject> WaveStackObject::Subtract(const StackObject* other, bool useCurve, double c) const {
+std::unique_ptr<StackObject> WaveStackObject::Subtract(const StackObject* other, bool useCurve,
+                                                       double c) const {
   return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Subtract, false);
 }
-std::unique_ptr<StackObject> WaveStackObject::Multiply(const StackObject* other, bool useCurve, double c) const {
+std::unique_ptr<StackObject> WaveStackObject::Multiply(const StackObject* other, bool useCurve,
+                                                       double c) const {
   return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Multiply, false);
 }
-std::unique_ptr<StackObject> WaveStackObject::Divide(const StackObject* other, bool useCurve, double c) const {
+std::unique_ptr<StackObject> WaveStackObject::Divide(const StackObject* other, bool useCurve,
+                                                     double c) const {
   return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Divide, false);
 }
 std::unique_ptr<StackObject> WaveStackObject::Negate() const {

@@ -28,9 +28,12 @@ class WaveStackObject : public PlotableStackObject {
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
   std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
+                                      double constant) const override;
   std::unique_ptr<StackObject> Negate() const override;
   std::unique_ptr<StackObject> Invert() const override;
   std::unique_ptr<StackObject> Power(const StackObject& other) const override;
@@ -55,11 +58,13 @@ class WaveStackObject : public PlotableStackObject {
   std::unique_ptr<StackObject> TransferFunction(const StackObject& other) const override;
   std::unique_ptr<StackObject> CoherenceFunction(const StackObject& other) const override;
   std::unique_ptr<StackObject> TimeShift(double shift) const override;
-  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last, double step) const override;
+  std::unique_ptr<StackObject> SampleIndexStep(std::int64_t first, std::int64_t last,
+                                               double step) const override;
   std::unique_ptr<StackObject> SampleIndexCount(std::int64_t first, std::int64_t last,
                                                 std::int64_t points) const override;
   std::unique_ptr<StackObject> SampleValueStep(double start, double stop, double step) const override;
-  std::unique_ptr<StackObject> SampleValueCount(double start, double stop, std::int64_t points) const override;
+  std::unique_ptr<StackObject> SampleValueCount(double start, double stop,
+                                                std::int64_t points) const override;
   // --- end of calculator slots ---
 
   const WaveSummaryData* Summary() const { return dynamic_cast<const WaveSummaryData*>(summary.get()); }

@@ -60,7 +60,9 @@ std::unique_ptr<StackObject> XYStackObject::PwrdBRatio(const StackObject* o, dou
   return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::PwrdB, z != nullptr);
 }
 // X values of an X-Y curve are data, not times: the step comes from them as stored.
-std::unique_ptr<StackObject> XYStackObject::Integrate() const { return ew::Integrate(*this, false, true, false, 0); }
+std::unique_ptr<StackObject> XYStackObject::Integrate() const {
+  return ew::Integrate(*this, false, true, false, 0);
+}
 
 void XYStackObject::ComputeSummary() {}
 
