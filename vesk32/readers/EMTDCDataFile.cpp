@@ -37,6 +37,10 @@ bool ParseEMTDCInfLine(std::string_view line, EMTDCChannel& out) {
   std::size_t d = line.find("Desc=", q);
   if (d == std::string_view::npos) return false;
   d += 5;
+  // Desc="text" (older versions write Desc=":text"); an empty pair of quotes is an empty
+  // description, not the start of the next field.
+  if (d < line.size() && line[d] == '"') ++d;
+  if (d < line.size() && line[d] == '"') return false;
   while (d < line.size() && (line[d] == '"' || line[d] == ':')) ++d;
   std::size_t dEnd = line.find('"', d);
   out.description = std::string(line.substr(d, dEnd == std::string_view::npos ? std::string_view::npos : dEnd - d));
@@ -63,7 +67,8 @@ bool ParseEMTDCInfLine(std::string_view line, EMTDCChannel& out) {
     std::size_t s = 0;
     while (s <= groupText.size() && found < 3) {
       std::size_t e = groupText.find('"', s);
-      std::string_view piece = groupText.substr(s, e == std::string_view::npos ? std::string_view::npos : e - s);
+      // The blanks between two quoted texts are no group.
+      std::string_view piece = Trim(groupText.substr(s, e == std::string_view::npos ? std::string_view::npos : e - s));
       if (!piece.empty()) out.groups[found++] = std::string(piece);
       if (e == std::string_view::npos) break;
       s = e + 1;

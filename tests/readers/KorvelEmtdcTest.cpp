@@ -1,0 +1,183 @@
+// Korvel/EPRI lightning files and EMTDC outputs on files written here.
+#include <gtest/gtest.h>
+
+#include "ReaderTestUtil.h"
+#include "vesk32/readers/EMTDCDataFile.h"
+#include "vesk32/readers/KorvelDataFile.h"
+#include "vesk32/stack/WaveStackObject.h"
+
+namespace vesk {
+namespace {
+
+using test::Bytes;
+using test::Curves;
+using test::MemoryWorld;
+
+// A Korvel file: voltage "N1", current "BUS1 .BUS2"; `n` records at step dt (header N = headerN).
+Bytes Korvel(std::uint16_t headerLength, std::uint32_t headerN, int n, double dt) {
+  Bytes b;
+  b.u16(headerLength).text("KORVEL TEST", 16, '\0').u16(0).u16(0).f64(0).f64(0).u32(0).u32(0).f64(0).f64(0).f64(dt);
+  if (headerLength == 498)
+    b.u32(headerN);
+  else
+    b.u16(std::uint16_t(headerN));
+  b.u16(1).u16(1).u16(8).u16(12).u32(0).u32(0).u32(0).u32(0);
+  for (int t = 0; t < 5; ++t) b.text("title " + std::to_string(t + 1), 80, '\0');
+  b.text("N1", 8, '\0').text("BUS1 .BUS2", 12, '\0');
+  for (int r = 0; r < n; ++r) b.f64(r * dt).f64(1.5 * r).f64(-2.0 * r);
+  return b;
+}
+
+TEST(Korvel, HeaderWidthsNamesAndTimeAxis) {
+  struct Case {
+    std::uint16_t headerLength;
+    std::uint32_t n;
+    double dt;
+    std::uint16_t prefix;
+    float timeScale;
+  } cases[] = {
+      {498, 70000, 1e-6, kPrefixMilli, 1000.0f},    // 4-byte count; max time 0.069999 s
+      {496, 5, 0.25, kPrefixNone, 1.0f},            // max time exactly 1 s: seconds
+      {496, 3, 0.25, kPrefixMilli, 1000.0f},        // 0.5 s: milliseconds
+      {498, 6, 0.0001, kPrefixMicro, 1e6f},         // 0.0005 s: microseconds
+  };
+  for (const Case& c : cases) {
+    MemoryWorld w;
+    w.files.Put("/k/case.sto", Korvel(c.headerLength, c.n, int(c.n), c.dt).b);
+    DataFile* r = w.ws.OpenPath("/k/case.sto", nullptr);
+    ASSERT_NE(r, nullptr) << c.headerLength;
+    auto* k = dynamic_cast<KorvelDataFile*>(r);
+    EXPECT_EQ(k->total(), c.n);
+    EXPECT_EQ(k->dataStart(), std::uint64_t(c.headerLength) + 8 + 12);
+    LoadDialogModel d = k->BuildLoadDialog();
+    EXPECT_EQ(d.title, "Load Korvel Data");
+    EXPECT_EQ(d.range->end, std::int64_t(c.n) - 1);
+    ASSERT_EQ(w.ws.LoadCurrent(), 2);
+    auto curves = Curves(w.ws);
+    EXPECT_EQ(curves[1]->fullName.str(), "(BUS1    )(BUS2    )(Current )(        )(case    )(WAVE)");
+    EXPECT_EQ(curves[0]->units[1].quantityId, kQtyVoltage);
+    EXPECT_EQ(curves[1]->units[1].quantityId, kQtyCurrent);
+    for (auto* cv : curves) {
+      ASSERT_EQ(cv->pointCount, c.n);  // the defaults load every point
+      EXPECT_EQ(cv->units[0].prefixCode == 0 ? kPrefixNone : AxisUnit::NormalCode(cv->units[0].prefixCode), c.prefix);
+      EXPECT_FLOAT_EQ(cv->x->displayScale, c.timeScale);
+      ASSERT_EQ(cv->comments.size(), 5u);
+      EXPECT_EQ(cv->comments[4].str(), "title 5");
+    }
+    EXPECT_FLOAT_EQ(curves[1]->y->samples[c.n - 1], float(-2.0 * (c.n - 1)));
+  }
+}
+
+TEST(Korvel, ShortFileAndRefresh) {
+  MemoryWorld w;
+  // The header promises 10 points, the file holds 4: the load reads the 4.
+  w.files.Put("/k/run.elt", Korvel(496, 10, 4, 0.001).b);
+  ASSERT_NE(w.ws.OpenPath("/k/run.elt", nullptr), nullptr);
+  ASSERT_EQ(w.ws.LoadCurrent(), 2);
+  EXPECT_EQ(Curves(w.ws)[0]->pointCount, 4u);
+  w.files.Put("/k/run.elt", Korvel(496, 10, 10, 0.001).b);
+  EXPECT_EQ(w.ws.RefreshFromDisk(), 2);
+  EXPECT_EQ(Curves(w.ws)[0]->pointCount, 10u);
+  EXPECT_FLOAT_EQ(Curves(w.ws)[0]->y->max, 13.5f);
+}
+
+TEST(Emtdc, InfLines) {
+  struct Case {
+    const char* line;
+    bool accepted;
+    std::uint32_t number;
+    const char* desc;
+    const char* g1;
+    const char* g2;
+  } cases[] = {
+      {"PGB(1) Output Desc=\"Va\" Group=\"Main\"  Max=2.0 Min=-2.0", true, 1, "Va", "Main", ""},
+      {"PGB(12)  Output  Desc=\"I load\"  Group=\"Main\" \"Sub\"  Max=1  Min=-1  Units=\"kA\"  Path=\"Main(0):x\"", true,
+       12, "I load", "Main", "Sub"},
+      {"PGB(3) Output Desc=\":Vb\"", true, 3, "Vb", "", ""},
+      {"PGB(0) Output Desc=\"zero\"", false, 0, "", "", ""},
+      {"PGB(4 Output Desc=\"open\"", false, 0, "", "", ""},
+      {"PGB(5) Output Desc=\"\" Group=\"x\"  Max=1", false, 0, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EMTDCChannel ch;
+    EXPECT_EQ(ParseEMTDCInfLine(c.line, ch), c.accepted) << c.line;
+    if (!c.accepted) continue;
+    EXPECT_EQ(ch.number, c.number);
+    EXPECT_EQ(ch.description, c.desc);
+    EXPECT_EQ(ch.groups[0], c.g1);
+    EXPECT_EQ(ch.groups[1], c.g2);
+  }
+}
+
+std::string Inf(int channels) {
+  std::string s;
+  for (int n = 1; n <= channels; ++n)
+    s += "PGB(" + std::to_string(n) + ")  Output  Desc=\"ch" + std::to_string(n) + "\"  Group=\"G\"  Max=1  Min=-1\n";
+  return s;
+}
+
+// A .out file of channels first..first+9: value of channel n at step r is n * 100 + r.
+std::string Out(int first, int count, int steps, bool repeatTime) {
+  std::string s = "  Title line\n";
+  for (int r = 0; r < steps; ++r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %.6E", r * 1e-3);
+    s += buf;
+    for (int k = 0; k < count; ++k) {
+      std::snprintf(buf, sizeof buf, "  %.6E", double((first + k) * 100 + r));
+      s += buf;
+    }
+    s += "\n";
+    if (repeatTime && r == 1) s += " 1.000000E-03  9 9 9 9 9 9 9 9 9 9\n";
+  }
+  return s;
+}
+
+TEST(Emtdc, ChannelsComeFromTheirFilesAndColumns) {
+  MemoryWorld w;
+  w.files.Put("/e/B.inf", Inf(12));
+  w.files.Put("/e/B_01.out", Out(1, 10, 4, true));
+  w.files.Put("/e/B_02.out", Out(11, 2, 4, false));
+  ASSERT_NE(w.ws.OpenPath("/e/B.inf", nullptr), nullptr);
+  w.ws.loadDialog = [](LoadDialogModel& d) {
+    EXPECT_EQ(d.SelectedCount(), 1u);  // the first row starts selected
+    d.SelectNone();
+    for (auto& r : d.lists[0].rows)
+      if (r.text == "ch3\tG" || r.text == "ch10\tG" || r.text == "ch11\tG") r.selected = true;
+    return true;
+  };
+  ASSERT_EQ(w.ws.LoadCurrent(), 3);
+  auto c = Curves(w.ws);
+  const int numbers[] = {3, 10, 11};
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(c[k]->pointCount, 4u);  // the repeated time is skipped
+    EXPECT_EQ(c[k]->name1.str(), "ch" + std::to_string(numbers[k]));
+    for (int r = 0; r < 4; ++r) EXPECT_FLOAT_EQ(c[k]->y->samples[r], float(numbers[k] * 100 + r));
+  }
+  EXPECT_EQ(w.messenger.progressTitle, "VESK - Reading EMTDC Data");
+  EXPECT_EQ(w.messenger.progressBegins, w.messenger.progressEnds);
+
+  // Refresh after a new run.
+  w.files.Put("/e/B_01.out", Out(1, 10, 6, false));
+  w.files.Put("/e/B_02.out", Out(11, 2, 6, false));
+  EXPECT_EQ(w.ws.RefreshFromDisk(), 3);
+  EXPECT_EQ(Curves(w.ws)[2]->pointCount, 6u);
+}
+
+TEST(Emtdc, FewChannelsFallBackToThePlainOutFileAndIdentifyChecksTheFirstLine) {
+  MemoryWorld w;
+  w.files.Put("/e/C.inf", Inf(5));
+  w.files.Put("/e/C.out", Out(1, 5, 3, false));
+  ASSERT_NE(w.ws.OpenPath("/e/C.inf", nullptr), nullptr);
+  ASSERT_EQ(w.ws.LoadCurrent(), 5);
+  EXPECT_FLOAT_EQ(Curves(w.ws)[0]->y->samples[2], 102.0f);
+  EXPECT_FLOAT_EQ(Curves(w.ws)[4]->y->samples[1], 501.0f);
+
+  w.files.Put("/e/D.inf", "something else\n" + Inf(2));
+  int status = 0;
+  EXPECT_EQ(w.ws.OpenPath("/e/D.inf", &status), nullptr);
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+}  // namespace vesk
