@@ -109,6 +109,18 @@ inline float ValueAt(const Source<XT>& s, double t, std::size_t& j) {
 template <typename XT>
 void SampleWindow(const Source<XT>& s, double t0, double dtp, int count, float* out) {
   std::size_t j = std::size_t(std::lower_bound(s.x, s.x + s.n, t0, [](XT a, double b) { return double(a) < b; }) - s.x);
+  // The usual case: the grid is the record's own samples (every time within a rounding error
+  // of the grid time); then each point is that sample and nothing needs interpolating.
+  const double tol = 1e-9 * dtp;
+  const std::size_t j0 = (j > 0 && std::fabs(double(s.x[j - 1]) - t0) <= tol) ? j - 1 : j;
+  if (j0 + std::size_t(count) <= s.n) {
+    bool own = true;
+    for (int k = 0; k < count; ++k) own &= std::fabs(double(s.x[j0 + std::size_t(k)]) - (t0 + double(k) * dtp)) <= tol;
+    if (own) {
+      std::copy_n(s.y + j0, count, out);
+      return;
+    }
+  }
   for (int k = 0; k < count; ++k) out[k] = ValueAt(s, t0 + double(k) * dtp, j);
 }
 
