@@ -23,11 +23,21 @@ std::string JsonString(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c >= 0x7F) {
           // Bytes of the file's 8-bit text are shown as the characters of the same code.
@@ -63,8 +73,8 @@ std::string Utc(const TimestampPQDIF& t) {
   struct tm tm {};
   if (!gmtime_r(&tt, &tm)) return "";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   std::string out = buf;
   long micro = std::lround((s - whole) * 1e6);
   if (micro > 0 && micro < 1000000) {
@@ -112,8 +122,8 @@ Shown ValueOf(int type, const uint8_t* p) {
       std::memcpy(&t.days, p, 4);
       std::memcpy(&t.seconds, p + 4, 8);
       std::string utc = Utc(t);
-      return {"{\"days\": " + std::to_string(t.days) + ", \"seconds\": " + Num(t.seconds) + ", \"utc\": " +
-                  (utc.empty() ? "null" : JsonString(utc)) + "}",
+      return {"{\"days\": " + std::to_string(t.days) + ", \"seconds\": " + Num(t.seconds) +
+                  ", \"utc\": " + (utc.empty() ? "null" : JsonString(utc)) + "}",
               utc.empty() ? std::to_string(t.days) + "d " + Num(t.seconds) + "s" : utc};
     }
     case ID_PHYS_TYPE_COMPLEX8:
@@ -158,8 +168,9 @@ void Element(const CPQDIF_Element& e, bool json, int depth, std::string& out) {
     case ID_ELEMENT_TYPE_COLLECTION: {
       auto& c = static_cast<const CPQDIF_E_Collection&>(e);
       if (json) {
-        out += "{\"tag\": " + JsonString(tag) + ", \"element\": \"collection\", \"count\": " +
-               std::to_string(c.GetCount()) + ", \"children\": ";
+        out += "{\"tag\": " + JsonString(tag) +
+               ", \"element\": \"collection\", \"count\": " + std::to_string(c.GetCount()) +
+               ", \"children\": ";
         Children(c, json, depth + 1, out);
         out += "}";
       } else {
@@ -203,7 +214,8 @@ void Element(const CPQDIF_Element& e, bool json, int depth, std::string& out) {
         if (isText) {
           out += ", \"text\": " + JsonString(text);
         } else if (shortened) {
-          out += ", \"first\": [" + list(0, kShown, true) + "], \"last\": [" + list(n - kShown, n, true) + "]";
+          out +=
+              ", \"first\": [" + list(0, kShown, true) + "], \"last\": [" + list(n - kShown, n, true) + "]";
         } else {
           out += ", \"values\": [" + list(0, n, true) + "]";
         }
@@ -261,12 +273,14 @@ int vesk::cli::CmdPqdif(Args args) {
   std::string out;
   if (json) {
     out += "{\"file\": " + JsonString(path) + ", \"size\": " + std::to_string(file.GetFileSize()) +
-           ", \"complete\": " + (ok ? "true" : "false") + ", \"compression\": \"" + compression + "\", \"warnings\": [";
-    for (size_t w = 0; w < file.GetWarnings().size(); ++w) out += (w ? ", " : "") + JsonString(file.GetWarnings()[w]);
+           ", \"complete\": " + (ok ? "true" : "false") + ", \"compression\": \"" + compression +
+           "\", \"warnings\": [";
+    for (size_t w = 0; w < file.GetWarnings().size(); ++w)
+      out += (w ? ", " : "") + JsonString(file.GetWarnings()[w]);
     out += "], \"records\": [";
   } else {
-    out += path + ": " + std::to_string(file.GetFileSize()) + " bytes, " + std::to_string(file.GetRecordCount()) +
-           " records, record compression " + compression + "\n";
+    out += path + ": " + std::to_string(file.GetFileSize()) + " bytes, " +
+           std::to_string(file.GetRecordCount()) + " records, record compression " + compression + "\n";
     for (auto& w : file.GetWarnings()) out += "warning: " + w + "\n";
   }
   for (int i = 0; i < file.GetRecordCount(); ++i) {
@@ -275,20 +289,21 @@ int vesk::cli::CmdPqdif(Args args) {
     const bool compressed = i > 0 && r->GetTypeTag() != tagContainer && file.GetCompressionAlgorithm() == 1;
     const std::string type = TagText(h.typeTag);
     if (json) {
-      out += std::string(i ? ", " : "") + "{\"index\": " + std::to_string(i) + ", \"offset\": " +
-             std::to_string(r->GetOffset()) + ", \"type\": " + JsonString(type) + ", \"body_size\": " +
-             std::to_string(h.bodySize) + ", \"compressed\": " + (compressed ? "true" : "false") +
-             ", \"next_offset\": " + std::to_string(h.nextOffset) + ", \"checksum\": " + std::to_string(h.checksum) +
-             ", \"body\": ";
+      out += std::string(i ? ", " : "") + "{\"index\": " + std::to_string(i) +
+             ", \"offset\": " + std::to_string(r->GetOffset()) + ", \"type\": " + JsonString(type) +
+             ", \"body_size\": " + std::to_string(h.bodySize) +
+             ", \"compressed\": " + (compressed ? "true" : "false") +
+             ", \"next_offset\": " + std::to_string(h.nextOffset) +
+             ", \"checksum\": " + std::to_string(h.checksum) + ", \"body\": ";
       if (r->GetBody())
         Children(*r->GetBody(), true, 0, out);
       else
         out += "null";
       out += "}";
     } else {
-      out += "\nrecord " + std::to_string(i) + " at offset " + std::to_string(r->GetOffset()) + ": " + type + ", body " +
-             std::to_string(h.bodySize) + " bytes" + (compressed ? " compressed" : " stored") + ", next " +
-             std::to_string(h.nextOffset) + "\n";
+      out += "\nrecord " + std::to_string(i) + " at offset " + std::to_string(r->GetOffset()) + ": " + type +
+             ", body " + std::to_string(h.bodySize) + " bytes" + (compressed ? " compressed" : " stored") +
+             ", next " + std::to_string(h.nextOffset) + "\n";
       if (r->GetBody())
         Children(*r->GetBody(), false, 1, out);
       else

@@ -18,7 +18,8 @@ const TagEntry* FindTag(const Guid& g) {
 }
 const GuidIdEntry* FindGuidId(const Guid& g) {
   const GuidIdEntry* end = kGuidIds + kGuidIdCount;
-  auto it = std::lower_bound(kGuidIds, end, g, [](const GuidIdEntry& e, const Guid& k) { return e.guid < k; });
+  auto it =
+      std::lower_bound(kGuidIds, end, g, [](const GuidIdEntry& e, const Guid& k) { return e.guid < k; });
   return it != end && it->guid == g ? it : nullptr;
 }
 }  // namespace
@@ -35,9 +36,10 @@ std::string_view GuidIdName(const Guid& id) {
 
 std::string_view IntIdName(const Guid& tag, uint32_t value) {
   const IntIdEntry* end = kIntIds + kIntIdCount;
-  auto it = std::lower_bound(kIntIds, end, std::pair(tag, value), [](const IntIdEntry& e, const std::pair<Guid, uint32_t>& k) {
-    return e.tag < k.first || (e.tag == k.first && e.value < k.second);
-  });
+  auto it = std::lower_bound(kIntIds, end, std::pair(tag, value),
+                             [](const IntIdEntry& e, const std::pair<Guid, uint32_t>& k) {
+                               return e.tag < k.first || (e.tag == k.first && e.value < k.second);
+                             });
   return it != end && it->tag == tag && it->value == value ? std::string_view(it->name) : kUnrecognized;
 }
 
@@ -47,8 +49,12 @@ std::string_view PhysicalTypeName(int t) {
   return kUnrecognized;
 }
 
-bool IsKnownTag(const Guid& tag) { return FindTag(tag) != nullptr; }
-bool IsKnownGuidId(const Guid& id) { return FindGuidId(id) != nullptr; }
+bool IsKnownTag(const Guid& tag) {
+  return FindTag(tag) != nullptr;
+}
+bool IsKnownGuidId(const Guid& id) {
+  return FindGuidId(id) != nullptr;
+}
 
 std::optional<Guid> GuidIdTag(const Guid& id) {
   auto* e = FindGuidId(id);

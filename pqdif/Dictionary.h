@@ -32,12 +32,12 @@ std::optional<Guid> GuidIdByName(std::string_view name);
 std::optional<uint32_t> IntIdByName(std::string_view name);
 
 struct PickItem {
-  std::string text;        // name with everything up to and including the prefix cut off
-  std::string_view name;   // full name
+  std::string text;       // name with everything up to and including the prefix cut off
+  std::string_view name;  // full name
   bool guidValued = false;
-  Guid guid{};             // GUID-valued identifiers
-  Guid tag{};              // the tag whose value the identifier is
-  uint32_t value = 0;      // integer-valued identifiers: the value; GUID-valued: the table index
+  Guid guid{};         // GUID-valued identifiers
+  Guid tag{};          // the tag whose value the identifier is
+  uint32_t value = 0;  // integer-valued identifiers: the value; GUID-valued: the table index
 };
 
 // Every identifier (GUID-valued first, then integer-valued, each in table order) whose name

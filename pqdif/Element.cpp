@@ -59,10 +59,14 @@ bool CPQDIF_Element::SetPhysicalType(int physicalType) {
 
 std::unique_ptr<CPQDIF_Element> MakeElement(int elementType, const Guid& tag) {
   switch (elementType) {
-    case ID_ELEMENT_TYPE_COLLECTION: return std::make_unique<CPQDIF_E_Collection>(tag);
-    case ID_ELEMENT_TYPE_SCALAR: return std::make_unique<CPQDIF_E_Scalar>(tag);
-    case ID_ELEMENT_TYPE_VECTOR: return std::make_unique<CPQDIF_E_Vector>(tag);
-    default: return nullptr;
+    case ID_ELEMENT_TYPE_COLLECTION:
+      return std::make_unique<CPQDIF_E_Collection>(tag);
+    case ID_ELEMENT_TYPE_SCALAR:
+      return std::make_unique<CPQDIF_E_Scalar>(tag);
+    case ID_ELEMENT_TYPE_VECTOR:
+      return std::make_unique<CPQDIF_E_Vector>(tag);
+    default:
+      return nullptr;
   }
 }
 
@@ -77,17 +81,45 @@ T Load(const uint8_t* p) {
 
 bool ValueAsReal(int t, const uint8_t* p, double& v) {
   switch (t) {
-    case ID_PHYS_TYPE_BOOLEAN1: case ID_PHYS_TYPE_CHAR1: case ID_PHYS_TYPE_INTEGER1: v = Load<int8_t>(p); return true;
-    case ID_PHYS_TYPE_BOOLEAN2: case ID_PHYS_TYPE_CHAR2: case ID_PHYS_TYPE_INTEGER2: v = Load<int16_t>(p); return true;
-    case ID_PHYS_TYPE_BOOLEAN4: case ID_PHYS_TYPE_INTEGER4: v = Load<int32_t>(p); return true;
-    case ID_PHYS_TYPE_UNS_INTEGER1: v = Load<uint8_t>(p); return true;
-    case ID_PHYS_TYPE_UNS_INTEGER2: v = Load<uint16_t>(p); return true;
-    case ID_PHYS_TYPE_UNS_INTEGER4: v = Load<uint32_t>(p); return true;
-    case ID_PHYS_TYPE_REAL4: v = Load<float>(p); return true;
-    case ID_PHYS_TYPE_REAL8: v = Load<double>(p); return true;
-    case ID_PHYS_TYPE_TIMESTAMPPQDIF: v = double(Load<uint32_t>(p)) + Load<double>(p + 4) * (1.0 / 86400.0); return true;
-    case ID_PHYS_TYPE_COMPLEX8: case ID_PHYS_TYPE_COMPLEX16: case ID_PHYS_TYPE_GUID: v = 0.0; return true;
-    default: return false;
+    case ID_PHYS_TYPE_BOOLEAN1:
+    case ID_PHYS_TYPE_CHAR1:
+    case ID_PHYS_TYPE_INTEGER1:
+      v = Load<int8_t>(p);
+      return true;
+    case ID_PHYS_TYPE_BOOLEAN2:
+    case ID_PHYS_TYPE_CHAR2:
+    case ID_PHYS_TYPE_INTEGER2:
+      v = Load<int16_t>(p);
+      return true;
+    case ID_PHYS_TYPE_BOOLEAN4:
+    case ID_PHYS_TYPE_INTEGER4:
+      v = Load<int32_t>(p);
+      return true;
+    case ID_PHYS_TYPE_UNS_INTEGER1:
+      v = Load<uint8_t>(p);
+      return true;
+    case ID_PHYS_TYPE_UNS_INTEGER2:
+      v = Load<uint16_t>(p);
+      return true;
+    case ID_PHYS_TYPE_UNS_INTEGER4:
+      v = Load<uint32_t>(p);
+      return true;
+    case ID_PHYS_TYPE_REAL4:
+      v = Load<float>(p);
+      return true;
+    case ID_PHYS_TYPE_REAL8:
+      v = Load<double>(p);
+      return true;
+    case ID_PHYS_TYPE_TIMESTAMPPQDIF:
+      v = double(Load<uint32_t>(p)) + Load<double>(p + 4) * (1.0 / 86400.0);
+      return true;
+    case ID_PHYS_TYPE_COMPLEX8:
+    case ID_PHYS_TYPE_COMPLEX16:
+    case ID_PHYS_TYPE_GUID:
+      v = 0.0;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -107,7 +139,9 @@ CPQDIF_E_Collection& CPQDIF_E_Collection::operator=(const CPQDIF_E_Collection& o
   return *this;
 }
 
-std::unique_ptr<CPQDIF_Element> CPQDIF_E_Collection::Clone() const { return std::make_unique<CPQDIF_E_Collection>(*this); }
+std::unique_ptr<CPQDIF_Element> CPQDIF_E_Collection::Clone() const {
+  return std::make_unique<CPQDIF_E_Collection>(*this);
+}
 
 bool CPQDIF_E_Collection::Equals(const CPQDIF_Element& other) const {
   if (other.GetElementType() != ID_ELEMENT_TYPE_COLLECTION || other.GetTag() != tag_) return false;
@@ -128,8 +162,9 @@ CPQDIF_Element* CPQDIF_E_Collection::GetElement(int i) const {
 }
 
 CPQDIF_Element* CPQDIF_E_Collection::Find(const Guid& tag, int elementType) const {
-  auto it = std::lower_bound(children_.begin(), children_.end(), tag,
-                             [](const std::unique_ptr<CPQDIF_Element>& e, const Guid& k) { return e->GetTag() < k; });
+  auto it = std::lower_bound(
+      children_.begin(), children_.end(), tag,
+      [](const std::unique_ptr<CPQDIF_Element>& e, const Guid& k) { return e->GetTag() < k; });
   for (; it != children_.end() && (*it)->GetTag() == tag; ++it)
     if (elementType == -1 || (*it)->GetElementType() == elementType) return it->get();
   return nullptr;
@@ -153,8 +188,9 @@ CPQDIF_Element* CPQDIF_E_Collection::Add(std::unique_ptr<CPQDIF_Element> child) 
   if (children_.empty() || !(child->GetTag() < children_.back()->GetTag())) {
     children_.push_back(std::move(child));
   } else {
-    auto it = std::upper_bound(children_.begin(), children_.end(), raw->GetTag(),
-                               [](const Guid& k, const std::unique_ptr<CPQDIF_Element>& e) { return k < e->GetTag(); });
+    auto it = std::upper_bound(
+        children_.begin(), children_.end(), raw->GetTag(),
+        [](const Guid& k, const std::unique_ptr<CPQDIF_Element>& e) { return k < e->GetTag(); });
     children_.insert(it, std::move(child));
   }
   MarkModified();
@@ -190,22 +226,33 @@ CPQDIF_E_Scalar& CPQDIF_E_Collection::AddScalar(const Guid& tag, int physicalTyp
   s->Set(physicalType, value);
   return *static_cast<CPQDIF_E_Scalar*>(Add(std::move(s)));
 }
-CPQDIF_E_Scalar& CPQDIF_E_Collection::AddUInt4(const Guid& tag, uint32_t v) { return AddScalar(tag, ID_PHYS_TYPE_UNS_INTEGER4, &v); }
-CPQDIF_E_Scalar& CPQDIF_E_Collection::AddInt4(const Guid& tag, int32_t v) { return AddScalar(tag, ID_PHYS_TYPE_INTEGER4, &v); }
+CPQDIF_E_Scalar& CPQDIF_E_Collection::AddUInt4(const Guid& tag, uint32_t v) {
+  return AddScalar(tag, ID_PHYS_TYPE_UNS_INTEGER4, &v);
+}
+CPQDIF_E_Scalar& CPQDIF_E_Collection::AddInt4(const Guid& tag, int32_t v) {
+  return AddScalar(tag, ID_PHYS_TYPE_INTEGER4, &v);
+}
 CPQDIF_E_Scalar& CPQDIF_E_Collection::AddBool4(const Guid& tag, bool v) {
   uint32_t x = v ? 1 : 0;
   return AddScalar(tag, ID_PHYS_TYPE_BOOLEAN4, &x);
 }
-CPQDIF_E_Scalar& CPQDIF_E_Collection::AddReal4(const Guid& tag, float v) { return AddScalar(tag, ID_PHYS_TYPE_REAL4, &v); }
-CPQDIF_E_Scalar& CPQDIF_E_Collection::AddReal8(const Guid& tag, double v) { return AddScalar(tag, ID_PHYS_TYPE_REAL8, &v); }
-CPQDIF_E_Scalar& CPQDIF_E_Collection::AddGuid(const Guid& tag, const Guid& v) { return AddScalar(tag, ID_PHYS_TYPE_GUID, v.b.data()); }
+CPQDIF_E_Scalar& CPQDIF_E_Collection::AddReal4(const Guid& tag, float v) {
+  return AddScalar(tag, ID_PHYS_TYPE_REAL4, &v);
+}
+CPQDIF_E_Scalar& CPQDIF_E_Collection::AddReal8(const Guid& tag, double v) {
+  return AddScalar(tag, ID_PHYS_TYPE_REAL8, &v);
+}
+CPQDIF_E_Scalar& CPQDIF_E_Collection::AddGuid(const Guid& tag, const Guid& v) {
+  return AddScalar(tag, ID_PHYS_TYPE_GUID, v.b.data());
+}
 CPQDIF_E_Scalar& CPQDIF_E_Collection::AddTimestamp(const Guid& tag, const TimestampPQDIF& v) {
   auto s = std::make_unique<CPQDIF_E_Scalar>(tag);
   s->SetTimestamp(v);
   return *static_cast<CPQDIF_E_Scalar*>(Add(std::move(s)));
 }
 
-CPQDIF_E_Vector& CPQDIF_E_Collection::AddVector(const Guid& tag, int physicalType, const void* values, size_t count) {
+CPQDIF_E_Vector& CPQDIF_E_Collection::AddVector(const Guid& tag, int physicalType, const void* values,
+                                                size_t count) {
   auto v = std::make_unique<CPQDIF_E_Vector>(tag);
   v->Assign(physicalType, values, count);
   return *static_cast<CPQDIF_E_Vector*>(Add(std::move(v)));
@@ -253,7 +300,9 @@ bool CPQDIF_E_Collection::AddOrSetTimestamp(const Guid& tag, const TimestampPQDI
 
 // ---- Scalar ----------------------------------------------------------------------------
 
-std::unique_ptr<CPQDIF_Element> CPQDIF_E_Scalar::Clone() const { return std::make_unique<CPQDIF_E_Scalar>(*this); }
+std::unique_ptr<CPQDIF_Element> CPQDIF_E_Scalar::Clone() const {
+  return std::make_unique<CPQDIF_E_Scalar>(*this);
+}
 
 bool CPQDIF_E_Scalar::Equals(const CPQDIF_Element& other) const {
   if (other.GetElementType() != ID_ELEMENT_TYPE_SCALAR || other.GetTag() != tag_ ||
@@ -309,21 +358,28 @@ void CPQDIF_E_Scalar::SetTimestamp(const TimestampPQDIF& t) {
   std::memcpy(b + 4, &t.seconds, 8);
   Set(ID_PHYS_TYPE_TIMESTAMPPQDIF, b);
 }
-bool CPQDIF_E_Scalar::GetValueAsReal(double& v) const { return ValueAsReal(physicalType_, value_, v); }
+bool CPQDIF_E_Scalar::GetValueAsReal(double& v) const {
+  return ValueAsReal(physicalType_, value_, v);
+}
 
 // ---- Vector ----------------------------------------------------------------------------
 
-std::unique_ptr<CPQDIF_Element> CPQDIF_E_Vector::Clone() const { return std::make_unique<CPQDIF_E_Vector>(*this); }
+std::unique_ptr<CPQDIF_Element> CPQDIF_E_Vector::Clone() const {
+  return std::make_unique<CPQDIF_E_Vector>(*this);
+}
 
 bool CPQDIF_E_Vector::Equals(const CPQDIF_Element& other) const {
   if (other.GetElementType() != ID_ELEMENT_TYPE_VECTOR || other.GetTag() != tag_ ||
       other.GetPhysicalType() != physicalType_)
     return false;
   auto& o = static_cast<const CPQDIF_E_Vector&>(other);
-  return o.data_.size() == data_.size() && (data_.empty() || std::memcmp(o.data_.data(), data_.data(), data_.size()) == 0);
+  return o.data_.size() == data_.size() &&
+         (data_.empty() || std::memcmp(o.data_.data(), data_.data(), data_.size()) == 0);
 }
 
-size_t CPQDIF_E_Vector::GetCount() const { return data_.size() / size_t(PhysicalTypeSize(physicalType_)); }
+size_t CPQDIF_E_Vector::GetCount() const {
+  return data_.size() / size_t(PhysicalTypeSize(physicalType_));
+}
 
 bool CPQDIF_E_Vector::SetPhysicalType(int physicalType) {
   size_t n = GetCount();
@@ -381,14 +437,35 @@ bool CPQDIF_E_Vector::GetValuesAsReal(std::vector<double>& out) const {
   out.resize(base + n);
   double* o = out.data() + base;
   switch (physicalType_) {
-    case ID_PHYS_TYPE_BOOLEAN1: case ID_PHYS_TYPE_CHAR1: case ID_PHYS_TYPE_INTEGER1: Widen<int8_t>(p, n, o); break;
-    case ID_PHYS_TYPE_BOOLEAN2: case ID_PHYS_TYPE_CHAR2: case ID_PHYS_TYPE_INTEGER2: Widen<int16_t>(p, n, o); break;
-    case ID_PHYS_TYPE_BOOLEAN4: case ID_PHYS_TYPE_INTEGER4: Widen<int32_t>(p, n, o); break;
-    case ID_PHYS_TYPE_UNS_INTEGER1: Widen<uint8_t>(p, n, o); break;
-    case ID_PHYS_TYPE_UNS_INTEGER2: Widen<uint16_t>(p, n, o); break;
-    case ID_PHYS_TYPE_UNS_INTEGER4: Widen<uint32_t>(p, n, o); break;
-    case ID_PHYS_TYPE_REAL4: Widen<float>(p, n, o); break;
-    case ID_PHYS_TYPE_REAL8: if (n) std::memcpy(o, p, n * 8); break;
+    case ID_PHYS_TYPE_BOOLEAN1:
+    case ID_PHYS_TYPE_CHAR1:
+    case ID_PHYS_TYPE_INTEGER1:
+      Widen<int8_t>(p, n, o);
+      break;
+    case ID_PHYS_TYPE_BOOLEAN2:
+    case ID_PHYS_TYPE_CHAR2:
+    case ID_PHYS_TYPE_INTEGER2:
+      Widen<int16_t>(p, n, o);
+      break;
+    case ID_PHYS_TYPE_BOOLEAN4:
+    case ID_PHYS_TYPE_INTEGER4:
+      Widen<int32_t>(p, n, o);
+      break;
+    case ID_PHYS_TYPE_UNS_INTEGER1:
+      Widen<uint8_t>(p, n, o);
+      break;
+    case ID_PHYS_TYPE_UNS_INTEGER2:
+      Widen<uint16_t>(p, n, o);
+      break;
+    case ID_PHYS_TYPE_UNS_INTEGER4:
+      Widen<uint32_t>(p, n, o);
+      break;
+    case ID_PHYS_TYPE_REAL4:
+      Widen<float>(p, n, o);
+      break;
+    case ID_PHYS_TYPE_REAL8:
+      if (n) std::memcpy(o, p, n * 8);
+      break;
     default: {
       size_t sz = size_t(PhysicalTypeSize(physicalType_));
       for (size_t i = 0; i < n; ++i) ValueAsReal(physicalType_, p + i * sz, o[i]);
@@ -397,7 +474,9 @@ bool CPQDIF_E_Vector::GetValuesAsReal(std::vector<double>& out) const {
   return true;
 }
 
-void CPQDIF_E_Vector::SetUInt4Values(std::span<const uint32_t> v) { Assign(ID_PHYS_TYPE_UNS_INTEGER4, v.data(), v.size()); }
+void CPQDIF_E_Vector::SetUInt4Values(std::span<const uint32_t> v) {
+  Assign(ID_PHYS_TYPE_UNS_INTEGER4, v.data(), v.size());
+}
 
 size_t CPQDIF_E_Vector::GetUInt4Values(uint32_t* out, size_t n) const {
   if (physicalType_ != ID_PHYS_TYPE_UNS_INTEGER4) return 0;

@@ -33,7 +33,11 @@ namespace pqdif {
 
 class CPQDIFRecord;
 
-enum ElementType : int { ID_ELEMENT_TYPE_COLLECTION = 1, ID_ELEMENT_TYPE_SCALAR = 2, ID_ELEMENT_TYPE_VECTOR = 3 };
+enum ElementType : int {
+  ID_ELEMENT_TYPE_COLLECTION = 1,
+  ID_ELEMENT_TYPE_SCALAR = 2,
+  ID_ELEMENT_TYPE_VECTOR = 3
+};
 
 // Growable byte array that does not zero what it is about to overwrite.
 class ByteBuffer {
@@ -168,7 +172,8 @@ class CPQDIF_E_Collection : public CPQDIF_Element {
 
 class CPQDIF_E_Scalar : public CPQDIF_Element {
  public:
-  explicit CPQDIF_E_Scalar(const Guid& tag = tagBlank, int physicalType = 0) : CPQDIF_Element(tag, physicalType) {}
+  explicit CPQDIF_E_Scalar(const Guid& tag = tagBlank, int physicalType = 0)
+      : CPQDIF_Element(tag, physicalType) {}
   int GetElementType() const override { return ID_ELEMENT_TYPE_SCALAR; }
   std::unique_ptr<CPQDIF_Element> Clone() const override;
   bool Equals(const CPQDIF_Element& other) const override;
@@ -195,7 +200,8 @@ class CPQDIF_E_Scalar : public CPQDIF_Element {
 
 class CPQDIF_E_Vector : public CPQDIF_Element {
  public:
-  explicit CPQDIF_E_Vector(const Guid& tag = tagBlank, int physicalType = 0) : CPQDIF_Element(tag, physicalType) {}
+  explicit CPQDIF_E_Vector(const Guid& tag = tagBlank, int physicalType = 0)
+      : CPQDIF_Element(tag, physicalType) {}
   int GetElementType() const override { return ID_ELEMENT_TYPE_VECTOR; }
   // Keeps the count: the data is resized to count x new size.
   bool SetPhysicalType(int physicalType) override;

@@ -9,8 +9,8 @@ std::string Guid::ToString() const {
   unsigned d1 = b[0] | (b[1] << 8) | (b[2] << 16) | (unsigned(b[3]) << 24);
   unsigned d2 = b[4] | (b[5] << 8);
   unsigned d3 = b[6] | (b[7] << 8);
-  std::snprintf(s, sizeof s, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", d1, d2, d3, b[8], b[9], b[10], b[11],
-                b[12], b[13], b[14], b[15]);
+  std::snprintf(s, sizeof s, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", d1, d2, d3, b[8], b[9],
+                b[10], b[11], b[12], b[13], b[14], b[15]);
   return s;
 }
 
@@ -40,7 +40,8 @@ std::optional<Guid> Guid::Parse(std::string_view t) {
   }
   // Text order is big-endian for the first three fields.
   Guid g;
-  g.b = {v[3], v[2], v[1], v[0], v[5], v[4], v[7], v[6], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]};
+  g.b = {v[3], v[2], v[1],  v[0],  v[5],  v[4],  v[7],  v[6],
+         v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]};
   return g;
 }
 

@@ -51,7 +51,9 @@ CPQDIF_E_Collection* SettingAt(const CPQDIF_E_Collection& ms, int k) {
   return CollectionAt(ms.FindCollection(tagChannelSettingsArray), k, tagOneChannelSetting);
 }
 
-int CountOf(const CPQDIF_E_Collection* c) { return c ? c->GetCount() : 0; }
+int CountOf(const CPQDIF_E_Collection* c) {
+  return c ? c->GetCount() : 0;
+}
 
 }  // namespace
 
@@ -83,7 +85,9 @@ bool GetDataSourceInfo(const CPQDIF_E_Collection& ds, DataSourceInfo& out) {
   return true;
 }
 
-int GetChannelDefnCount(const CPQDIF_E_Collection& ds) { return CountOf(ds.FindCollection(tagChannelDefns)); }
+int GetChannelDefnCount(const CPQDIF_E_Collection& ds) {
+  return CountOf(ds.FindCollection(tagChannelDefns));
+}
 
 int GetSeriesDefnCount(const CPQDIF_E_Collection& ds, int c) {
   auto* cd = ChannelDefnAt(ds, c);
@@ -137,7 +141,9 @@ bool GetSettingsHeader(const CPQDIF_E_Collection& ms, SettingsHeader& out) {
          Required(ms, tagUseTransducer, out.useTransducer, &CPQDIF_E_Scalar::GetBool4);
 }
 
-int GetChannelSettingCount(const CPQDIF_E_Collection& ms) { return CountOf(ms.FindCollection(tagChannelSettingsArray)); }
+int GetChannelSettingCount(const CPQDIF_E_Collection& ms) {
+  return CountOf(ms.FindCollection(tagChannelSettingsArray));
+}
 
 bool GetSettingChannelDefn(const CPQDIF_E_Collection& ms, int k, uint32_t& out) {
   out = 999999999;
@@ -168,12 +174,16 @@ bool GetCalibration(const CPQDIF_E_Collection& ms, int k, Calibration& out) {
 
 // ---- Observation view ------------------------------------------------------------------
 
-const RecordHeader& CPQDIF_R_Observation::GetHeader() const { return rec_ ? rec_->GetHeader() : kNoHeader; }
+const RecordHeader& CPQDIF_R_Observation::GetHeader() const {
+  return rec_ ? rec_->GetHeader() : kNoHeader;
+}
 RecordHeader& CPQDIF_R_Observation::Header() {
   static RecordHeader none;
   return rec_ ? rec_->Header() : none;
 }
-const std::string& CPQDIF_R_Observation::GetWarning() const { return rec_ ? rec_->GetWarning() : kNoText; }
+const std::string& CPQDIF_R_Observation::GetWarning() const {
+  return rec_ ? rec_->GetWarning() : kNoText;
+}
 
 bool CPQDIF_R_Observation::GetNameAndTimes(ObservationTimes& out) const {
   auto* b = GetBody();

@@ -43,9 +43,9 @@ bool GetChannelDefn(const CPQDIF_E_Collection& ds, int c, ChannelDefn& out);
 bool GetPrimarySeries(const CPQDIF_E_Collection& ds, int c, uint32_t& out);
 
 struct SeriesDefn {
-  uint32_t units = 0;                               // ID_QU_NONE
+  uint32_t units = 0;  // ID_QU_NONE
   Guid valueType = ID_SERIES_VALUE_TYPE_VAL;
-  Guid characteristic{};                            // left as the caller set it when absent
+  Guid characteristic{};  // left as the caller set it when absent
   uint32_t storageMethod = ID_SERIES_METHOD_VALUES;
 };
 bool GetSeriesDefn(const CPQDIF_E_Collection& ds, int c, int s, SeriesDefn& out);
@@ -104,7 +104,9 @@ class CPQDIF_R_Observation : public CPQDIFRecord {
   explicit CPQDIF_R_Observation(CPQDIFRecord* wrapped) : rec_(wrapped) {}
 
   bool ReadHeader(CPQDIF_StreamIO& s) override { return rec_ && rec_->ReadHeader(s); }
-  bool ReadBody(CPQDIF_StreamIO& s, CPQDIF_StreamProcessor& p) override { return rec_ && rec_->ReadBody(s, p); }
+  bool ReadBody(CPQDIF_StreamIO& s, CPQDIF_StreamProcessor& p) override {
+    return rec_ && rec_->ReadBody(s, p);
+  }
   bool WriteHeader(CPQDIF_StreamIO& s) override { return rec_ && rec_->WriteHeader(s); }
   uint64_t GetOffset() const override { return rec_ ? rec_->GetOffset() : 0; }
   void SetOffset(uint64_t o) override {

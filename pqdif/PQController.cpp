@@ -29,7 +29,8 @@ CPQDIF_E_Collection* PQController::MakeCollection(CPQDIF_E_Collection& parent, c
   return &parent.AddCollection(tag);
 }
 
-bool PQController::MakeScalar(CPQDIF_E_Collection& parent, const Guid& tag, int physicalType, const uint8_t* value) {
+bool PQController::MakeScalar(CPQDIF_E_Collection& parent, const Guid& tag, int physicalType,
+                              const uint8_t* value) {
   if (PhysicalTypeSize(physicalType) <= 0) return false;
   parent.AddScalar(tag, physicalType, value);
   return true;

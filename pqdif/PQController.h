@@ -17,7 +17,8 @@ class PQController {
 
  protected:
   virtual CPQDIF_E_Collection* MakeCollection(CPQDIF_E_Collection& parent, const Guid& tag);
-  virtual bool MakeScalar(CPQDIF_E_Collection& parent, const Guid& tag, int physicalType, const uint8_t* value);
+  virtual bool MakeScalar(CPQDIF_E_Collection& parent, const Guid& tag, int physicalType,
+                          const uint8_t* value);
   virtual bool MakeVector(CPQDIF_E_Collection& parent, const Guid& tag, int physicalType, size_t count,
                           const uint8_t* values);
 

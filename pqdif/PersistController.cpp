@@ -91,8 +91,9 @@ bool CPQDIF_PC_FlatFile::Open() {
     // Writers that stopped before marking a last record leave a link to the end of the file.
     if (next == size) break;
     if (next > size) {
-      warnings_.push_back("record " + std::to_string(records_.size() - 1) + " links to offset " + std::to_string(next) +
-                          " beyond the end of the file (" + std::to_string(size) + " bytes)");
+      warnings_.push_back("record " + std::to_string(records_.size() - 1) + " links to offset " +
+                          std::to_string(next) + " beyond the end of the file (" + std::to_string(size) +
+                          " bytes)");
       return false;
     }
     auto rec = MakeRecord(0);
@@ -117,7 +118,8 @@ CPQDIFRecord* CPQDIF_PC_FlatFile::GetRecordWithBody(int i) {
     warnings_.push_back("record " + std::to_string(i) + ": the body cannot be read");
     return nullptr;
   }
-  if (!rec->GetWarning().empty()) warnings_.push_back("record " + std::to_string(i) + ": " + rec->GetWarning());
+  if (!rec->GetWarning().empty())
+    warnings_.push_back("record " + std::to_string(i) + ": " + rec->GetWarning());
   return rec;
 }
 

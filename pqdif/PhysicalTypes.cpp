@@ -29,8 +29,23 @@ int PhysicalTypeSize(int t) {
 
 bool IsKnownPhysicalType(int t) {
   switch (t) {
-    case 1: case 2: case 3: case 10: case 11: case 20: case 21: case 22: case 30: case 31: case 32:
-    case 40: case 41: case 42: case 43: case 50: case 60:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+    case 11:
+    case 20:
+    case 21:
+    case 22:
+    case 30:
+    case 31:
+    case 32:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 50:
+    case 60:
       return true;
     default:
       return false;

@@ -7,7 +7,9 @@
 namespace pqdif {
 
 namespace {
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void Put32(uint8_t* p, uint32_t v) {
+  std::memcpy(p, &v, 4);
+}
 uint32_t Get32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
@@ -59,7 +61,8 @@ bool CPQDIF_R_General::ReadBody(CPQDIF_StreamIO& s, CPQDIF_StreamProcessor& proc
   std::span<const uint8_t> raw;
   if (!s.Seek(offset_ + headerSize) || !s.ReadRaw(header_.bodySize, raw)) return false;
   if (raw.size() < header_.bodySize)
-    warning_ = "body cut short: the file ends " + std::to_string(header_.bodySize - raw.size()) + " bytes early";
+    warning_ =
+        "body cut short: the file ends " + std::to_string(header_.bodySize - raw.size()) + " bytes early";
   ByteBuffer& decoded = s.processed;
   decoded.clear();
   std::string w;
@@ -88,7 +91,8 @@ void CPQDIF_R_General::SetBody(std::unique_ptr<CPQDIF_E_Collection> body) {
 }
 
 std::unique_ptr<CPQDIF_R_General> MakeRecord(int kind) {
-  static const Guid kinds[] = {tagBlank, tagContainer, tagRecDataSource, tagRecMonitorSettings, tagRecObservation};
+  static const Guid kinds[] = {tagBlank, tagContainer, tagRecDataSource, tagRecMonitorSettings,
+                               tagRecObservation};
   if (kind < 0 || kind > 4) return nullptr;
   return std::make_unique<CPQDIF_R_General>(kinds[kind]);
 }

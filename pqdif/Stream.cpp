@@ -10,7 +10,9 @@ namespace pqdif {
 
 // ---- Flat file -------------------------------------------------------------------------
 
-CPQDIF_S_FlatFile::~CPQDIF_S_FlatFile() { Close(); }
+CPQDIF_S_FlatFile::~CPQDIF_S_FlatFile() {
+  Close();
+}
 
 bool CPQDIF_S_FlatFile::Open(const std::string& path, Mode mode) {
   if (f_) return false;
@@ -37,7 +39,9 @@ bool CPQDIF_S_FlatFile::Seek(uint64_t offset) {
   return true;
 }
 
-uint64_t CPQDIF_S_FlatFile::Size() const { return std::max(size_, pos_); }
+uint64_t CPQDIF_S_FlatFile::Size() const {
+  return std::max(size_, pos_);
+}
 
 bool CPQDIF_S_FlatFile::ReadRaw(size_t n, std::span<const uint8_t>& out) {
   out = {};
@@ -60,7 +64,9 @@ bool CPQDIF_S_FlatFile::Write(const void* data, size_t n) {
   return put == n;
 }
 
-bool CPQDIF_S_FlatFile::Flush() { return f_ && std::fflush(f_) == 0; }
+bool CPQDIF_S_FlatFile::Flush() {
+  return f_ && std::fflush(f_) == 0;
+}
 
 // ---- Memory ----------------------------------------------------------------------------
 
@@ -133,9 +139,11 @@ bool CPQDIF_SP_ZLIB::Decode(std::span<const uint8_t> in, ByteBuffer& out, std::s
     if (ret == Z_BUF_ERROR && (left > 0 || z.avail_out == 0)) ret = Z_OK;  // more to do
   }
   if (ret != Z_STREAM_END) {
-    const char* why = ret == Z_DATA_ERROR ? "corrupt data" : ret == Z_BUF_ERROR ? "the stream ends early" : "zlib error";
-    warning = "compressed body inflated only in part (" + std::string(why) + "); " + std::to_string(out.size()) +
-              " bytes recovered";
+    const char* why = ret == Z_DATA_ERROR  ? "corrupt data"
+                      : ret == Z_BUF_ERROR ? "the stream ends early"
+                                           : "zlib error";
+    warning = "compressed body inflated only in part (" + std::string(why) + "); " +
+              std::to_string(out.size()) + " bytes recovered";
   }
   inflateEnd(&z);
   return true;

@@ -13,8 +13,12 @@ namespace pqdif {
 namespace {
 constexpr size_t kHeader = 28;
 constexpr size_t kCopyBelow = 256;  // small vectors are copied into the list rather than referenced
-size_t Round4(size_t n) { return (n + 3) & ~size_t(3); }
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+size_t Round4(size_t n) {
+  return (n + 3) & ~size_t(3);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  std::memcpy(p, &v, 4);
+}
 }  // namespace
 
 // ---- Block list ------------------------------------------------------------------------
@@ -120,8 +124,8 @@ std::vector<uint8_t> BlockList::Flatten() const {
 
 // ---- Record writer ---------------------------------------------------------------------
 
-uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& typeTag, bool last, uint64_t offset,
-                     bool compress, std::string& error) {
+uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& typeTag, bool last,
+                     uint64_t offset, bool compress, std::string& error) {
   if (!out.Seek(offset + kRecordHeaderSize)) {
     error = "cannot seek in the output";
     return 0;

@@ -53,12 +53,12 @@ class BlockList {
 
  private:
   struct Segment {
-    bool owned;           // true: bytes in own_ at `offset`; false: external pointer
-    size_t offset;        // into own_
-    const uint8_t* ext;   // external data
+    bool owned;          // true: bytes in own_ at `offset`; false: external pointer
+    size_t offset;       // into own_
+    const uint8_t* ext;  // external data
     size_t size;
   };
-  size_t Allocate(size_t n);                 // appends a zeroed block of ours; gives where it is in own_
+  size_t Allocate(size_t n);  // appends a zeroed block of ours; gives where it is in own_
   void AddExternal(const uint8_t* p, size_t n, size_t padTo4);
   void LayOut(const CPQDIF_E_Collection& c, size_t ownOffset);
 
@@ -71,8 +71,8 @@ class BlockList {
 // CRC-32 checksum when `compress`, else stored with checksum 0), then its header behind it.
 // Gives the offset of the next record (offset + 64 + body size), or 0 on failure (with the
 // reason in `error`). Offsets must fit the format's 32 bits.
-uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& typeTag, bool last, uint64_t offset,
-                     bool compress, std::string& error);
+uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& typeTag, bool last,
+                     uint64_t offset, bool compress, std::string& error);
 
 // Container body with tagVersionInfo {1, 5, 1, 5}, tagCreation, tagLastSaved, tagTimesSaved 1,
 // tagFileName, tagLanguage "English" and record-level zlib compression.
@@ -105,6 +105,7 @@ class PqdifWriter {
 };
 
 // Reads the compression settings of a container body: style and algorithm (0 when absent).
-void ContainerCompression(const CPQDIF_E_Collection& container, uint32_t& style, uint32_t& algorithm, bool& present);
+void ContainerCompression(const CPQDIF_E_Collection& container, uint32_t& style, uint32_t& algorithm,
+                          bool& present);
 
 }  // namespace pqdif

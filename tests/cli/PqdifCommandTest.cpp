@@ -16,7 +16,8 @@ std::string WriteSample() {
   std::string path = ::testing::TempDir() + "vesk_pqdif_cli.pqd";
   PqdifWriter w;
   EXPECT_TRUE(w.OpenFile(path));
-  w.WriteRecord(tagContainer, MakeContainerBody("vesk_pqdif_cli.pqd", TimestampPQDIF::FromUnixSeconds(1709294400)));
+  w.WriteRecord(tagContainer,
+                MakeContainerBody("vesk_pqdif_cli.pqd", TimestampPQDIF::FromUnixSeconds(1709294400)));
   CPQDIF_E_Collection obs(tagRecObservation);
   obs.AddText(tagObservationName, "Q\"uote");
   obs.AddUInt4(tagTriggerMethodID, ID_TRIGGER_METH_CHANNEL);

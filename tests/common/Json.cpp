@@ -1,7 +1,7 @@
 #include "common/Json.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -13,7 +13,9 @@ namespace {
 const Json kNull;
 }
 
-const Json& Json::operator[](size_t i) const { return i < items_.size() ? items_[i] : kNull; }
+const Json& Json::operator[](size_t i) const {
+  return i < items_.size() ? items_[i] : kNull;
+}
 
 const Json& Json::operator[](std::string_view key) const {
   for (auto& m : members_)
@@ -39,7 +41,9 @@ class JsonParser {
   }
 
  private:
-  [[noreturn]] void Fail(const char* why) { throw std::runtime_error(std::string(why) + " at offset " + std::to_string(p_)); }
+  [[noreturn]] void Fail(const char* why) {
+    throw std::runtime_error(std::string(why) + " at offset " + std::to_string(p_));
+  }
   void Space() {
     while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\n' || t_[p_] == '\r' || t_[p_] == '\t')) ++p_;
   }
@@ -149,11 +153,21 @@ class JsonParser {
       if (p_ >= t_.size()) Fail("bad escape");
       char e = t_[p_++];
       switch (e) {
-        case 'n': s += '\n'; break;
-        case 't': s += '\t'; break;
-        case 'r': s += '\r'; break;
-        case 'b': s += '\b'; break;
-        case 'f': s += '\f'; break;
+        case 'n':
+          s += '\n';
+          break;
+        case 't':
+          s += '\t';
+          break;
+        case 'r':
+          s += '\r';
+          break;
+        case 'b':
+          s += '\b';
+          break;
+        case 'f':
+          s += '\f';
+          break;
         case 'u': {
           unsigned cp = Hex4();
           if (cp >= 0xD800 && cp < 0xDC00 && t_.substr(p_, 2) == "\\u") {
@@ -164,7 +178,8 @@ class JsonParser {
           Utf8(s, cp);
           break;
         }
-        default: s += e;
+        default:
+          s += e;
       }
     }
     if (p_ >= t_.size()) Fail("unterminated string");

@@ -12,7 +12,8 @@ TEST(PqdifDictionary, GuidTextAndStoredBytesAgree) {
   // The record signature's text form and its stored bytes, as the file format defines them.
   auto g = Guid::Parse("{4A111440-E49F-11CF-9900-505144494600}");
   ASSERT_TRUE(g);
-  const uint8_t stored[16] = {0x40, 0x14, 0x11, 0x4A, 0x9F, 0xE4, 0xCF, 0x11, 0x99, 0x00, 0x50, 0x51, 0x44, 0x49, 0x46, 0x00};
+  const uint8_t stored[16] = {0x40, 0x14, 0x11, 0x4A, 0x9F, 0xE4, 0xCF, 0x11,
+                              0x99, 0x00, 0x50, 0x51, 0x44, 0x49, 0x46, 0x00};
   EXPECT_EQ(0, std::memcmp(g->b.data(), stored, 16));
   EXPECT_EQ(g->ToString(), "{4A111440-E49F-11CF-9900-505144494600}");
   EXPECT_FALSE(Guid::Parse("{4A111440-E49F-11CF-9900-50514449460}"));
@@ -52,8 +53,8 @@ TEST(PqdifDictionary, NamesOfTagsAndIdentifiers) {
 }
 
 TEST(PqdifDictionary, PhysicalTypeSizes) {
-  const std::pair<int, int> sizes[] = {{1, 1},  {2, 2},  {3, 4},  {10, 1}, {11, 2}, {20, 1}, {21, 2},
-                                       {22, 4}, {30, 1}, {31, 2}, {32, 4}, {40, 4}, {41, 8}, {42, 8},
+  const std::pair<int, int> sizes[] = {{1, 1},   {2, 2},   {3, 4},   {10, 1}, {11, 2}, {20, 1}, {21, 2},
+                                       {22, 4},  {30, 1},  {31, 2},  {32, 4}, {40, 4}, {41, 8}, {42, 8},
                                        {43, 16}, {50, 12}, {60, 16}, {0, 1},  {69, 1}, {70, 1}, {-5, 1}};
   for (auto [id, size] : sizes) EXPECT_EQ(PhysicalTypeSize(id), size) << id;
 }

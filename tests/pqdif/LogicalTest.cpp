@@ -10,8 +10,8 @@ using namespace pqdif::test;
 namespace {
 
 struct SeriesSpec {
-  uint32_t method;              // 0: leave tagStorageMethodID out
-  std::vector<double> stored;   // REAL8 values; empty: no tagSeriesValues
+  uint32_t method;             // 0: leave tagStorageMethodID out
+  std::vector<double> stored;  // REAL8 values; empty: no tagSeriesValues
   double scale = 1.0, offset = 0.0;
   bool scaleTags = false;
   int shareChannel = -1, shareSeries = -1;
@@ -110,9 +110,17 @@ TEST(PqdifLogical, StorageMethodsScalingAndSharing) {
       {"negative index", {{{1, {1}}}}, -1, 0, false, {}},
       {"shared series", {{{1, {7, 8}}}, {{1, {}, 1, 0, false, 0, 0}}}, 1, 0, true, {7, 8}},
       {"shared scaled series keeps its own scaling only",
-       {{{3, {1, 2}, 10.0, 0.0, true}}, {{3, {}, 100.0, 5.0, true, 0, 0}}}, 1, 0, true, {10, 20}},
-      {"share of a share gives nothing", {{{1, {7}}}, {{1, {}, 1, 0, false, 0, 0}}, {{1, {}, 1, 0, false, 1, 0}}}, 2, 0,
-       false, {}},
+       {{{3, {1, 2}, 10.0, 0.0, true}}, {{3, {}, 100.0, 5.0, true, 0, 0}}},
+       1,
+       0,
+       true,
+       {10, 20}},
+      {"share of a share gives nothing",
+       {{{1, {7}}}, {{1, {}, 1, 0, false, 0, 0}}, {{1, {}, 1, 0, false, 1, 0}}},
+       2,
+       0,
+       false,
+       {}},
       {"share pointing nowhere", {{{1, {}, 1, 0, false, 5, 0}}}, 0, 0, false, {}},
   };
   for (auto& c : cases) {

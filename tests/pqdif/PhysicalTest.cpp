@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "pqdif/PQController.h"
-#include "pqdif/Record.h"
 #include "pqdif/PqdifTestUtil.h"
+#include "pqdif/Record.h"
 
 using namespace pqdif;
 using namespace pqdif::test;
@@ -52,7 +52,10 @@ TEST(PqdifPhysical, RoundTripOfEveryTypeCompressedAndStored) {
     CPQDIF_E_Collection ds(tagRecDataSource);
     ds.AddText(tagNameDS, "source");
     CPQDIF_E_Collection obs = RichObservation();
-    auto bytes = WriteFile({{tagContainer, &container}, {tagRecDataSource, &ds}, {tagRecObservation, &obs}, {tagRecObservation, &obs}});
+    auto bytes = WriteFile({{tagContainer, &container},
+                            {tagRecDataSource, &ds},
+                            {tagRecObservation, &obs},
+                            {tagRecObservation, &obs}});
     ASSERT_FALSE(bytes.empty());
     auto o = OpenMemory(bytes);
     ASSERT_TRUE(o->ok);
@@ -86,9 +89,9 @@ TEST(PqdifPhysical, RoundTripOfEveryTypeCompressedAndStored) {
 
 TEST(PqdifPhysical, EncodingOfHeadersAndBlocks) {
   CPQDIF_E_Collection root(tagRecDataSource);
-  root.AddReal8(tagSeriesNominalQuantity, -2.5);  // embedded, 8 bytes
-  root.AddUInt4(tagPhaseID, 0xA1B2C3D4);          // embedded, 4 bytes then zeros
-  root.AddText(tagNameDS, "abc");                 // count 4, block of 8
+  root.AddReal8(tagSeriesNominalQuantity, -2.5);                // embedded, 8 bytes
+  root.AddUInt4(tagPhaseID, 0xA1B2C3D4);                        // embedded, 4 bytes then zeros
+  root.AddText(tagNameDS, "abc");                               // count 4, block of 8
   root.AddTimestamp(tagEffective, TimestampPQDIF{25569, 0.0});  // linked, 12 bytes
   auto flat = BlockList::Encode(root).Flatten();
   ASSERT_EQ(flat.size() % 4, 0u);
@@ -264,7 +267,8 @@ TEST(PqdifPhysical, CompressionSettingsDecideHowLaterBodiesAreRead) {
     uint32_t style, alg;
     bool ok;
     int records;
-  } cases[] = {{1, 1, false, 0}, {2, 64, false, 0}, {2, 1, true, 2}, {2, 0, true, 2}, {0, 0, true, 2}, {7, 1, true, 2}};
+  } cases[] = {{1, 1, false, 0}, {2, 64, false, 0}, {2, 1, true, 2},
+               {2, 0, true, 2},  {0, 0, true, 2},   {7, 1, true, 2}};
   for (auto& c : cases) {
     // Written stored; the container's settings are patched afterwards where we write none.
     CPQDIF_E_Collection container(tagContainer);

@@ -30,7 +30,9 @@ double IsoToDays(const std::string& s) {
   return double(days) + 25569.0 + (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
 }
 
-double Number(const Json& j) { return j.isString() ? IsoToDays(j.str()) : j.num(); }
+double Number(const Json& j) {
+  return j.isString() ? IsoToDays(j.str()) : j.num();
+}
 
 void ExpectNear(double got, const Json& want, const std::string& where) {
   double w = Number(want);
