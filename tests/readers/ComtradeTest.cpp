@@ -188,6 +188,10 @@ TEST(Comtrade, FailuresAndQuestions) {
     MemoryWorld w;
     w.files.Put("/r/t.cfg", "ST,1,1999\n4000000000,4000000000A,0D\n");
     EXPECT_EQ(w.ws.OpenPath("/r/t.cfg", nullptr), nullptr);
+    // Digit runs longer than any integer saturate instead of overflowing.
+    w.files.Put("/r/u.cfg", "ST,123456789012345678901234567890,99999999999999999999999\n"
+                            "99999999999999999999999,99999999999999999999999A,0D\n");
+    EXPECT_EQ(w.ws.OpenPath("/r/u.cfg", nullptr), nullptr);
   }
 }
 

@@ -76,7 +76,9 @@ inline long long LeadingInt(std::string_view s) {
   bool neg = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
   long long v = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < (1LL << 60)) v = v * 10 + (s[i++] - '0');
+  // Saturates instead of overflowing on absurdly long digit runs.
+  constexpr long long kMax = 999'999'999'999'999'999LL;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v > kMax / 10 ? kMax : v * 10 + (s[i] - '0');
   return neg ? -v : v;
 }
 
