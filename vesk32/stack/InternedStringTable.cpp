@@ -6,8 +6,10 @@
 namespace vesk {
 
 InternedStringTable& InternedStringTable::Instance() {
-  static InternedStringTable table;
-  return table;
+  // Never destroyed: curves held by other static objects release their texts at exit, in an
+  // order no one controls.
+  static InternedStringTable* table = new InternedStringTable;
+  return *table;
 }
 
 TextHandle InternedStringTable::Add(std::string_view text) {
