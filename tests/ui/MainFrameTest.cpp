@@ -163,6 +163,24 @@ class MainFrameTest : public QObject {
     QCOMPARE(log.graphs[1].curves, (std::vector<std::size_t>{1}));
   }
 
+  // Long work shows progress and stops when the user presses Cancel.
+  void progressCancels() {
+    MemorySettingsStore settings;
+    FakeBackendLog log;
+    auto frame = MakeFrame(settings, log, {}, {});
+    QtMessenger& m = frame->messenger();
+    m.ProgressBegin("VESK Progress Indicator", "Reading", 10'000'000'000ull);  // beyond an int
+    QVERIFY(m.progressDialog());
+    QCOMPARE(m.progressDialog()->windowTitle(), QStringLiteral("VESK Progress Indicator"));
+    QVERIFY(m.ProgressUpdate(5'000'000'000ull));
+    QVERIFY(m.progressDialog()->value() > 0);
+    QVERIFY(m.progressDialog()->value() < m.progressDialog()->maximum());
+    m.progressDialog()->cancel();
+    QVERIFY(!m.ProgressUpdate(6'000'000'000ull));
+    m.ProgressEnd();
+    QVERIFY(!m.progressDialog());
+  }
+
   void menusShortcutsAndAbout() {
     MemorySettingsStore settings;
     FakeBackendLog log;

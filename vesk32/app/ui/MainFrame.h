@@ -31,6 +31,7 @@ class CMainFrame : public QMainWindow, private MacroHost {
   ~CMainFrame() override;
 
   ViewerBackend& backend() { return *backend_; }
+  QtMessenger& messenger() { return messenger_; }
   QMdiArea* mdiArea() const { return mdi_; }
   QAction* action(unsigned id) const;
   const CommandState& commandState() const { return state_; }
