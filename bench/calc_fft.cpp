@@ -51,6 +51,7 @@ void BM_Calc_SingleFFT_65536(benchmark::State& state) {
   vesk::FFTParams p;
   p.cycles = 512;  // 512 cycles x 128 samples = 2^16 points
   vesk::calc::WaveSamples w{r.x, {}, r.y};
+  vesk::calc::FFTWave(w, p);  // the plan is made once, outside the timing (as for plain FFTW)
   for (auto _ : state) {
     auto out = vesk::calc::FFTWave(w, p);
     benchmark::DoNotOptimize(out->spectrum.mag.data());

@@ -106,9 +106,28 @@ inline float ValueAt(const Source<XT>& s, double t, std::size_t& j) {
   return float(y0 + (t - x0) * (y1 - y0) / (x1 - x0));
 }
 
+// First index with x >= t; `hint` (a lower index of an earlier, smaller t) lets successive windows
+// gallop forward instead of searching the whole record (which misses the cache on long records).
 template <typename XT>
-void SampleWindow(const Source<XT>& s, double t0, double dtp, int count, float* out) {
-  std::size_t j = std::size_t(std::lower_bound(s.x, s.x + s.n, t0, [](XT a, double b) { return double(a) < b; }) - s.x);
+std::size_t FirstAtOrAfter(const Source<XT>& s, double t, std::size_t& hint) {
+  auto less = [](XT a, double b) { return double(a) < b; };
+  std::size_t lo = 0, hi = s.n;
+  if (hint < s.n && double(s.x[hint]) < t) {
+    std::size_t bound = 1;
+    while (hint + bound < s.n && double(s.x[hint + bound]) < t) bound *= 2;
+    lo = hint + bound / 2;
+    hi = std::min(hint + bound + 1, s.n);
+  } else if (hint < s.n) {
+    hi = hint + 1;
+  }
+  const std::size_t j = std::size_t(std::lower_bound(s.x + lo, s.x + hi, t, less) - s.x);
+  hint = j > 0 ? j - 1 : 0;
+  return j;
+}
+
+template <typename XT>
+void SampleWindow(const Source<XT>& s, double t0, double dtp, int count, float* out, std::size_t& hint) {
+  std::size_t j = FirstAtOrAfter(s, t0, hint);
   // The usual case: the grid is the record's own samples (every time within a rounding error
   // of the grid time); then each point is that sample and nothing needs interpolating.
   const double tol = 1e-9 * dtp;
@@ -124,11 +143,11 @@ void SampleWindow(const Source<XT>& s, double t0, double dtp, int count, float* 
   for (int k = 0; k < count; ++k) out[k] = ValueAt(s, t0 + double(k) * dtp, j);
 }
 
-void SampleWindow(const WaveSamples& w, double t0, double dtp, int count, float* out) {
+void SampleWindow(const WaveSamples& w, double t0, double dtp, int count, float* out, std::size_t& hint) {
   if (!w.xPrecise.empty())
-    SampleWindow(Source<double>{w.xPrecise.data(), w.y.data(), w.size()}, t0, dtp, count, out);
+    SampleWindow(Source<double>{w.xPrecise.data(), w.y.data(), w.size()}, t0, dtp, count, out, hint);
   else
-    SampleWindow(Source<float>{w.x.data(), w.y.data(), w.size()}, t0, dtp, count, out);
+    SampleWindow(Source<float>{w.x.data(), w.y.data(), w.size()}, t0, dtp, count, out, hint);
 }
 
 void PeakAndRms(const float* v, int count, float& peak, float& rms) {
@@ -301,7 +320,8 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
 
   if (!out.sliding) {
     Plan& plan = PlanFor(N);
-    SampleWindow(w, ws, dtp, N, plan.in);
+    std::size_t hint = 0;
+    SampleWindow(w, ws, dtp, N, plan.in, hint);
     auto& s = out.spectrum;
     PeakAndRms(plan.in, N, s.peak, s.windowRms);
     for (int k = 0; k < N; ++k) plan.in[k] *= table[size_t(k)];
@@ -351,11 +371,12 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
     }
   }
   Plan* plan = item == kItemFormFactor ? &PlanFor(N) : nullptr;
+  std::size_t hint = 0;
   for (long i = 0; i < K; ++i) {
     const double t0 = ws + double(i) * step;
     tr.x[size_t(i)] = t0 + T / 2;
     float* v = plan ? plan->in : buf.data();
-    SampleWindow(w, t0, dtp, N, v);
+    SampleWindow(w, t0, dtp, N, v, hint);
     float value = 0.0f;
     if (item >= 0) {
       if (bin < H) {
