@@ -132,7 +132,7 @@ TEST(DesktopIntegration, InstalledFilesMatchWhatTheProgramWrites) {
     s << in.rdbuf();
     return s.str();
   };
-  const std::string root = VESK_TEST_DATA_DIR "/../../resources/desktop/";
+  const std::string root = VESK_SOURCE_DIR "/resources/desktop/";
   EXPECT_EQ(read(root + "vesk32.desktop"), DesktopEntryText("vesk32"));
   EXPECT_EQ(read(root + "vesk32-mime.xml"), MimeInfoXml());
 }
