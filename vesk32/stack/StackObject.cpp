@@ -187,8 +187,10 @@ std::string StackObject::ShortenSource(std::string_view source) {
   if (it != t.shortened.end()) return it->second;
   std::string begin = Cut(source, kNamePart);
   int n = ++t.beginnings[begin];
-  std::string suffix = ":" + std::to_string(n);
-  std::string text = Cut(source, kNamePart - suffix.size()) + suffix;
+  std::string suffix = std::to_string(n);
+  suffix.insert(suffix.begin(), ':');
+  std::string text = Cut(source, kNamePart - suffix.size());
+  text.append(suffix);
   t.shortened.emplace(std::string(source), text);
   return text;
 }
@@ -197,12 +199,13 @@ std::string StackObject::BuildFullName(std::string_view name1, std::string_view 
                                        std::string_view name4, std::string_view source,
                                        std::string_view typeLabel) {
   std::string s;
-  s += "(" + CutPad(name1, kNamePart, 8) + ")";
-  s += "(" + CutPad(name2, kNamePart, 8) + ")";
-  s += "(" + CutPad(name3, kNamePart, 8) + ")";
-  s += "(" + CutPad(name4, kNamePart, 8) + ")";
-  s += "(" + CutPad(ShortenSource(source), kNamePart, 8) + ")";
-  s += "(" + CutPad(typeLabel, 5, 4) + ")";
+  auto part = [&s](const std::string& text) { s.append(1, '(').append(text).append(1, ')'); };
+  part(CutPad(name1, kNamePart, 8));
+  part(CutPad(name2, kNamePart, 8));
+  part(CutPad(name3, kNamePart, 8));
+  part(CutPad(name4, kNamePart, 8));
+  part(CutPad(ShortenSource(source), kNamePart, 8));
+  part(CutPad(typeLabel, 5, 4));
   return s;
 }
 
@@ -217,7 +220,7 @@ void StackObject::SetNames(std::string_view pathText, std::string_view sourceTex
   name4 = n4;
   typeLabel = label;
   std::string sn(n1);
-  if (!n2.empty()) sn += "-" + std::string(n2);
+  if (!n2.empty()) sn.append(1, '-').append(n2);
   shortName = sn;
   fullName = BuildFullName(n1, n2, n3, n4, sourceText, label);
 }
@@ -245,10 +248,11 @@ std::string StackObject::TitleText(std::size_t size) const {
   auto append = [&](const std::string& piece) {
     if (out.size() + piece.size() + 1 <= size) out += piece;
   };
-  append(source.str(kRead) + ">");
+  auto enclosed = [](const std::string& text) { return std::string(1, '(').append(text).append(1, ')'); };
+  append(source.str(kRead).append(1, '>'));
   append(shortName.str(kRead));
-  if (!name3.empty()) append("(" + name3.str(kRead) + ")");
-  if (!name4.empty()) append("(" + name4.str(kRead) + ")");
+  if (!name3.empty()) append(enclosed(name3.str(kRead)));
+  if (!name4.empty()) append(enclosed(name4.str(kRead)));
   return out;
 }
 
@@ -283,7 +287,7 @@ std::string StackObject::LegendLabel(const StackObject& curve, const LegendState
   if (partsUsed) *partsUsed = int(used.size());
   if (used.size() == 1) return used[0];
   std::string s;
-  for (const auto& u : used) s += "(" + u + ")";
+  for (const auto& u : used) s.append(1, '(').append(u).append(1, ')');
   return s;
 }
 
