@@ -27,7 +27,7 @@ namespace vesk {
 namespace {
 
 constexpr std::size_t kMaxName = 64;
-constexpr std::uint16_t kQtyOccurrences = 2143;
+[[maybe_unused]] constexpr std::uint16_t kQtyOccurrences = 2143;
 
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();
