@@ -18,16 +18,6 @@
 namespace vesk::cli {
 namespace {
 
-class CliMessenger : public StderrMessenger {
- public:
-  MessageResult Message(std::string_view caption, std::string_view text, MessageIcon icon,
-                        MessageButtons buttons) override {
-    StderrMessenger::Message(caption, text, icon, buttons);
-    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageResult::Yes
-                                                                                      : MessageResult::Ok;
-  }
-};
-
 bool Matches(const StackObject& c, const std::string& text) {
   return c.fullName.str() == text || c.name1.str() == text || c.shortName.str() == text ||
          c.DescribeRow(true) == text;
@@ -121,22 +111,12 @@ int CmdCalc(Args args) {
   if (r.needsSecond && selects.size() < 2 && !(hasConst && r.constantAllowed))
     return Fail("calc: " + op + " needs a second curve (--select) " + (r.constantAllowed ? "or --const" : ""));
 
-  CliMessenger messenger;
+  StderrMessenger messenger;
   ScopedMessenger scope(messenger);
   Workspace ws;
-  if (auto reason = OpenForCli(ws, file)) return Fail(*reason);
   LoadChoice choice;
   choice.selects = selects;
-  std::string refused;
-  ws.loadDialog = [&](LoadDialogModel& d) {
-    if (auto reason = ApplyChoice(d, choice)) {
-      refused = *reason;
-      return false;
-    }
-    return true;
-  };
-  ws.LoadCurrent();
-  if (!refused.empty()) return Fail("calc: " + refused);
+  if (auto reason = LoadForCli(ws, file, choice)) return Fail("calc: " + *reason);
 
   // The option blocks, from the defaults through the option dialog models (their checks apply).
   CalcOptions& o = ProgramCalcOptions();

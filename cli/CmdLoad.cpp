@@ -21,18 +21,6 @@ bool ParseRange(const std::string& s, long long& from, long long& to) {
   return *end == 0;
 }
 
-// Questions are answered Yes (the default button), messages go to stderr, and a long load's
-// progress is not drawn.
-class CliMessenger : public vesk::StderrMessenger {
- public:
-  vesk::MessageResult Message(std::string_view caption, std::string_view text, vesk::MessageIcon icon,
-                              vesk::MessageButtons buttons) override {
-    vesk::StderrMessenger::Message(caption, text, icon, buttons);
-    return buttons == vesk::MessageButtons::YesNo || buttons == vesk::MessageButtons::YesNoCancel
-               ? vesk::MessageResult::Yes
-               : vesk::MessageResult::Ok;
-  }
-};
 
 }  // namespace
 
@@ -65,20 +53,10 @@ int vesk::cli::CmdLoad(Args args) {
   if (file.empty()) return Fail("load: no file given");
   if (json && csv) return Fail("load: --json and --csv exclude each other");
 
-  CliMessenger messenger;
+  StderrMessenger messenger;
   ScopedMessenger scope(messenger);
   Workspace ws;
-  if (auto reason = OpenForCli(ws, file)) return Fail(*reason);
-  std::string refused;
-  ws.loadDialog = [&](LoadDialogModel& d) {
-    if (auto reason = ApplyChoice(d, choice)) {
-      refused = *reason;
-      return false;
-    }
-    return true;
-  };
-  ws.LoadCurrent();
-  if (!refused.empty()) return Fail("load: " + refused);
+  if (auto reason = LoadForCli(ws, file, choice)) return Fail("load: " + *reason);
   std::vector<const StackObject*> curves;
   for (StackObject* c : ws.stack().Snapshot()) curves.push_back(c);
   if (curves.empty()) return Fail("load: no curve was loaded from '" + file + "'");

@@ -47,4 +47,15 @@ std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice
   return std::nullopt;
 }
 
+std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, const LoadChoice& choice) {
+  if (auto reason = OpenForCli(ws, path)) return reason;
+  std::optional<std::string> refused;
+  ws.loadDialog = [&](LoadDialogModel& d) {
+    refused = ApplyChoice(d, choice);
+    return !refused;
+  };
+  ws.LoadCurrent();
+  return refused;
+}
+
 }  // namespace vesk::cli

@@ -25,4 +25,8 @@ struct LoadChoice {
 // the point range is refused.
 std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice);
 
+// Opens `path` in `ws` and loads what `choice` names onto its stack, with no dialog; on failure
+// returns the one-line reason.
+std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, const LoadChoice& choice);
+
 }  // namespace vesk::cli
