@@ -24,16 +24,22 @@ std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice
   } else {
     dialog.SelectNone();
     for (const std::string& text : choice.selects) {
-      bool any = false;
-      for (LoadList& l : dialog.lists)
-        for (std::size_t i = 0; i < l.rows.size(); ++i) {
-          const LoadRow& r = l.rows[i];
-          std::string shortName = r.names.name1 + (r.names.name2.empty() ? "" : "-" + r.names.name2);
-          if (r.text == text || r.names.FullName() == text || r.names.name1 == text || shortName == text) {
-            any = true;
-            l.rows[i].selected = !(dialog.greyConflicts && r.conflict);
-          }
-        }
+      // Exact keys first; a bare channel name (the second name part, "Va") when none of them match.
+      auto select = [&](auto&& matches) {
+        bool any = false;
+        for (LoadList& l : dialog.lists)
+          for (LoadRow& r : l.rows)
+            if (matches(r)) {
+              any = true;
+              r.selected = !(dialog.greyConflicts && r.conflict);
+            }
+        return any;
+      };
+      const bool any = select([&](const LoadRow& r) {
+        std::string shortName = r.names.name1;
+        if (!r.names.name2.empty()) shortName.append(1, '-').append(r.names.name2);
+        return r.text == text || r.names.FullName() == text || r.names.name1 == text || shortName == text;
+      }) || select([&](const LoadRow& r) { return r.names.name2 == text; });
       if (!any) return "no quantity matches '" + text + "' (see 'vesk info FILE')";
     }
   }

@@ -21,7 +21,8 @@ struct LoadChoice {
 };
 
 // Selects in `dialog` what `choice` names; a TEXT matches a row whose listed text, full name,
-// first name part or "name1-name2" equals it. Returns the reason when a TEXT matches nothing or
+// first name part or "name1-name2" equals it, or else every row whose second name part (the
+// channel's own name) equals it. Returns the reason when a TEXT matches nothing or
 // the point range is refused.
 std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice);
 

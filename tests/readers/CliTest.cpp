@@ -52,6 +52,11 @@ TEST(Cli, InfoAndLoadJson) {
   // RMS of 1, 2, -3, 4, 5, 6 is sqrt(91 / 6).
   EXPECT_NEAR(c["summary"]["rms"].num(), std::sqrt(91.0 / 6.0), 1e-5);
 
+  // A channel's own name selects it when no exact key matches.
+  auto byName = test::Json::Parse(test::RunCli("load " + rec + " --select VA --json").out);
+  ASSERT_EQ(byName["curves"].size(), 1u);
+  EXPECT_EQ(byName["curves"][0]["name2"].str(), "VA");
+
   auto csv = test::RunCli("load " + rec + " --csv");
   ASSERT_EQ(csv.exitCode, 0);
   EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")), "X,\"rec>1_A-VA(BUS)(V)\",\"rec>1-TRIP\"");
