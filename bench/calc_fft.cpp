@@ -116,33 +116,6 @@ BENCHMARK(BM_Plain_SingleFFT_65536)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Calc_SlidingFFT_10min)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_SlidingFFT_10min)->Unit(benchmark::kMillisecond);
 
-// Console output plus the ratio of each calculator benchmark to its plain counterpart.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto& [name, t] : times_) {
-      if (name.rfind("BM_Calc_", 0) != 0) continue;
-      const std::string plain = "BM_Plain_" + name.substr(8);
-      if (auto it = times_.find(plain); it != times_.end() && it->second > 0)
-        std::printf("ratio %s / %s = %.2f\n", name.c_str(), plain.c_str(), t / it->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+#include "bench/CalcRatioMain.h"
