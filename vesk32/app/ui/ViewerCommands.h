@@ -1,0 +1,33 @@
+#pragma once
+// The seam between the main frame's backend and the subsystems that bring their own windows:
+// the stack and calculator dialogs, and the graph windows. The backend hands every command it
+// does not handle itself to these functions, in this order, until one takes it.
+#include "vesk32/app/QuickGraphPlan.h"
+
+class QWidget;
+class QMdiArea;
+
+namespace vesk {
+
+class Workspace;
+
+// What a command needs from the frame: a parent for dialogs, the area that holds document
+// windows, and the workspace (the stack and the current reader).
+struct ViewerContext {
+  QWidget* frame = nullptr;
+  QMdiArea* documents = nullptr;
+  Workspace* workspace = nullptr;
+};
+
+// Stack, calculator, units, base quantities, discard and preferences dialogs
+// (vesk32/calc/ui/StackDialogCommands.cpp). True when the command was taken.
+bool RunStackDialogCommand(unsigned id, ViewerContext& context);
+
+// Graph commands: plot quantity selection, scale/grid/text, print, copy, export of the active
+// graph (vesk32/graphs/ui/GraphCommands.cpp). True when the command was taken.
+bool RunGraphCommand(unsigned id, ViewerContext& context);
+
+// Opens a graph window of the requested stack curves (quick graphs, macros, paste).
+void OpenGraphWindow(const GraphRequest& request, ViewerContext& context);
+
+}  // namespace vesk
