@@ -1,0 +1,50 @@
+#include "vesk32/graphs/GraphTextDialogModel.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+GraphTextDialogModel::GraphTextDialogModel(GraphTextFields f) : fields(std::move(f)) {
+  for (const std::string& l : fields.legends) legendBox += l + "\r\n";
+}
+
+std::vector<std::string> GraphTextDialogModel::SplitLines(std::string_view box) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < box.size()) {
+    std::size_t end = box.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(box.substr(start));
+      break;
+    }
+    lines.emplace_back(box.substr(start, end - start));
+    // "\r\n", "\n" and a lone "\r" each end one line.
+    start = end + ((box[end] == '\r' && end + 1 < box.size() && box[end + 1] == '\n') ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string GraphTextDialogModel::Clip(std::string_view text, std::size_t count) {
+  std::size_t chars = 0, i = 0;
+  while (i < text.size()) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {  // a character starts here
+      if (chars == count) break;
+      ++chars;
+    }
+    ++i;
+  }
+  return std::string(text.substr(0, i));
+}
+
+GraphTextFields GraphTextDialogModel::Result() const {
+  GraphTextFields r = fields;
+  r.title = Clip(r.title);
+  r.xLabel = Clip(r.xLabel);
+  r.yLabel = Clip(r.yLabel);
+  r.legendPosition = std::clamp(r.legendPosition, 0, 4);
+  std::vector<std::string> lines = SplitLines(legendBox);
+  for (std::size_t i = 0; i < lines.size() && i < r.legends.size(); ++i) r.legends[i] = Clip(lines[i]);
+  return r;
+}
+
+}  // namespace vesk
