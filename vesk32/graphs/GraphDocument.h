@@ -25,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vesk32/graphs/PreferenceSettings.h"
@@ -243,6 +244,7 @@ class GraphDocument {
   const std::vector<PlotableStackObject*>& Curves() const { return curves_; }
   std::size_t CurveCount() const { return curves_.size(); }  // background curves included
   std::size_t BackgroundCount() const { return backgroundCount_; }
+  std::size_t DataCurveCount() const { return dataCount_; }  // the curves from the stack
   GraphLayout Layout() const { return layout_; }
   PlotQuantity XQuantity() const { return xQuantity_; }
   PlotQuantity YQuantity() const { return yQuantity_; }
@@ -264,6 +266,13 @@ class GraphDocument {
   int AxisCount() const;
   // The window title: the first curve's title text.
   std::string WindowTitle() const;
+  // The Y axis curve i is drawn against (background curves: 0).
+  int AxisOfCurve(std::size_t i) const;
+  // Colour of curve i (0x00BBGGRR): curve colour i, all the first one in StackedGraphs.
+  std::uint32_t CurveColor(std::size_t i) const;
+  // X shows time stamps on a date axis (days since 1899-12-30). A manual or zoomed date range
+  // is kept in the scale record as seconds since 1970.
+  bool IsDateAxisX() const;
 
   // --- drawing -------------------------------------------------------------------------------
   // Axis scales as drawn: autoscaled from the data (scale calculator, with the axis flags) or the
@@ -284,14 +293,20 @@ class GraphDocument {
 
  private:
   void Notify(GraphHint hint);
+  void TakeCurves(std::span<StackObject* const> curves);
   void BuildTexts();
   void BuildRanges();
   void SetKinds();
+  bool RefuseOn3D(const char* text) const;
+  GraphSeriesPlan SeriesOf(std::size_t index, std::size_t chartPoints) const;
+  static AxisScale ManualLinear(double lo, double hi, double grid, unsigned tics, bool harmonic);
+  static AxisScale ManualLog(double lo, double hi);
 
   PreferenceSettings prefs_;
   std::vector<PlotableStackObject*> curves_;
   std::vector<std::unique_ptr<PlotableStackObject>> background_;
   std::size_t backgroundCount_ = 0;
+  std::size_t dataCount_ = 0;
   GraphLayout layout_ = GraphLayout::Superimpose;
   PlotQuantity xQuantity_ = PlotQuantity::Baseline;
   PlotQuantity yQuantity_ = PlotQuantity::Magnitude;
@@ -306,6 +321,9 @@ class GraphDocument {
   bool rightZoomed_ = false;
   double rightMin_ = 0, rightMax_ = 0, rightGrid_ = 0;
   unsigned rightTics_ = 0;
+  // Zoomed ranges at full precision beside the float record (see Precise in the source).
+  std::pair<double, double> zoomX_{0, 0}, zoomY_{0, 0};
+  bool zoomXValid_ = false, zoomYValid_ = false;
   struct ListenerEntry {
     int id;
     Listener fn;

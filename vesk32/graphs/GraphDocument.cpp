@@ -1,0 +1,841 @@
+#include "vesk32/graphs/GraphDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "resources/StringTable.h"
+#include "vesk32/graphs/DisplayDecimation.h"
+#include "vesk32/graphs/NullGaps.h"
+#include "vesk32/graphs/NullValue.h"
+#include "vesk32/graphs/ProbabilityScale.h"
+#include "vesk32/stack/Messenger.h"
+#include "vesk32/stack/PlotableStackObject.h"
+
+namespace vesk {
+namespace {
+
+constexpr double kInverted = 3.4028235e38;
+
+GraphDocument::BackgroundProvider& Provider() {
+  static GraphDocument::BackgroundProvider provider;
+  return provider;
+}
+
+std::string Cut(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+// The axis of a curve that holds a quantity: X for Baseline, Z for the phase, else Y.
+int AxisOf(PlotQuantity q) {
+  switch (q) {
+    case PlotQuantity::Baseline:
+      return 0;
+    case PlotQuantity::Phase:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// "Voltage (kV)": quantity name and the prefixed abbreviation (the unit name when the quantity
+// text has no abbreviation, as "Phase,Degrees"). Empty when the curve has no unit there.
+std::string UnitLabel(const StackObject& curve, PlotQuantity q) {
+  const int axis = AxisOf(q);
+  if (static_cast<std::uint32_t>(axis) >= curve.axisCount && !(axis == 0 && curve.axisCount == 0)) return {};
+  const AxisUnit& u = curve.units[axis];
+  if (u.quantityId == 0) return {};
+  const QuantityText t = QuantityTextOf(u.quantityId);
+  if (t.name.empty()) return {};
+  std::string unit;
+  if (q == PlotQuantity::Phase) {
+    unit = "Degrees";  // phases are always shown in degrees
+  } else {
+    if (u.prefix[0] != 0 && u.prefix[0] != ' ') unit.push_back(u.prefix[0]);
+    unit += t.abbreviation.empty() ? t.unitName : t.abbreviation;
+  }
+  if (unit.empty()) return t.name;
+  return t.name + " (" + unit + ")";
+}
+
+// The unit text after a curve's short name in its axis label ("kV").
+std::string UnitText(const StackObject& curve, PlotQuantity q) {
+  const int axis = AxisOf(q);
+  if (static_cast<std::uint32_t>(axis) >= curve.axisCount) return {};
+  if (q == PlotQuantity::Phase) return "deg";
+  const AxisUnit& u = curve.units[axis];
+  if (u.quantityId == 0) return {};
+  const QuantityText t = QuantityTextOf(u.quantityId);
+  std::string unit;
+  if (u.prefix[0] != 0 && u.prefix[0] != ' ') unit.push_back(u.prefix[0]);
+  unit += t.abbreviation.empty() ? t.unitName : t.abbreviation;
+  return unit;
+}
+
+CurveValues ValuesOf(const PlotableStackObject& c) {
+  CurveValues v;
+  const std::size_t n = c.y ? std::min<std::size_t>(c.pointCount, c.y->size()) : 0;
+  if (c.x) {
+    v.x = std::span<const float>(c.x->samples).first(std::min(n, c.x->size()));
+    v.xScale = c.x->displayScale;
+  }
+  if (c.xPrecise.size() >= n) v.xDouble = std::span<const double>(c.xPrecise).first(n);
+  if (c.y) {
+    v.magnitude = std::span<const float>(c.y->samples).first(n);
+    v.magnitudeScale = c.y->displayScale;
+  }
+  if (c.z) {
+    v.phase = std::span<const float>(c.z->samples).first(std::min(n, c.z->size()));
+    v.phaseScale = c.z->displayScale;
+  }
+  return v;
+}
+
+std::size_t PointsOf(const PlotableStackObject& c) {
+  if (!c.y) return 0;
+  std::size_t n = std::min<std::size_t>(c.pointCount, c.y->size());
+  if (!c.HasPreciseX() && (!c.x || c.x->size() < n)) n = c.x ? c.x->size() : 0;
+  return n;
+}
+
+double XScaleOf(const PlotableStackObject& c) { return c.x ? c.x->displayScale : 1.0; }
+
+// A range from an array header when it holds real values, else from the values themselves.
+ValueRange ArrayRange(const CurveArray* a, double scale, std::size_t n) {
+  ValueRange r;
+  if (!a || n == 0) return r;
+  if (!IsNullValue(a->min) && !IsNullValue(a->max) && std::isfinite(a->min) && std::isfinite(a->max)) {
+    const double lo = a->min * scale, hi = a->max * scale;
+    r.min = std::min(lo, hi);
+    r.max = std::max(lo, hi);
+    return r;
+  }
+  for (std::size_t i = 0; i < n && i < a->size(); ++i) {
+    const float v = a->samples[i];
+    if (IsNullValue(v) || !std::isfinite(v)) continue;
+    r.min = std::min(r.min, v * scale);
+    r.max = std::max(r.max, v * scale);
+  }
+  return r;
+}
+
+ValueRange QuantityRange(const PlotableStackObject& c, PlotQuantity q) {
+  const std::size_t n = PointsOf(c);
+  ValueRange r;
+  if (n == 0) return r;
+  switch (q) {
+    case PlotQuantity::Baseline:
+      if (c.HasPreciseX()) return RangeOf(std::span<const double>(c.xPrecise).first(n));
+      return ArrayRange(c.x.get(), XScaleOf(c), n);
+    case PlotQuantity::Magnitude:
+      return ArrayRange(c.y.get(), c.y->displayScale, n);
+    case PlotQuantity::Phase:
+      if (!c.z) return ValueRange{0, 0};
+      return ArrayRange(c.z.get(), c.z->displayScale * kDegreesPerRadian, n);
+    case PlotQuantity::Real:
+    case PlotQuantity::Imaginary:
+      if (!c.z) return q == PlotQuantity::Real ? ArrayRange(c.y.get(), c.y->displayScale, n) : ValueRange{0, 0};
+      return RangeOf(ExtractQuantity(ValuesOf(c), q));
+  }
+  return r;
+}
+
+// Evenly spaced float X within a tenth of a step (float time stamps wobble by a few ulps):
+// such curves go to the chart as x0 + i * dx, which keeps ten million points compact.
+bool EvenlySpaced(std::span<const float> x, double scale, double* x0, double* dx) {
+  const std::size_t n = x.size();
+  if (n < 2 || IsNullValue(x[0]) || IsNullValue(x[n - 1])) return false;
+  const double a = x[0] * scale, b = x[n - 1] * scale;
+  const double step = (b - a) / static_cast<double>(n - 1);
+  if (!(step > 0) || !std::isfinite(step)) return false;
+  const double tolerance = 0.1 * step + 4 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+  for (std::size_t i = 0; i < n; ++i) {
+    const double xi = static_cast<double>(x[i]) * scale;
+    if (!(std::fabs(xi - (a + step * static_cast<double>(i))) <= tolerance)) return false;
+  }
+  *x0 = a;
+  *dx = step;
+  return true;
+}
+
+float ToFloatY(double v) {
+  if (IsNullValue(v) || !std::isfinite(v) || std::fabs(v) >= kNullValue) return std::numeric_limits<float>::max();
+  return static_cast<float>(v);
+}
+
+// The standard normal distribution, to turn a zoomed quantile back into a probability.
+double NormalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
+
+// A double kept beside a float setting so that zoomed ranges (dates above all) keep their
+// precision while the setting still reads as the float the dialogs show.
+double Precise(float stored, double shadow, bool valid) {
+  return (valid && static_cast<float>(shadow) == stored) ? shadow : static_cast<double>(stored);
+}
+
+}  // namespace
+
+GraphDocument::GraphDocument(const PreferenceSettings& prefs) : prefs_(prefs) {
+  scale_ = prefs.scale;
+  grid_ = prefs.grid;
+  texts_.legendPosition = prefs.LegendActive ? kLegendAbove : kLegendNone;
+  texts_.useComments = prefs.InitialCB != 0;
+  texts_.useDataBlock = prefs.InitialDB != 0;
+  texts_.subtitlesAbove = true;
+}
+
+GraphDocument::~GraphDocument() { ReleaseCurves(); }
+
+int GraphDocument::AddListener(Listener listener) {
+  listeners_.push_back({nextListener_, std::move(listener)});
+  return nextListener_++;
+}
+
+void GraphDocument::RemoveListener(int id) {
+  std::erase_if(listeners_, [id](const ListenerEntry& e) { return e.id == id; });
+}
+
+void GraphDocument::Notify(GraphHint hint) {
+  // A listener may remove itself (a closing view): walk a copy.
+  const std::vector<ListenerEntry> copy = listeners_;
+  for (const ListenerEntry& e : copy)
+    if (e.fn) e.fn(hint);
+}
+
+void GraphDocument::SetBackgroundProvider(BackgroundProvider provider) { Provider() = std::move(provider); }
+
+// --- set-up --------------------------------------------------------------------------------
+
+void GraphDocument::Init(const GraphSelection& selection, std::span<StackObject* const> curves) {
+  layout_ = selection.layout;
+  xQuantity_ = selection.xQuantity;
+  yQuantity_ = selection.yQuantity;
+  scale_ = prefs_.scale;
+  grid_ = prefs_.grid;
+  scale_.polar = selection.polar ? 1 : 0;
+  scale_.logX = selection.xLog ? 1 : 0;
+  scale_.probX = selection.xProb ? 1 : 0;
+  scale_.logY = selection.yLog ? 1 : 0;
+  if (scale_.polar) {
+    // A polar graph has one angle axis: no stacking, no log or probability X.
+    if (layout_ != GraphLayout::AutoCreateWindows) layout_ = GraphLayout::Superimpose;
+    scale_.logX = scale_.probX = 0;
+  }
+  if (scale_.logX && scale_.probX) scale_.probX = 0;
+  texts_.legendPosition = prefs_.LegendActive ? kLegendAbove : kLegendNone;
+  texts_.useComments = prefs_.InitialCB != 0;
+  texts_.useDataBlock = prefs_.InitialDB != 0;
+  texts_.subtitlesAbove = true;
+  rightZoomed_ = false;
+  zoomXValid_ = zoomYValid_ = false;
+  TakeCurves(curves);
+  Notify(GraphHint::NewChart);
+}
+
+void GraphDocument::SetCurves(std::span<StackObject* const> curves) {
+  TakeCurves(curves);
+  Notify(GraphHint::CurvesSet);
+}
+
+void GraphDocument::TakeCurves(std::span<StackObject* const> curves) {
+  ReleaseCurves();
+  for (StackObject* s : curves) {
+    auto* c = dynamic_cast<PlotableStackObject*>(s);
+    if (!c || std::find(curves_.begin(), curves_.end(), c) != curves_.end()) continue;
+    ++c->graphRefCount;
+    curves_.push_back(c);
+  }
+  dataCount_ = curves_.size();
+  SetKinds();
+  if (isMagDur_ && Provider()) {
+    background_ = Provider()(prefs_.MagDur);
+    for (auto& b : background_)
+      if (b) curves_.push_back(b.get());
+    backgroundCount_ = curves_.size() - dataCount_;
+  }
+  BuildTexts();
+  BuildRanges();
+}
+
+void GraphDocument::ReleaseCurves() {
+  for (std::size_t i = 0; i < dataCount_ && i < curves_.size(); ++i)
+    if (curves_[i]->graphRefCount > 0) --curves_[i]->graphRefCount;
+  curves_.clear();
+  background_.clear();
+  dataCount_ = 0;
+  backgroundCount_ = 0;
+}
+
+void GraphDocument::SetKinds() {
+  isBar_ = is3D_ = isMagDur_ = isDateX_ = harmonicGridX_ = harmonicGridY_ = false;
+  if (curves_.empty()) return;
+  const PlotableStackObject& first = *curves_.front();
+  const std::uint32_t t = first.typeCode;
+  isBar_ = t == kTypeHistogram || t == kTypeSpectrum;
+  is3D_ = t == kTypeHist3D;
+  isMagDur_ = t == kTypeMagDur;
+  isDateX_ = first.HasPreciseX();
+  const bool frequency = t == kTypeSpectrum || t == kTypeScan;
+  harmonicGridX_ = frequency && xQuantity_ == PlotQuantity::Baseline;
+  harmonicGridY_ = frequency && yQuantity_ == PlotQuantity::Baseline;
+}
+
+void GraphDocument::BuildTexts() {
+  GraphTextSettings& t = texts_;
+  t.title.clear();
+  t.xLabel = "X Axis";
+  t.yLabel = "Y Axis";
+  t.legendTexts.clear();
+  t.axisLabels.clear();
+  t.commentText.clear();
+  if (curves_.empty()) return;
+  const PlotableStackObject& first = *curves_.front();
+  t.title = Cut(first.TitleText(kMaxTextLength + 1), kMaxTextLength);
+  if (std::string l = UnitLabel(first, xQuantity_); !l.empty()) t.xLabel = Cut(l, kMaxTextLength);
+  if (std::string l = UnitLabel(first, yQuantity_); !l.empty()) t.yLabel = Cut(l, kMaxTextLength);
+  std::vector<const StackObject*> data(curves_.begin(), curves_.begin() + static_cast<std::ptrdiff_t>(dataCount_));
+  const LegendState state = StackObject::PrepareLegend(data);
+  for (std::size_t i = 0; i < curves_.size(); ++i) {
+    const PlotableStackObject& c = *curves_[i];
+    t.legendTexts.push_back(Cut(i < dataCount_ ? StackObject::LegendLabel(c, state) : c.name1.str(), kMaxTextLength));
+    std::string axis = c.shortName.str();
+    if (std::string u = UnitText(c, yQuantity_); !u.empty()) axis += " " + u;
+    t.axisLabels.push_back(Cut(axis, 47));
+  }
+  for (std::size_t i = 0; i < first.comments.size(); ++i) {
+    if (i) t.commentText += '\n';
+    t.commentText += first.comments[i].str();
+  }
+}
+
+void GraphDocument::BuildRanges() {
+  GraphDataRange r;
+  for (const PlotableStackObject* c : curves_) {
+    const ValueRange x = QuantityRange(*c, xQuantity_);
+    const ValueRange y = QuantityRange(*c, yQuantity_);
+    if (!x.Empty()) {
+      r.xMin = std::min(r.xMin, x.min);
+      r.xMax = std::max(r.xMax, x.max);
+    }
+    if (!y.Empty()) {
+      r.yMin = std::min(r.yMin, y.min);
+      r.yMax = std::max(r.yMax, y.max);
+    }
+    r.curveYMin.push_back(y.min);
+    r.curveYMax.push_back(y.max);
+  }
+  if (isMagDur_) {
+    // Magnitude-duration graphs always show the classic tolerance window.
+    r.xMin = std::min(r.xMin, 0.1);
+    r.xMax = std::max(r.xMax, 1000.0);
+    r.yMin = std::min(r.yMin, 0.0);
+    r.yMax = std::max(r.yMax, 150.0);
+  }
+  range_ = std::move(r);
+}
+
+// --- hints from the stack --------------------------------------------------------------------
+
+bool GraphDocument::UsesCurve(const StackObject* curve) const {
+  for (std::size_t i = 0; i < dataCount_; ++i)
+    if (curves_[i] == curve) return true;
+  return false;
+}
+
+bool GraphDocument::CurveChanged(const StackObject* curve) {
+  if (!UsesCurve(curve)) return false;
+  SetKinds();
+  BuildTexts();
+  BuildRanges();
+  Notify(GraphHint::CurvesSet);
+  return true;
+}
+
+void GraphDocument::DataRefreshed() {
+  BuildRanges();
+  Notify(GraphHint::DataRefreshed);
+}
+
+bool GraphDocument::CurveRemoved(const StackObject* curve) {
+  if (!UsesCurve(curve)) return false;
+  ReleaseCurves();
+  BuildRanges();
+  Notify(GraphHint::CloseRequested);
+  return true;
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+bool GraphDocument::RefuseOn3D(const char* text) const {
+  if (!is3D_) return false;
+  CurrentMessenger().Message("Not Supported", text, MessageIcon::Exclamation);
+  return true;
+}
+
+void GraphDocument::Autoscale() {
+  if (RefuseOn3D("Manual scaling and zooming not available on 3D histograms.")) return;
+  scale_.autoX = scale_.autoY = 1;
+  rightZoomed_ = false;
+  zoomXValid_ = zoomYValid_ = false;
+  Notify(GraphHint::ScaleChanged);
+}
+
+void GraphDocument::ToggleCrosshair() {
+  if (RefuseOn3D("Crosshairs not available on 3D histograms.")) return;
+  crosshair_ = !crosshair_;
+  Notify(GraphHint::CrosshairToggled);
+}
+
+void GraphDocument::SetScale(const ScaleSettings& scale) {
+  if (RefuseOn3D("Manual scaling and zooming not available on 3D histograms.")) return;
+  const bool polarChanged = (scale.polar != 0) != (scale_.polar != 0);
+  scale_ = scale;
+  if (scale_.polar) {
+    scale_.logX = scale_.probX = 0;
+    if (layout_ != GraphLayout::AutoCreateWindows && layout_ != GraphLayout::Superimpose)
+      layout_ = GraphLayout::Superimpose;
+  }
+  if (scale_.logX && scale_.probX) scale_.probX = 0;
+  rightZoomed_ = false;
+  zoomXValid_ = zoomYValid_ = false;
+  Notify(polarChanged ? GraphHint::NewChart : GraphHint::ScaleChanged);
+}
+
+void GraphDocument::SetGrid(const GridSettings& grid) {
+  if (RefuseOn3D("Grid styles not available on 3D histograms.")) return;
+  grid_ = grid;
+  Notify(GraphHint::GridChanged);
+}
+
+void GraphDocument::SetTexts(const GraphTextSettings& texts) {
+  GraphTextSettings t = texts;
+  t.title = Cut(t.title, kMaxTextLength);
+  t.xLabel = Cut(t.xLabel, kMaxTextLength);
+  t.yLabel = Cut(t.yLabel, kMaxTextLength);
+  // Curves without a new legend line keep theirs; extra lines are ignored.
+  std::vector<std::string> legends = texts_.legendTexts;
+  for (std::size_t i = 0; i < legends.size() && i < t.legendTexts.size(); ++i)
+    legends[i] = Cut(t.legendTexts[i], kMaxTextLength);
+  t.legendTexts = std::move(legends);
+  if (t.axisLabels.size() != texts_.axisLabels.size()) t.axisLabels = texts_.axisLabels;
+  if (t.legendPosition < kLegendAbove || t.legendPosition > kLegendNone) t.legendPosition = kLegendAbove;
+  texts_ = std::move(t);
+  Notify(GraphHint::TextChanged);
+}
+
+void GraphDocument::EditChartProperties() { Notify(GraphHint::ChartProperties); }
+
+bool GraphDocument::Zoom(const GraphZoom& zoom) {
+  if (is3D_ || IsPolar()) return false;
+  if (AxisCount() > 1 && layout_ != GraphLayout::LeftRightAxes) return false;
+  if (!(zoom.xMax > zoom.xMin) || !std::isfinite(zoom.xMin) || !std::isfinite(zoom.xMax)) return false;
+  for (const GraphZoom::Y& y : zoom.y)
+    if (!(y.max > y.min) || !std::isfinite(y.min) || !std::isfinite(y.max)) return false;
+
+  // X: the ranges as dragged, the grid from the scale calculator.
+  double xLo = zoom.xMin, xHi = zoom.xMax;
+  const bool dateX = IsDateAxisX();
+  if (scale_.probX) {
+    const double factor = ProbabilityFactor(range_.xMax) == 1.0 ? 1.0 : 100.0;
+    xLo = NormalCdf(xLo) * factor;
+    xHi = NormalCdf(xHi) * factor;
+  } else if (dateX) {
+    xLo = DateDaysToSeconds(xLo);
+    xHi = DateDaysToSeconds(xHi);
+  }
+  scale_.autoX = 0;
+  zoomX_ = {xLo, xHi};
+  zoomXValid_ = true;
+  scale_.minX = static_cast<float>(xLo);
+  scale_.maxX = static_cast<float>(xHi);
+  if (scale_.logX) {
+    scale_.gridX = 1;
+    scale_.ticX = 10;
+  } else if (!dateX && !scale_.probX) {
+    const AxisScale s = ScaleCalculator::Linear(xLo, xHi, false, false, harmonicGridX_);
+    scale_.gridX = static_cast<float>(s.gridUnit);
+    scale_.ticX = static_cast<unsigned>(std::max(0, s.minorTics));
+  }
+
+  for (const GraphZoom::Y& y : zoom.y) {
+    const AxisScale s = scale_.logY ? ScaleCalculator::Log(y.min, y.max)
+                                    : ScaleCalculator::Linear(y.min, y.max, false, false, harmonicGridY_);
+    if (y.axis == 1 && layout_ == GraphLayout::LeftRightAxes) {
+      rightZoomed_ = true;
+      rightMin_ = y.min;
+      rightMax_ = y.max;
+      rightGrid_ = s.gridUnit;
+      rightTics_ = static_cast<unsigned>(std::max(0, s.minorTics));
+    } else if (y.axis == 0) {
+      scale_.autoY = 0;
+      zoomY_ = {y.min, y.max};
+      zoomYValid_ = true;
+      scale_.minY = static_cast<float>(y.min);
+      scale_.maxY = static_cast<float>(y.max);
+      scale_.gridY = static_cast<float>(s.gridUnit);
+      scale_.ticY = static_cast<unsigned>(std::max(0, s.minorTics));
+    }
+  }
+  Notify(GraphHint::ScaleChanged);
+  return true;
+}
+
+// --- state -----------------------------------------------------------------------------------
+
+int GraphDocument::AxisCount() const {
+  if (IsPolar() || dataCount_ < 2) return 1;
+  switch (layout_) {
+    case GraphLayout::StackedGraphs:
+    case GraphLayout::StackedAxes:
+      return static_cast<int>(dataCount_);
+    case GraphLayout::LeftRightAxes:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+std::string GraphDocument::WindowTitle() const { return texts_.title; }
+
+bool GraphDocument::IsDateAxisX() const {
+  return isDateX_ && xQuantity_ == PlotQuantity::Baseline && !IsPolar() && !scale_.probX && !scale_.logX;
+}
+
+int GraphDocument::AxisOfCurve(std::size_t i) const {
+  if (i >= dataCount_) return 0;  // background curves share the first axis
+  switch (AxisCount() > 1 ? layout_ : GraphLayout::Superimpose) {
+    case GraphLayout::StackedGraphs:
+    case GraphLayout::StackedAxes:
+      return static_cast<int>(i);
+    case GraphLayout::LeftRightAxes:
+      return i == 0 ? 0 : 1;
+    default:
+      return 0;
+  }
+}
+
+// --- scales ----------------------------------------------------------------------------------
+
+GraphAxisPlan GraphDocument::XAxis() const {
+  GraphAxisPlan a;
+  a.title = texts_.xLabel;
+  a.color = prefs_.colors[PreferenceSettings::kXAxis];
+  a.majorGrid = grid_.majorX != 0;
+  a.minorGrid = grid_.minorX != 0;
+  if (IsPolar()) {
+    // The angle axis is fixed: a full turn, grid every 30 degrees, tics every 10.
+    a.min = 0;
+    a.max = 360;
+    a.gridUnit = 30;
+    a.minorTics = 3;
+    return a;
+  }
+  const double lo = Precise(scale_.minX, zoomX_.first, zoomXValid_);
+  const double hi = Precise(scale_.maxX, zoomX_.second, zoomXValid_);
+  if (scale_.probX) {
+    a.kind = GraphAxisKind::Probability;
+    const double dataFactor = ProbabilityFactor(range_.xMax);
+    const ProbabilityAxisRange r = scale_.autoX ? ProbabilityRange(range_.xMin, range_.xMax, dataFactor)
+                                               : ProbabilityRange(lo, hi, dataFactor);
+    a.min = r.zMin;
+    a.max = r.zMax;
+    a.gridUnit = 0;
+    for (const ProbabilityLabel& l : ProbabilityGridLabels(a.min, a.max)) a.customLabels.push_back({l.z, l.text});
+    return a;
+  }
+  if (IsDateAxisX()) {
+    a.kind = GraphAxisKind::Date;
+    AxisScale s = scale_.autoX ? ScaleCalculator::Date(range_.xMin, range_.xMax) : ScaleCalculator::Date(lo, hi);
+    if (!scale_.autoX && hi > lo) {
+      s.min = lo;  // a manual or zoomed range is shown as given; the steps still follow the span
+      s.max = hi;
+    }
+    a.min = s.min / 86400.0 + 25569.0;
+    a.max = s.max / 86400.0 + 25569.0;
+    a.gridUnit = s.gridUnit / 86400.0;
+    a.minorTics = s.minorTics;
+    return a;
+  }
+  if (scale_.logX) {
+    a.kind = GraphAxisKind::Log;
+    const AxisScale s = scale_.autoX ? ScaleCalculator::Log(range_.xMin, range_.xMax) : ManualLog(lo, hi);
+    a.min = s.min;
+    a.max = s.max;
+    a.gridUnit = 0;
+    a.minorTics = 10;
+    return a;
+  }
+  const AxisScale s = scale_.autoX ? ScaleCalculator::Linear(range_.xMin, range_.xMax, scale_.zeroX != 0,
+                                                             scale_.symmetricX != 0, harmonicGridX_)
+                                   : ManualLinear(lo, hi, scale_.gridX, scale_.ticX, harmonicGridX_);
+  a.min = s.min;
+  a.max = s.max;
+  a.gridUnit = s.gridUnit;
+  a.minorTics = s.minorTics;
+  return a;
+}
+
+GraphAxisPlan GraphDocument::YAxis(int axis) const {
+  GraphAxisPlan a;
+  const int count = AxisCount();
+  axis = std::clamp(axis, 0, count - 1);
+  a.color = prefs_.colors[PreferenceSettings::kYAxis];
+  a.majorGrid = grid_.majorY != 0;
+  a.minorGrid = grid_.minorY != 0;
+  double lo = range_.yMin, hi = range_.yMax;
+  if (count == 1) {
+    a.title = texts_.yLabel;
+  } else {
+    // Each axis is titled and coloured like its curve and scaled to it alone (the right axis of
+    // Left-Right Y Axes takes the second and any later curve).
+    lo = kInverted;
+    hi = -kInverted;
+    for (std::size_t i = 0; i < dataCount_; ++i) {
+      if (AxisOfCurve(i) != axis) continue;
+      lo = std::min(lo, range_.curveYMin[i]);
+      hi = std::max(hi, range_.curveYMax[i]);
+    }
+    const std::size_t first = static_cast<std::size_t>(axis);
+    if (first < texts_.axisLabels.size()) a.title = texts_.axisLabels[first];
+    a.color = CurveColor(first);
+    if (layout_ == GraphLayout::StackedGraphs) a.area = axis;
+    if (layout_ == GraphLayout::LeftRightAxes && axis == 1) a.right = true;
+  }
+  const bool rightZoom = a.right && rightZoomed_;
+  const bool manual = rightZoom || !scale_.autoY;
+  const double mLo = rightZoom ? rightMin_ : Precise(scale_.minY, zoomY_.first, zoomYValid_);
+  const double mHi = rightZoom ? rightMax_ : Precise(scale_.maxY, zoomY_.second, zoomYValid_);
+  const double grid = rightZoom ? rightGrid_ : scale_.gridY;
+  const unsigned tics = rightZoom ? rightTics_ : scale_.ticY;
+  if (scale_.logY && !IsPolar()) {
+    a.kind = GraphAxisKind::Log;
+    const AxisScale s = manual ? ManualLog(mLo, mHi) : ScaleCalculator::Log(lo, hi);
+    a.min = s.min;
+    a.max = s.max;
+    a.gridUnit = 0;
+    a.minorTics = 10;
+    return a;
+  }
+  const AxisScale s = manual ? ManualLinear(mLo, mHi, grid, tics, harmonicGridY_)
+                             : ScaleCalculator::Linear(lo, hi, scale_.zeroY != 0, scale_.symmetricY != 0,
+                                                       harmonicGridY_);
+  a.min = s.min;
+  a.max = s.max;
+  a.gridUnit = s.gridUnit;
+  a.minorTics = s.minorTics;
+  return a;
+}
+
+AxisScale GraphDocument::ManualLinear(double lo, double hi, double grid, unsigned tics, bool harmonic) {
+  // An empty manual range cannot be drawn: it is widened as the calculator widens flat data.
+  if (!(hi > lo)) return ScaleCalculator::Linear(std::min(lo, hi), std::max(lo, hi), false, false, harmonic);
+  AxisScale s;
+  s.min = lo;
+  s.max = hi;
+  const AxisScale auto_ = ScaleCalculator::Linear(lo, hi, false, false, harmonic);
+  // A grid unit that would draw thousands of lines is as unusable as none: take the calculator's.
+  s.gridUnit = (grid > 0 && (hi - lo) / grid <= 1000) ? grid : auto_.gridUnit;
+  s.minorTics = grid > 0 && s.gridUnit == grid ? static_cast<int>(tics) : auto_.minorTics;
+  s.divisions = static_cast<int>((hi - lo) / s.gridUnit + 0.0001);
+  return s;
+}
+
+AxisScale GraphDocument::ManualLog(double lo, double hi) {
+  if (!(lo > 0) || !(hi > lo)) return ScaleCalculator::Log(lo, hi);
+  AxisScale s;
+  s.min = lo;
+  s.max = hi;
+  s.gridUnit = 1;
+  s.minorTics = 10;
+  s.divisions = std::max(1, static_cast<int>(std::ceil(std::log10(hi / lo))));
+  return s;
+}
+
+// --- drawing -----------------------------------------------------------------------------------
+
+std::uint32_t GraphDocument::CurveColor(std::size_t i) const {
+  if (layout_ == GraphLayout::StackedGraphs && AxisCount() > 1) i = 0;
+  return prefs_.colors[PreferenceSettings::kCurve1 + static_cast<int>(i % 16)];
+}
+
+std::vector<GraphSubtitle> GraphDocument::SubtitleLines() const {
+  constexpr std::size_t kMaxLines = 10;
+  std::vector<GraphSubtitle> lines;
+  if (texts_.useComments) {
+    std::string piece;
+    auto flush = [&] {
+      if (!piece.empty() && lines.size() < kMaxLines) lines.push_back({{}, Cut(piece, 254), {}});
+      piece.clear();
+    };
+    for (char ch : texts_.commentText) {
+      if (ch == '\n' || ch == '\r' || ch == '\t' || ch == '|') {
+        flush();
+      } else {
+        piece.push_back(ch);
+      }
+    }
+    flush();
+  }
+  if (texts_.useDataBlock && !curves_.empty() && curves_.front()->summary) {
+    std::vector<std::string> items;
+    std::string text = curves_.front()->summary->Text(), item;
+    for (char ch : text) {
+      if (ch == '\n') {
+        if (!item.empty()) items.push_back(item);
+        item.clear();
+      } else {
+        item.push_back(ch);
+      }
+    }
+    if (!item.empty()) items.push_back(item);
+    for (std::size_t i = 0; i < items.size() && lines.size() < kMaxLines; i += 3) {
+      GraphSubtitle line;
+      line.left = items[i];
+      if (i + 1 < items.size()) line.centre = items[i + 1];
+      if (i + 2 < items.size()) line.right = items[i + 2];
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+GraphSeriesPlan GraphDocument::SeriesOf(std::size_t index, std::size_t chartPoints) const {
+  const PlotableStackObject& c = *curves_[index];
+  GraphSeriesPlan s;
+  const std::size_t n = PointsOf(c);
+  const CurveValues v = ValuesOf(c);
+  const bool dateX = IsDateAxisX();
+  const bool gaps = prefs_.NullGap != 0 && c.HasPreciseX() && xQuantity_ == PlotQuantity::Baseline;
+
+  // The compact form for evenly sampled curves drawn as they are.
+  if (xQuantity_ == PlotQuantity::Baseline && !c.HasPreciseX() && !scale_.probX && !IsPolar() && n <= chartPoints &&
+      EvenlySpaced(v.x, v.xScale, &s.x0, &s.dx)) {
+    s.uniform = true;
+    s.yUniform.resize(n);
+    if (yQuantity_ == PlotQuantity::Magnitude) {
+      const double k = v.magnitudeScale;
+      for (std::size_t i = 0; i < n; ++i) {
+        const float m = v.magnitude[i];
+        s.yUniform[i] = IsNullValue(m) ? std::numeric_limits<float>::max() : ToFloatY(m * k);
+      }
+    } else {
+      const std::vector<double> y = ExtractQuantity(v, yQuantity_);
+      for (std::size_t i = 0; i < n && i < y.size(); ++i) s.yUniform[i] = ToFloatY(y[i]);
+    }
+    return s;
+  }
+
+  std::vector<double> x = ExtractQuantity(v, xQuantity_);
+  std::vector<double> y = ExtractQuantity(v, yQuantity_);
+  const std::size_t m = std::min(x.size(), y.size());
+  x.resize(m);
+  y.resize(m);
+  if (gaps) {
+    GappedSeries g = InsertNullGaps(x, y);
+    x = std::move(g.x);
+    y = std::move(g.y);
+  }
+  if (dateX) {
+    for (double& t : x) t = SecondsToDateDays(t);
+  } else if (scale_.probX) {
+    const double factor = ProbabilityFactor(range_.xMax);
+    for (double& p : x) p = ProbabilityToAxis(p, factor);
+  }
+  if (x.size() > chartPoints) {
+    DecimatedSeries d = DecimateForDisplay(x, y, chartPoints);
+    x = std::move(d.x);
+    y = std::move(d.y);
+  }
+  s.x = std::move(x);
+  s.y = std::move(y);
+  return s;
+}
+
+GraphPlan GraphDocument::BuildPlan() const {
+  GraphPlan p;
+  const auto& colors = prefs_.colors;
+  p.desktopColor = colors[PreferenceSettings::kDesktop];
+  p.backgroundColor = colors[PreferenceSettings::kBackground];
+  p.foregroundColor = colors[PreferenceSettings::kForeground];
+  p.textColor = colors[PreferenceSettings::kText];
+  p.xAxisColor = colors[PreferenceSettings::kXAxis];
+  p.yAxisColor = colors[PreferenceSettings::kYAxis];
+  p.kind = IsPolar() ? GraphChartKind::Polar : (is3D_ ? GraphChartKind::Bar3D : GraphChartKind::XY);
+  p.title = texts_.title;
+  p.subtitles = SubtitleLines();
+  p.subtitlesAbove = texts_.subtitlesAbove;
+  p.footerLeft = "VESK Team\u00AE";
+  p.footerRight = std::string(LoadString(kIdsTitle)) + "\u00AE";
+  p.legendPosition = curves_.size() > 1 ? texts_.legendPosition : kLegendNone;
+  p.gridStyle = grid_.lineStyle;
+  p.gridInFront = grid_.front != 0;
+  p.crosshair = crosshair_;
+
+  const int axes = AxisCount();
+  p.xAxis = XAxis();
+  for (int i = 0; i < axes; ++i) p.yAxes.push_back(YAxis(i));
+  p.areaCount = (layout_ == GraphLayout::StackedGraphs && axes > 1) ? axes : 1;
+
+  // The chart's point count: the longest curve with its gap points, capped when filtering.
+  std::size_t points = 0;
+  for (const PlotableStackObject* c : curves_) {
+    std::size_t n = PointsOf(*c);
+    if (prefs_.NullGap && c->HasPreciseX() && xQuantity_ == PlotQuantity::Baseline)
+      n += CountNullGaps(std::span<const double>(c->xPrecise).first(std::min(n, c->xPrecise.size())));
+    points = std::max(points, n);
+  }
+  if (prefs_.FilterPoints) points = std::min(points, kMaxDisplayPoints);
+  p.pointCount = points;
+  if (points == 0) return p;
+
+  // Bars: three quarters of the first curve's smallest X step.
+  double barWidth = 0.5;
+  if (isBar_ && !IsPolar()) {
+    const PlotableStackObject& first = *curves_.front();
+    const std::size_t n = PointsOf(first);
+    double step = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < n; ++i) {
+      const double d = first.XAt(i) - first.XAt(i - 1);
+      if (d > 0) step = std::min(step, d);
+    }
+    if (n >= 2 && std::isfinite(step)) barWidth = 0.75 * step * XScaleOf(first);
+  }
+
+  const bool stacked = layout_ == GraphLayout::StackedGraphs && axes > 1;
+  for (std::size_t i = 0; i < curves_.size(); ++i) {
+    GraphSeriesPlan s = SeriesOf(i, points);
+    s.legend = i < texts_.legendTexts.size() ? texts_.legendTexts[i] : std::string();
+    s.color = CurveColor(i);
+    s.lineStyle = (!stacked && prefs_.LineStyles) ? static_cast<int>(i % 12) : 0;
+    s.yAxis = AxisOfCurve(i);
+    s.background = i >= dataCount_;
+    if (isBar_ && !IsPolar()) {
+      s.method = GraphPlotMethod::Bars;
+      s.barWidth = barWidth;
+    } else if (isMagDur_ && !s.background) {
+      s.method = GraphPlotMethod::Points;
+    }
+    p.series.push_back(std::move(s));
+  }
+
+  // Trigger lines (time on X only).
+  if (xQuantity_ == PlotQuantity::Baseline && !IsPolar() && !scale_.probX) {
+    auto triggerX = [&](const PlotableStackObject& c) {
+      if (IsDateAxisX()) return SecondsToDateDays(c.XAt(0) + c.triggerOffset);
+      return c.triggerOffset * XScaleOf(c);
+    };
+    if (stacked) {
+      for (std::size_t i = 0; i < dataCount_ && i < 3; ++i)
+        if (curves_[i]->hasTrigger) p.triggers.push_back({triggerX(*curves_[i]), static_cast<int>(i)});
+    } else {
+      for (std::size_t i = 0; i < dataCount_; ++i)
+        if (curves_[i]->hasTrigger) {
+          p.triggers.push_back({triggerX(*curves_[i]), -1});
+          break;
+        }
+    }
+  }
+  return p;
+}
+
+}  // namespace vesk
