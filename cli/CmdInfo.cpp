@@ -1,10 +1,11 @@
 // `vesk info FILE [--json]`: the reader chosen for a file and its catalogue, every quantity with
-// the names its curve would get.
+// the names its curve would get; for PQDIF files also the observations (what --observation picks).
 #include <cstdio>
 
 #include "cli/Commands.h"
 #include "cli/CurveJson.h"
 #include "cli/ReaderCli.h"
+#include "vesk32/readers/PQDIFDataFile.h"
 
 int vesk::cli::CmdInfo(Args args) {
   std::string file;
@@ -28,7 +29,8 @@ int vesk::cli::CmdInfo(Args args) {
   std::string out;
   if (json) {
     out = "{\"file\": " + JsonString(r.path) + ", \"reader\": " + JsonString(r.ReaderName()) +
-          ", \"dialog\": {\"template\": " + std::to_string(d.templateId) + ", \"title\": " + JsonString(d.title) + "}";
+          ", \"dialog\": {\"template\": " + std::to_string(d.templateId) +
+          ", \"title\": " + JsonString(d.title) + "}";
     out += ", \"facts\": {";
     bool first = true;
     for (const auto& [k, v] : r.Facts()) {
@@ -37,9 +39,11 @@ int vesk::cli::CmdInfo(Args args) {
     }
     out += "}, \"point_range\": ";
     if (d.range)
-      out += "{\"total\": " + std::to_string(d.range->total) + ", \"max_time\": " + JsonNumber(d.range->maxTime) +
-             ", \"time_step\": " + JsonNumber(d.range->timeStep) + ", \"start\": " + std::to_string(d.range->start) +
-             ", \"end\": " + std::to_string(d.range->end) + "}";
+      out += "{\"total\": " + std::to_string(d.range->total) +
+             ", \"max_time\": " + JsonNumber(d.range->maxTime) +
+             ", \"time_step\": " + JsonNumber(d.range->timeStep) +
+             ", \"start\": " + std::to_string(d.range->start) + ", \"end\": " + std::to_string(d.range->end) +
+             "}";
     else
       out += "null";
     out += ", \"lists\": [";
@@ -52,12 +56,32 @@ int vesk::cli::CmdInfo(Args args) {
         out += std::string(i ? "," : "") + "\n    {\"row\": " + JsonString(q.text) +
                ", \"name1\": " + JsonString(q.names.name1) + ", \"name2\": " + JsonString(q.names.name2) +
                ", \"name3\": " + JsonString(q.names.name3) + ", \"name4\": " + JsonString(q.names.name4) +
-               ", \"source\": " + JsonString(q.names.source) + ", \"type\": " + JsonString(q.names.typeLabel) +
+               ", \"source\": " + JsonString(q.names.source) +
+               ", \"type\": " + JsonString(q.names.typeLabel) +
                ", \"full_name\": " + JsonString(q.names.FullName()) + "}";
       }
       out += "]}";
     }
-    out += "]}\n";
+    out += "]";
+    if (const auto* pq = dynamic_cast<const PQDIFDataFile*>(&r)) {
+      out += ", \"observations\": [";
+      const auto& obs = pq->observations();
+      for (std::size_t i = 0; i < obs.size(); ++i) {
+        const PqdifObservationEntry& o = obs[i];
+        const char* kind = o.kind == kPqdifKindTrend      ? "trend"
+                           : o.kind == kPqdifKindHarmonic ? "harmonic"
+                                                          : "event";
+        out += std::string(i ? "," : "") + "\n  {\"index\": " + std::to_string(i) +
+               ", \"row\": " + JsonString(o.Row()) + ", \"name\": " + JsonString(o.name) +
+               ", \"start\": " + (o.hasStart ? JsonString(PqdifDateTimeText(o.start)) : std::string("null")) +
+               ", \"kind\": " + JsonString(kind) + ", \"category\": " + JsonString(o.category) +
+               ", \"number\": " + JsonString(o.numberText) +
+               ", \"data_source\": " + std::to_string(o.dataSource) +
+               ", \"default\": " + (o.kind != kPqdifKindHarmonic ? "true" : "false") + "}";
+      }
+      out += "]";
+    }
+    out += "}\n";
   } else {
     out = "file: " + r.path + "\nreader: " + r.ReaderName() + "\n";
     for (const auto& [k, v] : r.Facts()) out += k + ": " + v + "\n";
@@ -66,6 +90,11 @@ int vesk::cli::CmdInfo(Args args) {
     for (const LoadList& l : d.lists) {
       out += l.title + " (" + std::to_string(l.rows.size()) + ")\n";
       for (const LoadRow& q : l.rows) out += "  " + q.text + "\t" + q.names.FullName() + "\n";
+    }
+    if (const auto* pq = dynamic_cast<const PQDIFDataFile*>(&r)) {
+      out += "Observations (" + std::to_string(pq->observations().size()) + ")\n";
+      for (std::size_t i = 0; i < pq->observations().size(); ++i)
+        out += "  " + std::to_string(i) + "\t" + pq->observations()[i].Row() + "\n";
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

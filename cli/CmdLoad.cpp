@@ -1,5 +1,6 @@
-// `vesk load FILE [--select TEXT]... [--points FROM:TO] [--json | --csv]`: loads the chosen
-// quantities (all by default, no dialog) onto a stack and prints each curve.
+// `vesk load FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--json | --csv]`:
+// loads the chosen quantities (all by default, no dialog) onto a stack and prints each curve.
+// --observation picks PQDIF observations (default: those the PQDIF dialog lists at start).
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +22,6 @@ bool ParseRange(const std::string& s, long long& from, long long& to) {
   return *end == 0;
 }
 
-
 }  // namespace
 
 int vesk::cli::CmdLoad(Args args) {
@@ -37,6 +37,9 @@ int vesk::cli::CmdLoad(Args args) {
     } else if (a == "--select") {
       if (i + 1 >= args.size()) return Fail("load: --select needs a TEXT");
       choice.selects.push_back(args[++i]);
+    } else if (a == "--observation") {
+      if (i + 1 >= args.size()) return Fail("load: --observation needs N or TEXT");
+      choice.observations.push_back(args[++i]);
     } else if (a == "--points") {
       if (i + 1 >= args.size() || !ParseRange(args[i + 1], choice.from, choice.to))
         return Fail("load: --points needs FROM:TO (two whole numbers)");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/Workspace.h"
 
 namespace vesk::cli {
@@ -18,6 +19,9 @@ struct LoadChoice {
   std::vector<std::string> selects;  // empty: every quantity
   bool hasPoints = false;
   long long from = 0, to = 0;
+  // PQDIF observations by entry number (as `vesk info` lists them) or name; empty: the
+  // observations the load dialog lists at start (trends and events, not harmonics).
+  std::vector<std::string> observations;
 };
 
 // Selects in `dialog` what `choice` names; a TEXT matches a row whose listed text, full name,
@@ -25,6 +29,12 @@ struct LoadChoice {
 // channel's own name) equals it. Returns the reason when a TEXT matches nothing or
 // the point range is refused.
 std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice);
+
+// The series and observations of a PQDIF file that `choice` names (series: a row's text, the
+// channel's name, "channel/VALUETYPE" such as "Va RMS/AVG", the first or third name part or a full
+// name). Returns the reason when a TEXT matches nothing.
+std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoice& choice,
+                                       PqdifSelection& sel);
 
 // Opens `path` in `ws` and loads what `choice` names onto its stack, with no dialog; on failure
 // returns the one-line reason.

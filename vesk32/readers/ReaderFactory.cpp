@@ -8,6 +8,7 @@
 #include "vesk32/readers/EMTDCDataFile.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
 #include "vesk32/readers/KorvelDataFile.h"
+#include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/ReaderText.h"
 
 namespace vesk {
@@ -73,6 +74,9 @@ std::unique_ptr<DataFile> CreateReader(const std::string& path, std::uint32_t ty
       break;
     case 2013:
       reader = std::make_unique<EMTDCDataFile>();
+      break;
+    case 2012:
+      reader = std::make_unique<PQDIFDataFile>();
       break;
     case 1004:
       if (subtypeId != 2005) {
