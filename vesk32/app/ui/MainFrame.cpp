@@ -30,6 +30,7 @@
 #include "vesk32/app/SystemInfo.h"
 #include "vesk32/app/ui/AboutDlg.h"
 #include "vesk32/app/ui/FileAssocDlg.h"
+#include "vesk32/app/ui/WorkspaceViewerBackend.h"
 
 namespace vesk {
 namespace {
@@ -58,7 +59,7 @@ QIcon ToolbarIcon(unsigned id, QStyle* style) {
 CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> backend, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
-      backend_(backend ? std::move(backend) : std::make_unique<UnavailableViewerBackend>()),
+      backend_(backend ? std::move(backend) : std::make_unique<WorkspaceViewerBackend>()),
       messenger_(this),
       messengerInstalled_(messenger_) {
   setObjectName(QStringLiteral("VESKMdiFrame"));
@@ -73,6 +74,8 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
     SetActiveChildKind(kind == QLatin1String("graph"), kind == QLatin1String("table"));
   });
 
+  if (auto* real = dynamic_cast<WorkspaceViewerBackend*>(backend_.get())) real->Attach(this, mdi_, &settings_);
+
   BuildActions();
   BuildMenus();
   BuildToolbar();
@@ -84,7 +87,10 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
   UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // Document windows borrow curves from the backend's stack: they go first.
+  for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+}
 
 QAction* CMainFrame::action(unsigned id) const {
   auto it = actions_.find(id);

@@ -26,7 +26,7 @@ namespace vesk {
 class CMainFrame : public QMainWindow, private MacroHost {
   Q_OBJECT
  public:
-  // `settings` must outlive the frame. A null backend means the stand-in.
+  // `settings` must outlive the frame. A null backend means the workspace of the readers.
   CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> backend, QWidget* parent = nullptr);
   ~CMainFrame() override;
 

@@ -35,7 +35,12 @@ MessageResult QtMessenger::Message(std::string_view caption, std::string_view te
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
-  switch (box.exec()) {
+  // Long work shows the wait cursor; a question in the middle of it takes the normal one.
+  const bool waiting = QApplication::overrideCursor() != nullptr;
+  if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.exec();
+  if (waiting) QApplication::restoreOverrideCursor();
+  switch (answer) {
     case QMessageBox::Cancel: return MessageResult::Cancel;
     case QMessageBox::Yes: return MessageResult::Yes;
     case QMessageBox::No: return MessageResult::No;

@@ -30,4 +30,10 @@ bool RunGraphCommand(unsigned id, ViewerContext& context);
 // Opens a graph window of the requested stack curves (quick graphs, macros, paste).
 void OpenGraphWindow(const GraphRequest& request, ViewerContext& context);
 
+// After Stack/Refresh from Disk the backend asks every document window whether it shows one of
+// the re-read curves. A window that shows curves offers the invokable
+//   Q_INVOKABLE bool redrawIfShows(const QVariantList& curves);
+// (each entry a quintptr holding a StackObject*), redraws itself when it shows any of them and
+// returns whether it did.
+
 }  // namespace vesk

@@ -1,0 +1,346 @@
+// The main frame over the real backend: opening files by path, by the file dialog, by the
+// command line and by a shell-open request; the load dialogs driven as a user would (select,
+// point range, OK) with their error paths; the file viewer; the enabling rules as files and
+// curves come and go.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <fstream>
+#include <functional>
+
+#include "vesk32/app/ShellOpenRequest.h"
+#include "vesk32/app/ui/MainFrame.h"
+#include "vesk32/app/ui/Vesk32App.h"
+#include "vesk32/app/ui/WorkspaceViewerBackend.h"
+#include "vesk32/readers/ui/LoadDialog.h"
+#include "vesk32/stack/PlotableStackObject.h"
+#include "vesk32/tables/ui/FileView.h"
+
+using namespace vesk;
+
+namespace {
+
+// Runs `action` on the first visible top-level widget of type T once it shows (inside its
+// event loop). The action must close the dialog.
+template <typename T>
+void WhenShown(std::function<void(T*)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<T*>(w);
+      if (!d || !d->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      action(d);
+      return;
+    }
+  });
+  timer->start();
+}
+
+void Write(const std::string& path, const std::string& text) {
+  QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A COMTRADE record of two analog channels, four samples.
+void WriteComtrade(const std::string& cfgPath) {
+  Write(cfgPath,
+        "FEEDER,7,1999\n2,2A,0D\n1,VA,A,,V,1,0,0,-32767,32767,1,1,P\n2,IA,A,,A,1,0,0,-32767,32767,1,1,P\n50\n1\n"
+        "1000,4\n01/02/2020,10:00:00.000000\n01/02/2020,10:00:00.001000\nASCII\n1\n");
+  std::string dat = cfgPath.substr(0, cfgPath.size() - 4) + ".dat";
+  Write(dat, "1,0,10,20\n2,1000,11,21\n3,2000,12,22\n4,3000,13,23\n");
+}
+
+std::string SharedTestData() {
+  return QFileInfo(QStringLiteral(__FILE__)).absolutePath().toStdString() + "/../../../shared/testdata";
+}
+
+std::vector<std::string> Name1s(Workspace& ws) {
+  std::vector<std::string> out;
+  for (StackObject* c : ws.stack().Snapshot()) out.push_back(c->name1.str());
+  return out;
+}
+
+}  // namespace
+
+class ViewerBackendTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  std::string Dir() const { return dir_.path().toStdString(); }
+
+  struct World {
+    MemorySettingsStore settings;
+    std::unique_ptr<CMainFrame> frame;
+    WorkspaceViewerBackend* backend = nullptr;
+    RecordingMessenger rec;
+    std::unique_ptr<ScopedMessenger> scoped;
+    Workspace& ws() { return backend->workspace(); }
+  };
+
+  std::unique_ptr<World> MakeWorld() {
+    auto w = std::make_unique<World>();
+    w->settings.SetString("General", "PATH", Dir() + "/");
+    w->frame = std::make_unique<CMainFrame>(w->settings, nullptr);  // null: the real backend
+    w->backend = dynamic_cast<WorkspaceViewerBackend*>(&w->frame->backend());
+    w->scoped = std::make_unique<ScopedMessenger>(w->rec);
+    return w;
+  }
+
+  static bool Enabled(CMainFrame& f, unsigned id) { return f.action(id) && f.action(id)->isEnabled(); }
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+
+  // Open, load every channel through the dialog, then see the enabling rules follow; a failing
+  // open keeps the previous file; loading again greys the channels already on the stack.
+  void comtradeOpenLoadAndFailures() {
+    auto w = MakeWorld();
+    QVERIFY(w->backend);
+    const std::string cfg = Dir() + "/rec/fault.cfg";
+    WriteComtrade(cfg);
+    w->frame->UpdateCommandStates();
+    for (unsigned id : {cmd::kLoad, cmd::kDiscard, cmd::kRefresh, cmd::kVeskCalc, cmd::kNewGraph})
+      QVERIFY2(!Enabled(*w->frame, id), qPrintable(QString::number(id)));
+
+    std::vector<std::string> listed;
+    QString header;
+    WhenShown<CLoadDialog>([&](CLoadDialog* d) {
+      for (int r = 0; r < d->listView(0)->model()->rowCount(); ++r)
+        listed.push_back(d->listView(0)->model()->index(r, 0).data().toString().toStdString());
+      if (auto* info = d->findChild<QLabel*>(QStringLiteral("info1070"))) header = info->text();
+      d->SetRowSelected(0, 1, true);  // IA only
+      d->okButton()->click();
+    });
+    QVERIFY(w->frame->OpenDocument(QString::fromStdString(cfg)));
+    QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - fault.cfg"));
+    QTRY_COMPARE(w->ws().stack().size(), std::size_t(1));
+    QCOMPARE(listed, (std::vector<std::string>{"1 A VA", "2 A IA"}));
+    QCOMPARE(header, QStringLiteral("FEEDER, 7"));
+    QCOMPARE(Name1s(w->ws()), (std::vector<std::string>{"2_A"}));
+    QCOMPARE(w->settings.GetString("General", "FILTER", ""), std::string("1006"));
+    QCOMPARE(w->settings.GetString("General", "SUBTYPE", ""), std::string("1"));
+    QCOMPARE(w->settings.GetString("General", "PATH", ""), Dir() + "/rec/");
+    QCOMPARE(w->frame->recentFiles().entries().front(), cfg);
+    w->frame->UpdateCommandStates();
+    for (unsigned id : {cmd::kLoad, cmd::kDiscard, cmd::kRefresh, cmd::kVeskCalc, cmd::kNewGraph, cmd::kUnits})
+      QVERIFY2(Enabled(*w->frame, id), qPrintable(QString::number(id)));
+    QVERIFY(!Enabled(*w->frame, cmd::kExport));
+
+    // Failures: a missing file, then a file that is no COMTRADE record. The first file stays.
+    QVERIFY(!w->frame->OpenDocument(QString::fromStdString(Dir() + "/rec/missing.cfg")));
+    Write(Dir() + "/rec/bad.cfg", "not a configuration\n");
+    QVERIFY(!w->frame->OpenDocument(QString::fromStdString(Dir() + "/rec/bad.cfg")));
+    Write(Dir() + "/rec/notes.xyz", "text\n");
+    QVERIFY(!w->frame->OpenDocument(QString::fromStdString(Dir() + "/rec/notes.xyz")));
+    QCOMPARE(w->rec.messages.size(), std::size_t(3));
+    QCOMPARE(w->rec.messages[0].caption, std::string("File Not Found"));
+    QCOMPARE(w->rec.messages[1].text, "Error reading file " + Dir() + "/rec/bad.cfg.");
+    QCOMPARE(w->rec.messages[2].text, std::string("Wrong File Type (or Old Style)."));
+    QCOMPARE(w->backend->FilePath(), cfg);
+    QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - fault.cfg"));
+    QVERIFY(w->frame->commandState().hasFile);
+
+    // Load again: IA is grey and cannot be chosen; "&All" takes only VA.
+    bool greyRefused = false, allTookOne = false;
+    w->rec.beeps.clear();
+    WhenShown<CLoadDialog>([&](CLoadDialog* d) {
+      d->SetRowSelected(0, 1, true);
+      greyRefused = d->working().lists[0].SelectedRows().empty() &&
+                    !d->listView(0)->selectionModel()->isRowSelected(1, QModelIndex());
+      d->allButton()->click();
+      allTookOne = d->working().lists[0].SelectedRows() == std::vector<std::size_t>{0};
+      d->okButton()->click();
+    });
+    QVERIFY(w->frame->RunCommand(cmd::kLoad));
+    QVERIFY(greyRefused);
+    QVERIFY(allTookOne);
+    QCOMPARE(w->rec.beeps.size(), std::size_t(1));
+    QCOMPARE(Name1s(w->ws()), (std::vector<std::string>{"2_A", "1_A"}));
+
+    // Cancel loads nothing.
+    WhenShown<CLoadDialog>([](CLoadDialog* d) {
+      d->noneButton()->click();
+      d->reject();
+    });
+    QVERIFY(w->frame->RunCommand(cmd::kLoad));
+    QCOMPARE(w->ws().stack().size(), std::size_t(2));
+  }
+
+  // The point range: a refused range keeps the dialog open with its message; a good one loads
+  // curves of end - start + 1 points.
+  void pl4PointRange() {
+    const std::string pl4 = SharedTestData() + "/pl4/readpl4_ex.pl4";
+    if (!QFileInfo::exists(QString::fromStdString(pl4))) QSKIP("shared test data not found beside the repository");
+    auto w = MakeWorld();
+    QVERIFY(w->backend->OpenPath(pl4) == 0);
+    std::vector<std::string> texts;
+    bool stayedOpen = false;
+    QString toTime;
+    std::size_t lists = 0;
+    WhenShown<CLoadDialog>([&](CLoadDialog* d) {
+      lists = d->listCount();
+      d->SetRowSelected(0, 0, true);
+      d->fromEdit()->setText(QStringLiteral("50"));
+      d->toEdit()->setText(QStringLiteral("50"));
+      d->okButton()->click();
+      stayedOpen = d->isVisible();
+      d->toEdit()->setText(QStringLiteral("99999999"));
+      d->okButton()->click();
+      stayedOpen = stayedOpen && d->isVisible();
+      d->toEdit()->setText(QStringLiteral("149"));
+      toTime = d->toTimeLabel()->text();
+      d->okButton()->click();
+    });
+    w->backend->LoadCurrent();
+    QCOMPARE(lists, std::size_t(3));
+    QVERIFY(stayedOpen);
+    QCOMPARE(w->rec.Texts(), (std::vector<std::string>{
+                                 "Your start point must be less than your end point. Try again.",
+                                 "Your end point is beyond the total number of records in the file. Try again."}));
+    QCOMPARE(toTime, QStringLiteral("0.0097"));  // 149 x 6.51e-5 s
+    QCOMPARE(w->ws().stack().size(), std::size_t(1));
+    auto* curve = dynamic_cast<PlotableStackObject*>(w->ws().stack().Snapshot().front());
+    QVERIFY(curve);
+    QCOMPARE(curve->pointCount, std::uint32_t(100));
+    QVERIFY(QApplication::overrideCursor() == nullptr);  // the wait cursor is gone again
+  }
+
+  // EMTDC: OK only while a channel is chosen; the chosen channel is read from its .out file.
+  void emtdcOkNeedsSelection() {
+    auto w = MakeWorld();
+    const std::string inf = Dir() + "/pscad/run.inf";
+    Write(inf,
+          "PGB(1)  Output  Desc=\"Va\"  Group=\"Main\"  Max=1  Min=-1\n"
+          "PGB(2)  Output  Desc=\"Ia\"  Group=\"Main\"  Max=1  Min=-1\n");
+    Write(Dir() + "/pscad/run_01.out", "  title\n 0.0 1.0 2.0\n 1.0E-3 1.5 2.5\n 2.0E-3 1.7 2.7\n");
+    QCOMPARE(w->backend->OpenPath(inf), 0);
+    bool okOffWithNone = false, okOnWithOne = false;
+    WhenShown<CLoadDialog>([&](CLoadDialog* d) {
+      d->noneButton()->click();
+      okOffWithNone = !d->okButton()->isEnabled();
+      d->SetRowSelected(0, 1, true);  // rows are sorted: "Ia" then "Va"
+      okOnWithOne = d->okButton()->isEnabled();
+      d->okButton()->click();
+    });
+    w->backend->LoadCurrent();
+    QVERIFY(okOffWithNone);
+    QVERIFY(okOnWithOne);
+    QCOMPARE(w->ws().stack().size(), std::size_t(1));
+    auto* curve = dynamic_cast<PlotableStackObject*>(w->ws().stack().Snapshot().front());
+    QCOMPARE(curve->name1.str(), std::string("Va"));
+    QCOMPARE(curve->pointCount, std::uint32_t(3));
+  }
+
+  // File/Open: the type list of the table, the last type remembered, text types in the file
+  // viewer (also a missing file), macros handed to the frame.
+  void openDialogRoutes() {
+    auto w = MakeWorld();
+    const QStringList filters = WorkspaceViewerBackend::DialogFilters(w->ws().fileTypes());
+    QCOMPARE(filters.size(), qsizetype(w->ws().fileTypes().FilterCount()));
+    QCOMPARE(filters.front(), QStringLiteral("ASCII Text (*)"));
+    const int comtrade = int(filters.indexOf(QStringLiteral("IEEE COMTRADE (*.cfg *.CFG)")));
+    QVERIFY(comtrade > 0);
+
+    const std::string cfg = Dir() + "/dlg/a.cfg";
+    WriteComtrade(cfg);
+    OpenFileChoice seen;
+    std::string next = cfg;
+    int nextFilter = comtrade;
+    w->backend->chooseFile = [&](OpenFileChoice& c) {
+      seen = c;
+      c.path = QString::fromStdString(next);
+      c.filter = nextFilter;
+      return true;
+    };
+    WhenShown<CLoadDialog>([](CLoadDialog* d) { d->reject(); });
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QCOMPARE(seen.initialFilter, 0);
+    QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - a.cfg"));
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // A text file goes to the file viewer; the dialog starts on the last type and folder.
+    const std::string txt = Dir() + "/dlg/notes.txt";
+    Write(txt, "one\r\ntwo\nthree\n");
+    next = txt;
+    nextFilter = 0;
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QCOMPARE(seen.initialFilter, comtrade);
+    QCOMPARE(seen.folder.toStdString(), Dir() + "/dlg/");
+    auto* sub = w->frame->mdiArea()->subWindowList().value(0);
+    QVERIFY(sub);
+    auto* view = qobject_cast<CFileView*>(sub->widget());
+    QVERIFY(view);
+    QCOMPARE(view->windowTitle().toStdString(), "File Viewer: " + txt);
+    QCOMPARE(view->toPlainText(), QStringLiteral("one\ntwo\nthree\n"));
+    QCOMPARE(view->document()->blockCount(), 4);
+    QVERIFY(view->isReadOnly());
+    QCOMPARE(w->backend->FilePath(), cfg);  // viewing text leaves the current file alone
+    QCOMPARE(w->settings.GetString("General", "FILTER", ""), std::string("1000"));
+
+    next = Dir() + "/dlg/gone.txt";
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QCOMPARE(w->rec.Texts().back(), "Could not open the file \"" + next + "\"\nThe file could not be located.");
+    QCOMPARE(w->frame->mdiArea()->subWindowList().size(), qsizetype(2));
+
+    // A macro chosen in the dialog runs in the frame: its open posts no load dialog.
+    const std::string macro = Dir() + "/dlg/go.tm";
+    Write(macro, "open " + cfg + "\n");
+    next = macro;
+    nextFilter = int(filters.indexOf(QStringLiteral("VESK Macro for Veloran (*.TM *.tm)")));
+    QVERIFY(nextFilter > 0);
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QCOMPARE(w->frame->recentFiles().entries().front(), macro);
+    QCOMPARE(w->backend->FilePath(), cfg);
+  }
+
+  // A file named on the command line, and one handed over by a shell-open request, reach the
+  // real backend and open its load dialog.
+  void commandLineAndShellOpen() {
+    const std::string cfg = Dir() + "/cl/first.cfg";
+    const std::string second = Dir() + "/cl/second.cfg";
+    WriteComtrade(cfg);
+    WriteComtrade(second);
+    qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toUtf8());
+    CVesk32App::Options o;
+    o.instanceSocket = dir_.filePath(QStringLiteral("instance"));
+    o.settingsFile = dir_.filePath(QStringLiteral("VESK.INI"));
+    RecordingMessenger rec;
+    int dialogs = 0;
+    auto takeAll = [&](CLoadDialog* d) {
+      ++dialogs;
+      d->allButton()->click();
+      d->okButton()->click();
+    };
+    WhenShown<CLoadDialog>(takeAll);
+    CVesk32App app({QStringLiteral("vesk32"), QString::fromStdString(cfg)}, o);
+    QVERIFY(app.InitInstance());
+    ScopedMessenger scoped(rec);
+    auto* backend = dynamic_cast<WorkspaceViewerBackend*>(&app.frame()->backend());
+    QVERIFY(backend);
+    QCOMPARE(backend->FilePath(), cfg);
+    QTRY_COMPARE(backend->workspace().stack().size(), std::size_t(2));
+    QCOMPARE(dialogs, 1);
+
+    WhenShown<CLoadDialog>(takeAll);
+    QVERIFY(app.HandleShellRequest(QString::fromStdString(MakeShellOpenRequest(second))));
+    QCOMPARE(backend->FilePath(), second);
+    QTRY_COMPARE(backend->workspace().stack().size(), std::size_t(4));
+    QVERIFY(!app.HandleShellRequest(QStringLiteral("[print(\"x\")]")));
+    QCOMPARE(backend->FilePath(), second);
+  }
+};
+
+QTEST_MAIN(ViewerBackendTest)
+#include "ViewerBackendTest.moc"

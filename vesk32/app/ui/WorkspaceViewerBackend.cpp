@@ -1,0 +1,225 @@
+#include "vesk32/app/ui/WorkspaceViewerBackend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QVariantList>
+
+#include "vesk32/app/CommandTable.h"
+#include "vesk32/readers/ReaderFactory.h"
+#include "vesk32/readers/ReaderText.h"
+#include "vesk32/readers/ui/LoadDialog.h"
+#include "vesk32/stack/Messenger.h"
+#include "vesk32/tables/ui/FileView.h"
+
+namespace vesk {
+namespace {
+
+// The wait cursor for the lifetime of the object.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+WorkspaceViewerBackend::WorkspaceViewerBackend() {
+  context_.workspace = &ws_;
+  ws_.loadDialog = [this](LoadDialogModel& model) {
+    bool ok = CLoadDialog::Run(model, context_.frame);
+    // Reading starts as soon as the dialog closes.
+    if (ok && !readingCursor_) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      readingCursor_ = true;
+    }
+    return ok;
+  };
+  ws_.redrawDocuments = [this](const RefreshedCurves& curves) { return RedrawDocuments(curves); };
+  ws_.viewAsText = [this](const std::string& path) { ViewAsText(path); };
+  ws_.runMacro = [this](const std::string& path) {
+    if (pendingMacro_) *pendingMacro_ = path;
+  };
+}
+
+WorkspaceViewerBackend::~WorkspaceViewerBackend() {
+  if (readingCursor_) QApplication::restoreOverrideCursor();
+}
+
+void WorkspaceViewerBackend::Attach(QWidget* frame, QMdiArea* documents, SettingsStore* settings) {
+  context_.frame = frame;
+  context_.documents = documents;
+  settings_ = settings;
+}
+
+void WorkspaceViewerBackend::PullSettings() {
+  if (!settings_) return;
+  for (const char* key : {"FILTER", "SUBTYPE"}) {
+    std::string v = settings_->GetString("General", key, "");
+    if (!v.empty()) ws_.settings[std::string("General/") + key] = v;
+  }
+}
+
+void WorkspaceViewerBackend::PushSettings() {
+  if (!settings_) return;
+  for (const char* key : {"FILTER", "SUBTYPE"}) {
+    auto it = ws_.settings.find(std::string("General/") + key);
+    if (it != ws_.settings.end()) settings_->SetString("General", key, it->second);
+  }
+}
+
+int WorkspaceViewerBackend::OpenPath(const std::string& path) {
+  PullSettings();
+  int status = kReaderOk;
+  DataFile* reader = nullptr;
+  {
+    WaitCursor wait;
+    reader = ws_.OpenPath(path, &status);
+  }
+  PushSettings();
+  if (reader) return 0;
+  if (status != kReaderOk) return status;
+  // A readable file whose extension no type claims would otherwise open silently to nothing.
+  QFileInfo info(QString::fromStdString(path));
+  std::string_view ext = PathExtension(path);
+  if (info.isFile() && info.isReadable() && !ws_.fileTypes().MatchExtension(ext) &&
+      !(ext.size() == 4 && QString::fromUtf8(ext.data(), 4).compare(QLatin1String(".cff"), Qt::CaseInsensitive) == 0))
+    return kReaderNoReader;
+  return kAlreadyReported;
+}
+
+void WorkspaceViewerBackend::ReportOpenFailure(int status, const std::string& path) {
+  if (status == kAlreadyReported) return;
+  Workspace::ReportOpenStatus(status, path);
+}
+
+QStringList WorkspaceViewerBackend::DialogFilters(const FileTypeTable& table) {
+  QStringList out;
+  for (const FileFilter& f : table.filters()) {
+    QString pattern = QString::fromStdString(f.entry->pattern);
+    QStringList patterns;
+    if (pattern == QLatin1String("*.*")) {
+      patterns << QStringLiteral("*");  // every file, also those without an extension
+    } else {
+      // Our file systems tell case apart; the types' own patterns do not.
+      for (const QString& p : {pattern, pattern.toLower(), pattern.toUpper()})
+        if (!patterns.contains(p)) patterns << p;
+    }
+    out << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.entry->description), patterns.join(QLatin1Char(' ')));
+  }
+  return out;
+}
+
+bool RunOpenFileDialog(QWidget* parent, OpenFileChoice& choice) {
+  QFileDialog dlg(parent, QObject::tr("Open"), choice.folder);
+  dlg.setObjectName(QStringLiteral("openFileDialog"));
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  dlg.setNameFilters(choice.filters);
+  if (choice.initialFilter >= 0 && choice.initialFilter < choice.filters.size())
+    dlg.selectNameFilter(choice.filters[choice.initialFilter]);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  choice.path = dlg.selectedFiles().front();
+  choice.filter = std::max(0, int(choice.filters.indexOf(dlg.selectedNameFilter())));
+  return true;
+}
+
+bool WorkspaceViewerBackend::OpenWithDialog(const std::string& startFolder, std::string* macroPath) {
+  PullSettings();
+  OpenFileChoice choice;
+  if (!ws_.currentDirectory.empty())
+    choice.folder = QString::fromStdString(ws_.currentDirectory);
+  else if (!startFolder.empty())
+    choice.folder = QString::fromStdString(startFolder);
+  else
+    choice.folder = QDir::currentPath();
+  choice.filters = DialogFilters(ws_.fileTypes());
+  choice.initialFilter = int(ws_.InitialFilterIndex());
+  bool chosen = chooseFile ? chooseFile(choice) : RunOpenFileDialog(context_.frame, choice);
+  if (!chosen || choice.path.isEmpty()) return false;
+
+  pendingMacro_ = macroPath;
+  DataFile* reader = nullptr;
+  {
+    WaitCursor wait;
+    reader = ws_.OpenChosen(choice.path.toStdString(), std::size_t(choice.filter));
+  }
+  pendingMacro_ = nullptr;
+  PushSettings();
+  return reader != nullptr;
+}
+
+std::string WorkspaceViewerBackend::FilePath() const { return ws_.current() ? ws_.current()->path : std::string(); }
+
+std::size_t WorkspaceViewerBackend::CurveCount() const {
+  return const_cast<Workspace&>(ws_).stack().size();
+}
+
+std::vector<std::string> WorkspaceViewerBackend::CurveName2s() const {
+  std::vector<std::string> out;
+  for (StackObject* c : const_cast<Workspace&>(ws_).stack().Snapshot()) out.push_back(c->name2.str());
+  return out;
+}
+
+void WorkspaceViewerBackend::LoadCurrent() {
+  ws_.LoadCurrent();
+  if (readingCursor_) {
+    QApplication::restoreOverrideCursor();
+    readingCursor_ = false;
+  }
+}
+
+void WorkspaceViewerBackend::LoadNamed(const std::string& names) {
+  DataFile* reader = ws_.current();
+  if (!reader) return;
+  WaitCursor wait;
+  ws_.stack().BeginLoad();
+  reader->LoadNamed(ws_, names);
+}
+
+bool WorkspaceViewerBackend::PasteCsvText(const std::string&) {
+  // No reader of clipboard CSV text in this build: the frame says the text cannot be pasted.
+  return false;
+}
+
+void WorkspaceViewerBackend::OpenGraph(const GraphRequest& graph) { OpenGraphWindow(graph, context_); }
+
+int WorkspaceViewerBackend::RedrawDocuments(const RefreshedCurves& curves) {
+  if (!context_.documents) return 0;
+  QVariantList list;
+  for (StackObject* c : curves) list << QVariant::fromValue(quintptr(c));
+  int redrawn = 0;
+  for (QMdiSubWindow* sub : context_.documents->subWindowList()) {
+    QWidget* w = sub->widget();
+    if (!w || w->metaObject()->indexOfMethod("redrawIfShows(QVariantList)") < 0) continue;
+    bool did = false;
+    QMetaObject::invokeMethod(w, "redrawIfShows", Qt::DirectConnection, Q_RETURN_ARG(bool, did),
+                              Q_ARG(QVariantList, list));
+    redrawn += did ? 1 : 0;
+  }
+  return redrawn;
+}
+
+QWidget* WorkspaceViewerBackend::ViewAsText(const std::string& path) {
+  return OpenFileViewer(context_.documents, QString::fromStdString(path));
+}
+
+bool WorkspaceViewerBackend::RunCommand(unsigned id) {
+  if (id == cmd::kRefresh) {
+    WaitCursor wait;
+    ws_.RefreshFromDisk();
+    return true;
+  }
+  if (RunStackDialogCommand(id, context_)) return true;
+  if (RunGraphCommand(id, context_)) return true;
+  UnavailableViewerBackend().RunCommand(id);  // says plainly that the command is not available
+  return false;
+}
+
+}  // namespace vesk

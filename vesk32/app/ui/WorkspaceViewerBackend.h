@@ -1,0 +1,83 @@
+#pragma once
+// The frame's real backend: the readers, the stack and the current file of one Workspace, the
+// file dialog built from the file-type table, the load dialogs and the file viewer. Commands it
+// does not handle itself go to the stack-dialog and graph commands (ViewerCommands.h).
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+#include "vesk32/app/SettingsStore.h"
+#include "vesk32/app/ViewerBackend.h"
+#include "vesk32/app/ui/ViewerCommands.h"
+#include "vesk32/readers/Workspace.h"
+
+class QWidget;
+class QMdiArea;
+
+namespace vesk {
+
+// What the open dialog is given and what the user chose.
+struct OpenFileChoice {
+  QString folder;                // where the dialog starts
+  QStringList filters;           // "Description (patterns)", one per filter entry
+  int initialFilter = 0;
+  QString path;                  // out: the chosen file
+  int filter = 0;                // out: index of the chosen filter entry
+};
+
+class WorkspaceViewerBackend : public ViewerBackend {
+ public:
+  // Status of OpenPath when the workspace has already told the user why nothing opened.
+  static constexpr int kAlreadyReported = -1;
+
+  WorkspaceViewerBackend();
+  ~WorkspaceViewerBackend() override;
+
+  // The frame calls this once its window exists; `settings` must outlive the backend.
+  void Attach(QWidget* frame, QMdiArea* documents, SettingsStore* settings);
+
+  Workspace& workspace() { return ws_; }
+  ViewerContext& context() { return context_; }
+
+  // Replaceable in tests: shows the open dialog; false on Cancel.
+  std::function<bool(OpenFileChoice&)> chooseFile;
+
+  // ViewerBackend
+  int OpenPath(const std::string& path) override;
+  void ReportOpenFailure(int status, const std::string& path) override;
+  bool OpenWithDialog(const std::string& startFolder, std::string* macroPath) override;
+  bool HasFile() const override { return ws_.current() != nullptr; }
+  std::string FilePath() const override;
+  std::string FileTitle() const override { return ws_.titleName; }
+  std::size_t CurveCount() const override;
+  std::vector<std::string> CurveName2s() const override;
+  void LoadCurrent() override;
+  void LoadNamed(const std::string& names) override;
+  bool PasteCsvText(const std::string& text) override;
+  void OpenGraph(const GraphRequest& graph) override;
+  bool RunCommand(unsigned id) override;
+
+  // The filter strings of the open dialog, one per entry of the file-type table.
+  static QStringList DialogFilters(const FileTypeTable& table);
+  // Opens `path` in a file viewer window; returns it (null without a document area).
+  QWidget* ViewAsText(const std::string& path);
+
+ private:
+  void PullSettings();
+  void PushSettings();
+  int RedrawDocuments(const RefreshedCurves& curves);
+
+  Workspace ws_;
+  ViewerContext context_;
+  SettingsStore* settings_ = nullptr;
+  std::string* pendingMacro_ = nullptr;  // set while File/Open runs
+  bool readingCursor_ = false;           // a load dialog was accepted: wait cursor until reading ends
+};
+
+// The default open dialog (a Qt file dialog with the type list).
+bool RunOpenFileDialog(QWidget* parent, OpenFileChoice& choice);
+
+}  // namespace vesk
