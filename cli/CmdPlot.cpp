@@ -1,3 +1,142 @@
-#include "cli/Commands.h"
+// `vesk plot FILE [--select TEXT]... [--layout superimpose|stacked|axes|leftright] [--x FROM:TO]
+// [--y FROM:TO] [--size WxH] -o OUT.(png|svg|pdf)`: loads the chosen quantities (all by default)
+// and draws them in one graph, as the viewer's graph window would, into an image file.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
-int vesk::cli::CmdPlot(Args) { return Fail("the 'plot' command is not available in this build yet"); }
+#include "cli/Commands.h"
+#include "cli/GraphCli.h"
+#include "cli/ReaderCli.h"
+#include "vesk32/graphs/GraphDocument.h"
+#include "vesk32/graphs/ProbabilityScale.h"
+#include "vesk32/graphs/ScaleCalculator.h"
+#include "vesk32/stack/Messenger.h"
+#include "vesk32/stack/PlotableStackObject.h"
+
+namespace {
+
+bool ParseRange(const std::string& s, double& from, double& to) {
+  const std::size_t colon = s.find(':', 1);  // a leading minus is part of FROM
+  if (colon == std::string::npos) return false;
+  const std::string a = s.substr(0, colon), b = s.substr(colon + 1);
+  char* end = nullptr;
+  from = std::strtod(a.c_str(), &end);
+  if (a.empty() || *end) return false;
+  to = std::strtod(b.c_str(), &end);
+  if (b.empty() || *end) return false;
+  return std::isfinite(from) && std::isfinite(to) && to > from;
+}
+
+bool ParseLayout(const std::string& s, vesk::GraphLayout& layout) {
+  using vesk::GraphLayout;
+  if (s == "superimpose") layout = GraphLayout::Superimpose;
+  else if (s == "stacked") layout = GraphLayout::StackedGraphs;
+  else if (s == "axes") layout = GraphLayout::StackedAxes;
+  else if (s == "leftright") layout = GraphLayout::LeftRightAxes;
+  else return false;
+  return true;
+}
+
+// A range on the command line is in the units the axis shows; a date axis takes seconds since
+// 1970 (UTC) and a probability axis percent or fractions like its data.
+double ToAxisUnits(const vesk::GraphDocument& doc, double v) {
+  if (doc.IsDateAxisX()) return vesk::SecondsToDateDays(v);
+  if (doc.Scale().probX) return vesk::ProbabilityToAxis(v, vesk::ProbabilityFactor(doc.DataRange().xMax));
+  return v;
+}
+
+}  // namespace
+
+int vesk::cli::CmdPlot(Args args) {
+  std::string file, out;
+  LoadChoice choice;
+  GraphSelection selection;
+  bool hasX = false, hasY = false;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  ImageSize size;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (a == "--select") {
+      const std::string* v = value();
+      if (!v) return Fail("plot: --select needs a TEXT");
+      choice.selects.push_back(*v);
+    } else if (a == "--layout") {
+      const std::string* v = value();
+      if (!v || !ParseLayout(*v, selection.layout))
+        return Fail("plot: --layout needs superimpose, stacked, axes or leftright");
+    } else if (a == "--x" || a == "--y") {
+      const std::string* v = value();
+      double& lo = a == "--x" ? x0 : y0;
+      double& hi = a == "--x" ? x1 : y1;
+      if (!v || !ParseRange(*v, lo, hi)) return Fail("plot: " + a + " needs FROM:TO (two numbers, FROM < TO)");
+      (a == "--x" ? hasX : hasY) = true;
+    } else if (a == "--size") {
+      const std::string* v = value();
+      if (!v || !ParseImageSize(*v, size)) return Fail("plot: --size needs WxH in pixels (16..20000 each)");
+    } else if (a == "-o" || a == "--out") {
+      const std::string* v = value();
+      if (!v) return Fail("plot: -o needs an output file");
+      out = *v;
+    } else if (!a.empty() && a[0] == '-') {
+      return Fail("plot: unknown option '" + a + "'");
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return Fail("plot: more than one file given");
+    }
+  }
+  if (!CanDrawGraphs()) return Fail("plot: this build has no chart component (build with the GUI to draw graphs)");
+  if (file.empty()) return Fail("plot: no file given");
+  if (out.empty()) return Fail("plot: no output file given (-o OUT.png, .svg or .pdf)");
+  const std::string ext = ExtensionOf(out);
+  if (ext != "png" && ext != "svg" && ext != "pdf") return Fail("plot: '" + out + "' must end in .png, .svg or .pdf");
+
+  StderrMessenger messenger;
+  ScopedMessenger scope(messenger);
+  Workspace ws;
+  if (auto reason = LoadForCli(ws, file, choice)) return Fail("plot: " + *reason);
+  std::vector<StackObject*> curves;
+  for (StackObject* c : ws.stack().Snapshot())
+    if (dynamic_cast<PlotableStackObject*>(c)) curves.push_back(c);
+  if (curves.empty()) return Fail("plot: no curve that can be drawn was loaded from '" + file + "'");
+  if (selection.layout == GraphLayout::StackedGraphs && curves.size() > GraphDocument::kMaxStackedGraphs)
+    return Fail("plot: Only 6 items may be selected for viewing in a stacked graph.");
+
+  GraphDocument doc{PreferenceSettings{}};
+  doc.Init(selection, curves);
+  if (hasX || hasY) {
+    // One axis (or left and right): as a mouse zoom, which keeps dates to the second. Stacked
+    // axes: the same manual range on every Y axis.
+    GraphZoom zoom;
+    const GraphAxisPlan x = doc.XAxis();
+    zoom.xMin = hasX ? ToAxisUnits(doc, x0) : x.min;
+    zoom.xMax = hasX ? ToAxisUnits(doc, x1) : x.max;
+    if (hasY) zoom.y.push_back({0, y0, y1});
+    if (!(zoom.xMax > zoom.xMin)) return Fail("plot: --x lies outside what this axis can show");
+    if (!doc.Zoom(zoom)) {
+      ScaleSettings s = doc.Scale();
+      if (hasX) {
+        const AxisScale a = ScaleCalculator::Linear(x0, x1, false, false, doc.HarmonicGridX());
+        s.autoX = 0;
+        s.minX = static_cast<float>(x0);
+        s.maxX = static_cast<float>(x1);
+        s.gridX = static_cast<float>(a.gridUnit);
+        s.ticX = static_cast<unsigned>(a.minorTics);
+      }
+      if (hasY) {
+        const AxisScale a = ScaleCalculator::Linear(y0, y1, false, false, doc.HarmonicGridY());
+        s.autoY = 0;
+        s.minY = static_cast<float>(y0);
+        s.maxY = static_cast<float>(y1);
+        s.gridY = static_cast<float>(a.gridUnit);
+        s.ticY = static_cast<unsigned>(a.minorTics);
+      }
+      doc.SetScale(s);
+    }
+  }
+  if (auto reason = WriteGraph(doc, out, size)) return Fail("plot: " + *reason);
+  std::printf("%s\n", out.c_str());
+  return 0;
+}
