@@ -326,6 +326,8 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
   DataSourceInfo info;
   GetDataSourceInfo(ds, info);
   const bool needZ = rule->z != kNoValueType;
+  // A spectrum or scan of magnitudes alone is still a curve (its phases are then zero).
+  const bool optionalZ = cd.quantityType == ID_QT_RESPONSE;
   const std::size_t before = self.descriptors_.size();
   auto emit = [&](int y, int z) {
     PqdifSeriesDescriptor d;
@@ -382,12 +384,14 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
     }
     if (rule->y == kAnyValueType || vt == rule->y) {
       if (needZ) {
+        if (pendingY >= 0 && optionalZ) emit(pendingY, -1);
         pendingY = s;
       } else {
         emit(s, -1);
       }
     }
   }
+  if (pendingY >= 0 && optionalZ) emit(pendingY, -1);
   if (self.descriptors_.size() == before) {
     const std::string yName = GuidText(rule->y, "ID_SERIES_VALUE_TYPE_");
     if (!needZ)
