@@ -1,0 +1,378 @@
+#include "vesk32/export/PqdifExport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "pqdif/Dictionary.h"
+#include "pqdif/Element.h"
+#include "pqdif/Writer.h"
+#include "vesk32/export/AtomicFile.h"
+#include "vesk32/stack/AxisUnit.h"
+
+namespace vesk {
+namespace {
+
+using pqdif::CPQDIF_E_Collection;
+using pqdif::Guid;
+
+constexpr double kDegreesPerRadian = 57.29577951;
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+pqdif::TimestampPQDIF ToPqdif(const PqdifTimestamp& t) {
+  return pqdif::TimestampPQDIF{t.days, t.seconds};
+}
+
+// A timestamp moved by `seconds`, the seconds kept within their day.
+pqdif::TimestampPQDIF AddSeconds(pqdif::TimestampPQDIF t, double seconds) {
+  double s = t.seconds + seconds;
+  double days = std::floor(s / 86400.0);
+  t.days = std::uint32_t(std::int64_t(t.days) + std::int64_t(days));
+  t.seconds = s - days * 86400.0;
+  return t;
+}
+
+struct TypeRow {
+  Guid quantityType;
+  Guid valueType[3];
+  Guid characteristic[3];
+};
+
+TypeRow RowOf(std::uint32_t typeCode) {
+  using namespace pqdif;
+  const Guid VAL = ID_SERIES_VALUE_TYPE_VAL, NONE = ID_QC_NONE;
+  switch (typeCode) {
+    case kTypeWave:
+      return {ID_QT_WAVEFORM,
+              {ID_SERIES_VALUE_TYPE_TIME, VAL, VAL},
+              {ID_QC_INSTANTANEOUS, ID_QC_INSTANTANEOUS, NONE}};
+    case kTypeSpectrum:
+      return {ID_QT_RESPONSE,
+              {VAL, VAL, ID_SERIES_VALUE_TYPE_PHASEANGLE},
+              {ID_QC_FREQUENCY, ID_QC_SPECTRA, ID_QC_SPECTRA}};
+    case kTypeScan:
+      return {ID_QT_RESPONSE,
+              {VAL, VAL, ID_SERIES_VALUE_TYPE_PHASEANGLE},
+              {ID_QC_FREQUENCY, ID_QC_TRANSFERFUNC, ID_QC_TRANSFERFUNC}};
+    case kTypeTrend:
+      return {ID_QT_VALUELOG, {ID_SERIES_VALUE_TYPE_TIME, VAL, VAL}, {NONE, NONE, NONE}};
+    case kTypeProbability:
+      return {ID_QT_CPF, {VAL, ID_SERIES_VALUE_TYPE_PROB, VAL}, {NONE, NONE, NONE}};
+    case kTypeHistogram:
+      return {ID_QT_HISTOGRAM,
+              {ID_SERIES_VALUE_TYPE_BINLOW, ID_SERIES_VALUE_TYPE_COUNT, VAL},
+              {NONE, NONE, NONE}};
+    case kTypeXY:
+      return {ID_QT_XY, {VAL, VAL, VAL}, {NONE, NONE, NONE}};
+    case kTypeMagDur:
+      return {ID_QT_MAGDUR, {ID_SERIES_VALUE_TYPE_DURATION, VAL, VAL}, {NONE, NONE, NONE}};
+    case kTypeHist3D:
+      return {ID_QT_HISTOGRAM3D,
+              {ID_SERIES_VALUE_TYPE_XBINLOW, ID_SERIES_VALUE_TYPE_COUNT, ID_SERIES_VALUE_TYPE_YBINLOW},
+              {NONE, NONE, NONE}};
+    default:
+      return {ID_QT_XYZ, {VAL, VAL, VAL}, {NONE, NONE, NONE}};
+  }
+}
+
+// The channel name a curve read from a PQDIF file came with: its third name part is the
+// channel name, a blank and the phase name.
+std::string PqdifChannelName(const PlotableStackObject& c) {
+  std::string name3 = c.name3.str();
+  std::string_view phase = pqdif::IntIdName(pqdif::tagPhaseID, c.sourceInfo.phaseId);
+  if (phase.substr(0, 9) == "ID_PHASE_") {
+    std::string tail = " " + std::string(phase.substr(9));
+    if (EndsWith(name3, tail) && name3.size() > tail.size())
+      return name3.substr(0, name3.size() - tail.size());
+  }
+  return c.name1.str();
+}
+
+}  // namespace
+
+std::uint32_t PhaseFromChannelName(std::string_view raw) {
+  std::string n(TrimRight(raw));
+  for (char& ch : n) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  if (EndsWith(n, "NET")) return pqdif::ID_PHASE_NET;
+  if (EndsWith(n, "RES")) return pqdif::ID_PHASE_RES;
+  struct Pair {
+    const char* a;
+    const char* b;
+    std::uint32_t phase;
+  };
+  static const Pair pairs[] = {{"AB", "BA", pqdif::ID_PHASE_AB}, {"AC", "CA", pqdif::ID_PHASE_CA},
+                               {"BC", "CB", pqdif::ID_PHASE_BC}, {"AG", "AN", pqdif::ID_PHASE_AN},
+                               {"BG", "BN", pqdif::ID_PHASE_BN}, {"CG", "CN", pqdif::ID_PHASE_CN},
+                               {"NG", "NG", pqdif::ID_PHASE_NG}};
+  for (const Pair& p : pairs)
+    if (EndsWith(n, p.a) || EndsWith(n, p.b)) return p.phase;
+  if (EndsWith(n, "A")) return pqdif::ID_PHASE_AN;
+  if (EndsWith(n, "B")) return pqdif::ID_PHASE_BN;
+  if (EndsWith(n, "C")) return pqdif::ID_PHASE_CN;
+  return pqdif::ID_PHASE_NONE;
+}
+
+void PqdifUnitsOf(std::uint16_t q, std::uint32_t& units, std::uint32_t& measured) {
+  using namespace pqdif;
+  measured = ID_QM_NONE;
+  units = ID_QU_NONE;
+  switch (q) {
+    case 2122:
+      measured = ID_QM_VOLTAGE;
+      units = ID_QU_VOLTS;
+      break;
+    case 2123:
+      measured = ID_QM_CURRENT;
+      units = ID_QU_AMPS;
+      break;
+    case 2124:
+      measured = ID_QM_POWER;
+      units = ID_QU_VA;
+      break;
+    case 2125:
+      measured = ID_QM_POWER;
+      units = ID_QU_WATTS;
+      break;
+    case 2126:
+      measured = ID_QM_POWER;
+      units = ID_QU_VARS;
+      break;
+    case 2127:
+      measured = ID_QM_ENERGY;
+      units = ID_QU_WATTHOURS;
+      break;
+    case 2128:
+      units = ID_QU_OHMS;
+      break;
+    case 2129:
+      measured = ID_QM_ENERGY;
+      units = ID_QU_JOULES;
+      break;
+    case 2130:
+    case 2131:
+    case 2132:
+    case 2133:
+    case 2134:
+    case 2135:
+    case 2145:
+      units = ID_QU_SECONDS;
+      break;
+    case 2136:
+    case 2137:
+      units = ID_QU_HERTZ;
+      break;
+    case 2138:
+      units = ID_QU_DEGREES;
+      break;
+    case 2139:
+      units = ID_QU_DB;
+      break;
+    case 2140:
+    case 2141:
+    case 2144:
+      units = ID_QU_PERCENT;
+      break;
+    case 2142:
+      units = ID_QU_PERUNIT;
+      break;
+    case 2143:
+      units = ID_QU_SAMPLES;
+      break;
+    default:
+      break;
+  }
+}
+
+PqdifCurveIds PqdifIdsOf(const PlotableStackObject& c) {
+  PqdifCurveIds ids;
+  const int count = (c.z && c.axisCount >= 3) ? 3 : 2;
+  switch (c.typeCode) {
+    case kTypeProbability:
+    case kTypeMagDur:
+      ids.seriesAxis = count == 3 ? std::vector<int>{1, 0, 2} : std::vector<int>{1, 0};
+      break;
+    case kTypeHist3D:
+      ids.seriesAxis = count == 3 ? std::vector<int>{0, 2, 1} : std::vector<int>{0, 1};
+      break;
+    default:
+      ids.seriesAxis = count == 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 1};
+  }
+  if (c.hasSourceInfo) {
+    const SourceInfo& s = c.sourceInfo;
+    ids.channelName = PqdifChannelName(c);
+    ids.phase = s.phaseId;
+    ids.quantityType = Guid{s.quantityTypeId};
+    ids.quantityMeasured = s.quantityMeasuredId;
+    for (int a = 0; a < 3; ++a) {
+      ids.axes[a].valueType = Guid{s.valueTypeId[a]};
+      ids.axes[a].characteristic = Guid{s.quantityCharacteristicId[a]};
+      ids.axes[a].units = s.quantityUnitsId[a];
+      ids.axes[a].quantityMeasured = s.quantityMeasuredId;
+    }
+    return ids;
+  }
+  ids.channelName = std::string(TrimRight(c.shortName.str()));
+  if (ids.channelName.size() > 337) ids.channelName.resize(337);
+  ids.phase = PhaseFromChannelName(ids.channelName);
+  const TypeRow row = RowOf(c.typeCode);
+  ids.quantityType = row.quantityType;
+  for (int a = 0; a < 3; ++a) {
+    ids.axes[a].valueType = row.valueType[a];
+    ids.axes[a].characteristic = row.characteristic[a];
+    PqdifUnitsOf(c.units[a].quantityId, ids.axes[a].units, ids.axes[a].quantityMeasured);
+  }
+  ids.quantityMeasured = ids.axes[ids.seriesAxis[1]].quantityMeasured;
+  return ids;
+}
+
+pqdif::TimestampPQDIF PqdifStartOf(const PlotableStackObject& first, const pqdif::TimestampPQDIF& now) {
+  if (first.hasSourceInfo) return ToPqdif(first.sourceInfo.startTime);
+  if (HasTimeStamps(first)) return PqdifTimeOf(first.xPrecise[0]);
+  return now;
+}
+
+std::vector<double> PqdifSeriesValues(const PlotableStackObject& c, const PqdifCurveIds& ids, int s,
+                                      const pqdif::TimestampPQDIF& start) {
+  const int a = ids.seriesAxis[std::size_t(s)];
+  const std::uint32_t n = UsablePoints(c);
+  std::vector<double> v(n);
+  if (a == 0 && HasTimeStamps(c)) {
+    // Seconds from the start: days and seconds apart, so that no precision is lost to 1970.
+    const double startDays = double(start.days), startSeconds = start.seconds;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      pqdif::TimestampPQDIF t = PqdifTimeOf(c.xPrecise[k]);
+      v[k] = (double(t.days) - startDays) * 86400.0 + (t.seconds - startSeconds);
+    }
+  } else if (a == 0 && c.typeCode == kTypeHistogram) {
+    // Bin lower edges from the stored bin midpoints.
+    for (std::uint32_t k = 0; k < n; ++k) {
+      double m = c.XAt(k);
+      double prev = k > 0 ? c.XAt(k - 1) : (n > 1 ? m - (c.XAt(1) - m) : m);
+      v[k] = n == 1 ? m - m / 2 : m - (m - prev) / 2;
+    }
+  } else if (a == 0) {
+    for (std::uint32_t k = 0; k < n; ++k) v[k] = c.XAt(k);
+  } else if (a == 1) {
+    for (std::uint32_t k = 0; k < n; ++k) v[k] = c.y->samples[k];
+  } else {
+    const double f = c.units[2].quantityId == kQtyPhase ? kDegreesPerRadian : 1.0;
+    for (std::uint32_t k = 0; k < n; ++k) v[k] = double(c.z->samples[k]) * f;
+  }
+  return v;
+}
+
+bool PqdifExportBytes(const std::string& fileName, CurveList curves, const ExportOptions& options,
+                      std::vector<std::uint8_t>& out, std::string& error) {
+  using namespace pqdif;
+  const TimestampPQDIF now = PqdifTimeOf(double(options.Now()));
+  const TimestampPQDIF start = curves.empty() ? now : PqdifStartOf(*curves[0], now);
+  std::vector<PqdifCurveIds> ids;
+  for (const PlotableStackObject* c : curves) ids.push_back(PqdifIdsOf(*c));
+
+  CPQDIF_E_Collection container(tagContainer);
+  const std::uint32_t version[4] = {1, 5, 1, 5};
+  container.AddUInt4Vector(tagVersionInfo, version);
+  container.AddTimestamp(tagCreation, now);
+  container.AddTimestamp(tagLastSaved, now);
+  container.AddUInt4(tagTimesSaved, 1);
+  container.AddText(tagFileName, fileName);
+  container.AddUInt4(tagCompressionStyleID, ID_COMP_STYLE_RECORDLEVEL);
+  container.AddUInt4(tagCompressionAlgorithmID, ID_COMP_ALG_ZLIB);
+
+  CPQDIF_E_Collection ds(tagRecDataSource);
+  ds.AddGuid(tagDataSourceTypeID, ID_DS_TYPE_MANUAL);
+  ds.AddGuid(tagVendorID, ID_VENDOR_VESK);
+  ds.AddGuid(tagEquipmentID, ID_EQUIP_VESK32);
+  ds.AddText(tagNameDS, "VESK Export");
+  ds.AddTimestamp(tagEffective, start);
+  auto& defns = ds.AddCollection(tagChannelDefns);
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const PqdifCurveIds& id = ids[i];
+    auto& d = defns.AddCollection(tagOneChannelDefn);
+    d.AddUInt4(tagPhaseID, id.phase);
+    d.AddUInt4(tagQuantityMeasuredID, id.quantityMeasured);
+    d.AddGuid(tagQuantityTypeID, id.quantityType);
+    d.AddText(tagChannelName, id.channelName);
+    auto& series = d.AddCollection(tagSeriesDefns);
+    for (int a : id.seriesAxis) {
+      auto& s = series.AddCollection(tagOneSeriesDefn);
+      s.AddGuid(tagValueTypeID, id.axes[a].valueType);
+      s.AddGuid(tagQuantityCharacteristicID, id.axes[a].characteristic);
+      s.AddUInt4(tagQuantityUnitsID, id.axes[a].units);
+      s.AddUInt4(tagStorageMethodID, ID_SERIES_METHOD_VALUES);
+      s.AddReal8(tagSeriesNominalQuantity, curves[i]->bases[a].baseValue);
+    }
+  }
+
+  CPQDIF_E_Collection ms(tagRecMonitorSettings);
+  ms.AddTimestamp(tagEffective, start);
+  ms.AddTimestamp(tagTimeInstalled, start);
+  ms.AddBool4(tagUseCalibration, false);
+  ms.AddBool4(tagUseTransducer, false);
+  ms.AddReal8(tagNominalFrequency, options.baseFrequency);
+  auto& settings = ms.AddCollection(tagChannelSettingsArray);
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    auto& s = settings.AddCollection(tagOneChannelSetting);
+    s.AddUInt4(tagChannelDefnIdx, std::uint32_t(i));
+    s.AddUInt4(tagTriggerTypeID, 0);
+    s.AddReal8(tagTriggerLow, 0.0);
+    s.AddReal8(tagTriggerHigh, 0.0);
+  }
+
+  CPQDIF_E_Collection obs(tagRecObservation);
+  std::string name;
+  if (!curves.empty())
+    name =
+        curves[0]->hasSourceInfo ? curves[0]->name2.str() : std::string(TrimRight(curves[0]->source.str()));
+  obs.AddText(tagObservationName, name);
+  obs.AddTimestamp(tagTimeCreate, now);
+  obs.AddTimestamp(tagTimeStart, start);
+  std::vector<std::uint32_t> marked;
+  for (std::size_t i = 0; i < curves.size(); ++i)
+    if (curves[i]->hasTrigger) marked.push_back(std::uint32_t(i));
+  obs.AddUInt4(tagTriggerMethodID, marked.empty() ? ID_TRIGGER_METH_NONE : ID_TRIGGER_METH_CHANNEL);
+  if (!marked.empty()) {
+    const PlotableStackObject& m = *curves[marked[0]];
+    obs.AddTimestamp(tagTimeTriggered, m.hasSourceInfo ? ToPqdif(m.sourceInfo.triggerTime)
+                                                       : AddSeconds(start, m.triggerOffset));
+    obs.AddUInt4Vector(tagChannelTriggerIdx, marked);
+  }
+  auto& instances = obs.AddCollection(tagChannelInstances);
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    auto& inst = instances.AddCollection(tagOneChannelInst);
+    inst.AddUInt4(tagChannelDefnIdx, std::uint32_t(i));
+    auto& series = inst.AddCollection(tagSeriesInstances);
+    for (std::size_t s = 0; s < ids[i].seriesAxis.size(); ++s) {
+      auto& si = series.AddCollection(tagOneSeriesInstance);
+      si.AddReal8(tagSeriesBaseQuantity, curves[i]->bases[ids[i].seriesAxis[s]].baseValue);
+      std::vector<double> v = PqdifSeriesValues(*curves[i], ids[i], int(s), start);
+      si.AddReal8Vector(tagSeriesValues, v);
+    }
+  }
+
+  PqdifWriter w;
+  if (!w.OpenMemory() || !w.WriteRecord(tagContainer, container) || !w.WriteRecord(tagRecDataSource, ds) ||
+      !w.WriteRecord(tagRecMonitorSettings, ms) || !w.WriteRecord(tagRecObservation, obs, true) ||
+      !w.Close()) {
+    error = w.Error().empty() ? "the PQDIF records could not be written" : w.Error();
+    return false;
+  }
+  out = w.Memory();
+  return true;
+}
+
+ExportResult WritePqdif(const std::string& path, CurveList curves, const ExportOptions& options) {
+  AtomicFile f(path);
+  if (!f.Open()) return ExportResult::Fail(f.Error(), true);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!PqdifExportBytes(path, curves, options, bytes, error)) return ExportResult::Fail(error);
+  f.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!f.Commit()) return ExportResult::Fail(f.Error());
+  return ExportResult::Ok();
+}
+
+}  // namespace vesk
