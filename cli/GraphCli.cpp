@@ -47,6 +47,12 @@ namespace {
 void EnsureApplication() {
   if (QGuiApplication::instance()) return;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Without a desktop session Qt warns about its runtime folder, which is no concern of ours.
+  static const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths:"))) return;
+        if (previous) previous(type, context, text);
+      });
   static int argc = 1;
   static char name[] = "vesk";
   static char* argv[] = {name, nullptr};
