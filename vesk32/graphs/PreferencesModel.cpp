@@ -1,0 +1,127 @@
+#include "vesk32/graphs/PreferencesModel.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "resources/StringTable.h"
+#include "vesk32/app/IniStore.h"
+#include "vesk32/stack/Messenger.h"
+
+namespace vesk {
+namespace {
+
+std::string G3(double v) { return FormatText("%.3g", v); }
+
+// The whole text must be a number (blanks around it allowed).
+bool ReadNumber(const std::string& text, double& out) {
+  const char* s = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(s, &end);
+  if (end == s || errno == ERANGE) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return false;
+  out = v;
+  return true;
+}
+
+bool CheckRange(const std::string& text, double lo, double hi, bool integer, double& out) {
+  double v = 0;
+  const bool ok = ReadNumber(text, v) && v >= lo && v <= hi && (!integer || v == double(long(v)));
+  if (!ok) {
+    const std::string msg = integer ? FormatText("Please enter an integer between %d and %d.", int(lo), int(hi))
+                                    : FormatText("Please enter a number between %g and %g.", lo, hi);
+    CurrentMessenger().Beep(0);
+    CurrentMessenger().Message(LoadString(kIdsShortName), msg, MessageIcon::Exclamation);
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+constexpr int kItemEntries[] = {PreferenceSettings::kDesktop, PreferenceSettings::kBackground,
+                                PreferenceSettings::kText,    PreferenceSettings::kForeground,
+                                PreferenceSettings::kXAxis,   PreferenceSettings::kYAxis};
+
+}  // namespace
+
+PreferenceSettings& ProgramPreferences() {
+  static PreferenceSettings prefs = [] {
+    PreferenceSettings p;
+    p.settingsPath = IniStore::DefaultPath();
+    p.Load();
+    return p;
+  }();
+  return prefs;
+}
+
+PreferencesModel::PreferencesModel(const PreferenceSettings& p)
+    : initialDB(p.InitialDB != 0),
+      initialCB(p.InitialCB != 0),
+      legend(p.LegendActive != 0),
+      filterPoints(p.FilterPoints != 0),
+      lineStyles(p.LineStyles != 0),
+      evenOrders(p.EvenHarmonics != 0),
+      nullGap(p.NullGap != 0),
+      dateExport(p.DateExport != 0),
+      magDur(p.MagDur >= 0 && p.MagDur <= 5 ? p.MagDur : 0),
+      wmfX(G3(p.WmfX)),
+      wmfY(G3(p.WmfY)),
+      baseFrequency(G3(p.BaseFrequency)),
+      highestOrder(FormatText("%d", p.HighestHarmonic)),
+      inches_(p.WmfInches != 0),
+      colors_(p.colors) {}
+
+void PreferencesModel::SetInches(bool inches) {
+  if (inches == inches_) return;
+  inches_ = inches;
+  for (std::string* t : {&wmfX, &wmfY}) {
+    const double v = std::strtod(t->c_str(), nullptr);
+    *t = G3(inches ? v / 25.4 : v * 25.4);
+  }
+}
+
+std::vector<std::string> PreferencesModel::ColorItems() {
+  std::vector<std::string> items = {"Window Background", "Graph Background", "Text",
+                                    "Grid and Ticks",    "X Axis",           "Y Axes"};
+  for (int i = 1; i <= 16; ++i) items.push_back(FormatText("Curve %d", i));
+  return items;
+}
+
+int PreferencesModel::ColorEntryOfItem(int item) {
+  if (item < 0) return PreferenceSettings::kDesktop;
+  if (item < 6) return kItemEntries[item];
+  return PreferenceSettings::kCurve1 + (item - 6 < 16 ? item - 6 : 15);
+}
+
+std::uint32_t PreferencesModel::SelectedColor() const { return colors_[std::size_t(ColorEntryOfItem(colorItem))]; }
+
+void PreferencesModel::SetSelectedColor(std::uint32_t bgr) {
+  colors_[std::size_t(ColorEntryOfItem(colorItem))] = bgr & 0xFFFFFFu;
+}
+
+bool PreferencesModel::Ok(PreferenceSettings& p) const {
+  double x = 0, y = 0, f = 0, h = 0;
+  if (!CheckRange(wmfX, 1.0, 500.0, false, x) || !CheckRange(wmfY, 1.0, 500.0, false, y) ||
+      !CheckRange(baseFrequency, 0.1, 440.0, false, f) || !CheckRange(highestOrder, 1, 100, true, h))
+    return false;
+  p.InitialDB = initialDB;
+  p.InitialCB = initialCB;
+  p.LegendActive = legend;
+  p.FilterPoints = filterPoints;
+  p.LineStyles = lineStyles;
+  p.WmfX = x;
+  p.WmfY = y;
+  p.WmfInches = inches_;
+  p.BaseFrequency = f;
+  p.HighestHarmonic = int(h);
+  p.EvenHarmonics = evenOrders;
+  p.MagDur = magDur;
+  p.NullGap = nullGap;
+  p.DateExport = dateExport;
+  p.colors = colors_;
+  return true;
+}
+
+}  // namespace vesk

@@ -1,0 +1,53 @@
+#pragma once
+// The "Preferences" dialog without widgets: texts and choices copied from a preference record,
+// the inches/millimetres switch that converts the metafile size, the colour list, and OK, which
+// checks the ranges and writes the values back. Also the program-wide record itself.
+//
+//   PreferencesModel m(ProgramPreferences());
+//   m.SetInches(false);                 // "6" -> "152", labels "X (mm):"
+//   if (m.Ok(ProgramPreferences())) ProgramPreferences().Save();
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vesk32/graphs/PreferenceSettings.h"
+
+namespace vesk {
+
+// The record every new graph, table and export reads; loaded from the settings file on first use.
+PreferenceSettings& ProgramPreferences();
+
+class PreferencesModel {
+ public:
+  explicit PreferencesModel(const PreferenceSettings& p);
+
+  bool initialDB = false, initialCB = false, legend = true, filterPoints = false, lineStyles = true;
+  bool evenOrders = false, nullGap = false, dateExport = true;
+  int magDur = 0;  // 0 CBEMA .. 5 PLC
+  std::string wmfX, wmfY, baseFrequency, highestOrder;
+
+  bool Inches() const { return inches_; }
+  // Converts both size texts (÷ 25.4 to inches, × 25.4 to millimetres, "%.3g").
+  void SetInches(bool inches);
+  std::string XLabel() const { return inches_ ? "X (inches):" : "X (mm):"; }
+  std::string YLabel() const { return inches_ ? "Y (inches):" : "Y (mm):"; }
+
+  // The colour list: item texts and the colour entry of each item.
+  static std::vector<std::string> ColorItems();
+  static int ColorEntryOfItem(int item);
+  int colorItem = 0;  // the selected item
+  std::uint32_t SelectedColor() const;
+  void SetSelectedColor(std::uint32_t bgr);
+  const PreferenceSettings::Colors& Colors() const { return colors_; }
+  void DefaultColors() { colors_ = PreferenceSettings::DefaultColors(); }
+
+  // Checks every range (the message names it) and copies the values into `p`; false keeps the
+  // dialog open and leaves `p` unchanged.
+  bool Ok(PreferenceSettings& p) const;
+
+ private:
+  bool inches_ = true;
+  PreferenceSettings::Colors colors_{};
+};
+
+}  // namespace vesk
