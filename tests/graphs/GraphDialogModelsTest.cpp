@@ -155,32 +155,32 @@ TEST(GraphGridDialog, ButtonsMapToStyles) {
 }
 
 TEST(GraphTextDialog, LegendBoxLinesReplaceLegendsInOrder) {
-  GraphTextFields f;
-  f.legends = {"VA", "VB", "VC"};
+  GraphTextSettings f;
+  f.legendTexts = {"VA", "VB", "VC"};
   GraphTextDialogModel m(f);
   EXPECT_EQ(m.legendBox, "VA\r\nVB\r\nVC\r\n");
 
   m.legendBox = "VA\r\nVC\r\n";  // one line of three deleted
-  EXPECT_EQ(m.Result().legends, (std::vector<std::string>{"VA", "VC", "VC"}));
+  EXPECT_EQ(m.Result().legendTexts, (std::vector<std::string>{"VA", "VC", "VC"}));
 
   m.legendBox = "one\ntwo\r\nthree\r\nfour";  // mixed breaks; a fourth line is ignored
-  EXPECT_EQ(m.Result().legends, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(m.Result().legendTexts, (std::vector<std::string>{"one", "two", "three"}));
 
   m.legendBox = "";
-  EXPECT_EQ(m.Result().legends, f.legends);
+  EXPECT_EQ(m.Result().legendTexts, f.legendTexts);
 }
 
 TEST(GraphTextDialog, TextsAreCutToTheLimitWithoutSplittingCharacters) {
-  GraphTextFields f;
+  GraphTextSettings f;
   f.title = std::string(400, 'a');
   f.xLabel = std::string(336, 'x') + "\xC2\xB5\xC2\xB5";  // two-byte characters at the limit
-  f.legends = {"L"};
+  f.legendTexts = {"L"};
   GraphTextDialogModel m(f);
   m.legendBox = std::string(500, 'b');
-  GraphTextFields r = m.Result();
+  GraphTextSettings r = m.Result();
   EXPECT_EQ(r.title.size(), 337u);
   EXPECT_EQ(r.xLabel, std::string(336, 'x') + "\xC2\xB5");
-  EXPECT_EQ(r.legends[0].size(), 337u);
+  EXPECT_EQ(r.legendTexts[0].size(), 337u);
 }
 
 class GraphSelectionTest : public testing::Test {
@@ -199,15 +199,6 @@ class GraphSelectionTest : public testing::Test {
   }
 };
 
-TEST_F(GraphSelectionTest, QuantityTexts) {
-  EXPECT_EQ(GraphSelectDialogModel::QuantityFromText("Magnitude"), 1);
-  EXPECT_EQ(GraphSelectDialogModel::QuantityFromText("Real Phase"), 2);  // Phase is searched first
-  EXPECT_EQ(GraphSelectDialogModel::QuantityFromText("Imaginary"), 4);
-  EXPECT_EQ(GraphSelectDialogModel::QuantityFromText("whatever"), 0);
-  EXPECT_EQ(GraphSelectDialogModel::QuantityText(3), "Real");
-  EXPECT_EQ(GraphSelectDialogModel::QuantityText(9), "Baseline");
-}
-
 TEST_F(GraphSelectionTest, OnlyStatisticsCurvesOpenNoDialog) {
   Add("S", kTypeStatistics);
   GraphSelectDialogModel m(stack, ScaleSettings{});
@@ -223,16 +214,16 @@ TEST_F(GraphSelectionTest, StackedGraphsTakeAtMostSix) {
   GraphSelectDialogModel m(stack, ScaleSettings{});
   ASSERT_TRUE(m.Open());
   ASSERT_EQ(m.rows().size(), 7u);  // the statistics curve is not offered
-  m.SetMode(kStackedGraphs);
+  m.SetMode(GraphLayout::StackedGraphs);
   m.SelectAll(true);
   EXPECT_FALSE(m.Accept());
   ASSERT_EQ(rec.messages.size(), 1u);
   EXPECT_EQ(rec.messages[0].text, LoadString(2077));
   m.selected[6] = false;
   EXPECT_TRUE(m.Accept());
-  ASSERT_EQ(m.selection.curves.size(), 6u);
-  EXPECT_EQ(m.selection.curves[0], m.rows()[0].curve);
-  EXPECT_EQ(m.selection.curves[5], m.rows()[5].curve);
+  ASSERT_EQ(m.curves.size(), 6u);
+  EXPECT_EQ(m.curves[0], m.rows()[0].curve);
+  EXPECT_EQ(m.curves[5], m.rows()[5].curve);
 }
 
 TEST_F(GraphSelectionTest, PolarGridMovesStackedModesToSuperimpose) {
@@ -242,26 +233,27 @@ TEST_F(GraphSelectionTest, PolarGridMovesStackedModesToSuperimpose) {
   GraphSelectDialogModel m(stack, defaults);
   ASSERT_TRUE(m.Open());
   EXPECT_TRUE(m.selection.xLog);
-  m.SetMode(kStackedAxes);
+  m.SetMode(GraphLayout::StackedAxes);
   EXPECT_FALSE(m.PolarEnabled());
   m.SetPolar(true);
   EXPECT_TRUE(m.selection.polar);
-  EXPECT_EQ(m.selection.multipleMode, kSuperimpose);
-  for (int mode : {1, 2, 3}) EXPECT_FALSE(m.ModeEnabled(mode));
-  EXPECT_TRUE(m.ModeEnabled(kAutoCreate));
+  EXPECT_EQ(m.selection.layout, GraphLayout::Superimpose);
+  for (GraphLayout mode : {GraphLayout::StackedGraphs, GraphLayout::StackedAxes, GraphLayout::LeftRightAxes})
+    EXPECT_FALSE(m.ModeEnabled(mode));
+  EXPECT_TRUE(m.ModeEnabled(GraphLayout::AutoCreateWindows));
   EXPECT_FALSE(m.selection.xLog);
   EXPECT_FALSE(m.XLogEnabled());
   EXPECT_FALSE(m.XProbEnabled());
   EXPECT_EQ(m.XLabel(), "Th:");
   EXPECT_EQ(m.YLabel(), "R:");
 
-  m.SetMode(kStackedGraphs);  // greyed: ignored
-  EXPECT_EQ(m.selection.multipleMode, kSuperimpose);
+  m.SetMode(GraphLayout::StackedGraphs);  // greyed: ignored
+  EXPECT_EQ(m.selection.layout, GraphLayout::Superimpose);
   m.SetPolar(false);
-  EXPECT_TRUE(m.ModeEnabled(kStackedGraphs));
-  m.SetMode(kLeftRightAxes);
+  EXPECT_TRUE(m.ModeEnabled(GraphLayout::StackedGraphs));
+  m.SetMode(GraphLayout::LeftRightAxes);
   m.SetPolar(false);
-  EXPECT_EQ(m.selection.multipleMode, kLeftRightAxes);
+  EXPECT_EQ(m.selection.layout, GraphLayout::LeftRightAxes);
   EXPECT_EQ(m.XLabel(), "X:");
 }
 

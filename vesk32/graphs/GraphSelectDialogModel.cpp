@@ -7,15 +7,11 @@
 
 namespace vesk {
 
-int GraphSelectDialogModel::QuantityFromText(std::string_view text) {
-  for (int code = 1; code <= 4; ++code)
-    if (text.find(kQuantityNames[code]) != std::string_view::npos) return code;
-  return 0;
+namespace {
+bool IsStacked(GraphLayout m) {
+  return m == GraphLayout::StackedGraphs || m == GraphLayout::StackedAxes || m == GraphLayout::LeftRightAxes;
 }
-
-std::string_view GraphSelectDialogModel::QuantityText(int code) {
-  return code >= 1 && code <= 4 ? kQuantityNames[code] : kQuantityNames[0];
-}
+}  // namespace
 
 GraphSelectDialogModel::GraphSelectDialogModel(const CurveStack& stack, const ScaleSettings& d) : stack_(stack) {
   selection.polar = d.polar != 0;
@@ -43,18 +39,14 @@ bool GraphSelectDialogModel::Open() {
 
 void GraphSelectDialogModel::SelectAll(bool on) { selected.assign(rows_.size(), on); }
 
-bool GraphSelectDialogModel::ModeEnabled(int mode) const {
-  return !(selection.polar && mode >= kStackedGraphs && mode <= kLeftRightAxes);
-}
+bool GraphSelectDialogModel::ModeEnabled(GraphLayout mode) const { return !(selection.polar && IsStacked(mode)); }
 
-bool GraphSelectDialogModel::PolarEnabled() const {
-  return selection.multipleMode == kSuperimpose || selection.multipleMode == kAutoCreate;
-}
+bool GraphSelectDialogModel::PolarEnabled() const { return !IsStacked(selection.layout); }
 
-void GraphSelectDialogModel::SetMode(int mode) {
-  if (mode < kSuperimpose || mode > kAutoCreate || !ModeEnabled(mode)) return;
-  selection.multipleMode = mode;
-  if (mode >= kStackedGraphs && mode <= kLeftRightAxes) selection.polar = false;
+void GraphSelectDialogModel::SetMode(GraphLayout mode) {
+  if (!ModeEnabled(mode)) return;
+  selection.layout = mode;
+  if (IsStacked(mode)) selection.polar = false;
 }
 
 void GraphSelectDialogModel::SetPolar(bool on) {
@@ -78,20 +70,19 @@ void GraphSelectDialogModel::SetYLog(bool on) {
 
 void GraphSelectDialogModel::ApplyScaleRules() {
   if (!selection.polar) return;
-  if (selection.multipleMode >= kStackedGraphs && selection.multipleMode <= kLeftRightAxes)
-    selection.multipleMode = kSuperimpose;
+  if (IsStacked(selection.layout)) selection.layout = GraphLayout::Superimpose;
   selection.xLog = selection.xProb = false;
 }
 
 bool GraphSelectDialogModel::Accept() {
-  std::vector<StackObject*> curves;
+  std::vector<StackObject*> chosen;
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (i < selected.size() && selected[i]) curves.push_back(rows_[i].curve);
-  if (selection.multipleMode == kStackedGraphs && curves.size() > kMaxStacked) {
+    if (i < selected.size() && selected[i]) chosen.push_back(rows_[i].curve);
+  if (selection.layout == GraphLayout::StackedGraphs && chosen.size() > kMaxStacked) {
     MessageFromIds(-1, kIdsTitle, MessageIcon::Exclamation, MessageButtons::Ok, 2077);
     return false;
   }
-  selection.curves = std::move(curves);
+  curves = std::move(chosen);
   return true;
 }
 

@@ -8,30 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/PreferenceSettings.h"
 #include "vesk32/stack/CurveStack.h"
 
 namespace vesk {
-
-enum GraphMode { kSuperimpose = 0, kStackedGraphs = 1, kStackedAxes = 2, kLeftRightAxes = 3, kAutoCreate = 4 };
-
-struct GraphSelection {
-  int multipleMode = kSuperimpose;
-  int xQuantity = 0;  // 0 Baseline, 1 Magnitude, 2 Phase, 3 Real, 4 Imaginary
-  int yQuantity = 1;
-  bool xLog = false, xProb = false, yLog = false, polar = false;
-  std::vector<StackObject*> curves;  // in list order
-};
 
 class GraphSelectDialogModel {
  public:
   static constexpr std::size_t kMaxStacked = 6;
   static constexpr std::array<std::string_view, 5> kQuantityNames = {"Baseline", "Magnitude", "Phase", "Real",
                                                                      "Imaginary"};
-  // A drop-down text as a quantity code (searched for the names in the order Magnitude, Phase,
-  // Real, Imaginary; anything else is Baseline), and a code as the text shown.
-  static int QuantityFromText(std::string_view text);
-  static std::string_view QuantityText(int code);
 
   // The axis kinds start from the graph defaults.
   GraphSelectDialogModel(const CurveStack& stack, const ScaleSettings& defaults);
@@ -42,14 +29,14 @@ class GraphSelectDialogModel {
   std::vector<bool> selected;  // one per row
 
   void SelectAll(bool on);
-  void SetMode(int mode);
+  void SetMode(GraphLayout mode);
   void SetPolar(bool on);
   void SetXScale(int scale);  // 0 linear, 1 log, 2 probability
   void SetYLog(bool on);
-  void SetXQuantityText(std::string_view text) { selection.xQuantity = QuantityFromText(text); }
-  void SetYQuantityText(std::string_view text) { selection.yQuantity = QuantityFromText(text); }
+  void SetXQuantityText(std::string_view text) { selection.xQuantity = PlotQuantityFromText(text); }
+  void SetYQuantityText(std::string_view text) { selection.yQuantity = PlotQuantityFromText(text); }
 
-  bool ModeEnabled(int mode) const;
+  bool ModeEnabled(GraphLayout mode) const;
   bool PolarEnabled() const;
   bool XLogEnabled() const { return !selection.polar; }
   bool XProbEnabled() const { return !selection.polar; }
@@ -61,6 +48,7 @@ class GraphSelectDialogModel {
   bool Accept();
 
   GraphSelection selection;
+  std::vector<StackObject*> curves;  // the chosen curves in list order (after Accept)
 
  private:
   void ApplyScaleRules();

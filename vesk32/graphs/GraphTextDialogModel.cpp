@@ -4,8 +4,8 @@
 
 namespace vesk {
 
-GraphTextDialogModel::GraphTextDialogModel(GraphTextFields f) : fields(std::move(f)) {
-  for (const std::string& l : fields.legends) legendBox += l + "\r\n";
+GraphTextDialogModel::GraphTextDialogModel(GraphTextSettings f) : fields(std::move(f)) {
+  for (const std::string& l : fields.legendTexts) legendBox += l + "\r\n";
 }
 
 std::vector<std::string> GraphTextDialogModel::SplitLines(std::string_view box) {
@@ -36,14 +36,14 @@ std::string GraphTextDialogModel::Clip(std::string_view text, std::size_t count)
   return std::string(text.substr(0, i));
 }
 
-GraphTextFields GraphTextDialogModel::Result() const {
-  GraphTextFields r = fields;
+GraphTextSettings GraphTextDialogModel::Result() const {
+  GraphTextSettings r = fields;
   r.title = Clip(r.title);
   r.xLabel = Clip(r.xLabel);
   r.yLabel = Clip(r.yLabel);
   r.legendPosition = std::clamp(r.legendPosition, 0, 4);
   std::vector<std::string> lines = SplitLines(legendBox);
-  for (std::size_t i = 0; i < lines.size() && i < r.legends.size(); ++i) r.legends[i] = Clip(lines[i]);
+  for (std::size_t i = 0; i < lines.size() && i < r.legendTexts.size(); ++i) r.legendTexts[i] = Clip(lines[i]);
   return r;
 }
 

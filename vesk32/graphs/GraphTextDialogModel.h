@@ -6,32 +6,24 @@
 #include <string_view>
 #include <vector>
 
-namespace vesk {
+#include "vesk32/graphs/GraphDocument.h"
 
-struct GraphTextFields {
-  std::string title, xLabel, yLabel;
-  std::vector<std::string> legends;  // one per curve
-  int legendPosition = 0;            // 0 top, 1 bottom, 2 left, 3 right, 4 none
-  bool useComments = false;
-  bool useDataBlock = false;
-  bool subtitlesAbove = true;
-  std::string comment;
-};
+namespace vesk {
 
 class GraphTextDialogModel {
  public:
   static constexpr std::size_t kMaxText = 337;  // characters of a title, label or legend
 
-  explicit GraphTextDialogModel(GraphTextFields fields);
+  explicit GraphTextDialogModel(GraphTextSettings fields);
 
-  GraphTextFields fields;  // what the dialog shows; the legends stay as they were
+  GraphTextSettings fields;  // what the dialog shows; the legends stay as they were
   std::string legendBox;   // each legend followed by "\r\n"
 
   // The texts OK stores: titles and labels cut to kMaxText characters, line i of the legend box
   // replaces legend i for as many lines as both have (a final line break opens no new line),
   // further lines are ignored and legends without a line are kept. The comment replaces the
   // comment as a whole.
-  GraphTextFields Result() const;
+  GraphTextSettings Result() const;
 
   static std::vector<std::string> SplitLines(std::string_view box);
   // At most `count` characters of UTF-8 text (never cuts a character in two).

@@ -1,0 +1,383 @@
+// Graph windows over real stack curves: open, zoom by dragging, crosshair read-out, measuring
+// cursors, the graph dialogs, copy, export and print, and closing when a curve leaves the stack.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+#include "resources/StringTable.h"
+#include "tests/stack/CurveFixtures.h"
+#include "vesk32/app/CommandTable.h"
+#include "vesk32/app/ui/ViewerCommands.h"
+#include "vesk32/graphs/PreferencesModel.h"
+#include "vesk32/graphs/ui/GraphCommands.h"
+#include "vesk32/graphs/ui/GraphGridDlg.h"
+#include "vesk32/graphs/ui/GraphScaleDlg.h"
+#include "vesk32/graphs/ui/GraphSelectDlg.h"
+#include "vesk32/graphs/ui/GraphTextDlg.h"
+#include "vesk32/graphs/ui/GraphView.h"
+#include "vesk32/graphs/ui/GraphWindow.h"
+#include "vesk32/readers/Workspace.h"
+#include "vesk32/stack/Messenger.h"
+
+using namespace vesk;
+
+namespace {
+
+// A sine of amplitude 10 over one second, 40 samples (x = i / 40: a sample every 25 ms, wider
+// than a pixel, so the mouse can land on each), and its cosine.
+std::unique_ptr<WaveStackObject> Wave(const char* name, bool cosine = false) {
+  std::vector<float> xs, ys;
+  for (int i = 0; i < 40; ++i) {
+    const double t = i / 40.0;
+    xs.push_back(float(t));
+    ys.push_back(float(10 * (cosine ? std::cos(2 * std::numbers::pi * t) : std::sin(2 * std::numbers::pi * t))));
+  }
+  auto w = test::MakeWave(xs, ys);
+  w->SetNames("/t/case.pl4", "case", name, "", "", "", "WAVE");
+  return w;
+}
+
+// The stack's host as the frame implements it: every child window that shows the curve closes.
+class AreaHost : public CurveDocumentHost {
+ public:
+  explicit AreaHost(QMdiArea* area) : area_(area) {}
+  void CloseDocumentsUsing(const StackObject& curve) override { CloseDocumentsShowing(area_, curve); }
+
+ private:
+  QMdiArea* area_;
+};
+
+}  // namespace
+
+class GraphWindowTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Workspace> ws_;
+  std::unique_ptr<QMdiArea> area_;
+  std::unique_ptr<AreaHost> host_;
+  ViewerContext context_;
+  RecordingMessenger rec_;
+  std::unique_ptr<ScopedMessenger> scoped_;
+
+  GraphWindow* OpenFirst(std::vector<std::size_t> curves = {0}, int layout = 0) {
+    OpenGraphWindow(GraphRequest{std::move(curves), layout}, context_);
+    GraphWindow* w = ActiveGraphWindow(area_.get());
+    if (w) {
+      w->parentWidget()->resize(800, 600);
+      w->view()->RedrawNow();
+    }
+    return w;
+  }
+
+  // A widget point of data (x seconds, y) on the first Y axis. The axis shows time in its display
+  // unit (milliseconds for these curves), read from the second sample.
+  static double Unit(GraphView* v) { return v->model()->subsets.at(0).data->X(1) / 0.025; }
+  static QPoint At(GraphView* v, double x, double y) {
+    return v->chartLayout().ToLayout(0, x * Unit(v), y).toPoint();
+  }
+
+ private slots:
+  void init() {
+    // The tests must not write the user's settings file.
+    ProgramPreferences() = PreferenceSettings{};
+    ProgramPreferences().settingsPath = (dir_.path() + QStringLiteral("/vesk.ini")).toStdString();
+    ws_ = std::make_unique<Workspace>();
+    area_ = std::make_unique<QMdiArea>();
+    area_->resize(1000, 800);
+    area_->show();
+    host_ = std::make_unique<AreaHost>(area_.get());
+    ws_->stack().SetDocumentHost(host_.get());
+    QVERIFY(ws_->stack().AddCurve(Wave("VA"), true));
+    QVERIFY(ws_->stack().AddCurve(Wave("VB", true), true));
+    context_ = {nullptr, area_.get(), ws_.get()};
+    rec_ = RecordingMessenger{};
+    scoped_ = std::make_unique<ScopedMessenger>(rec_);
+  }
+
+  void cleanup() {
+    SetGraphDialogRunner(nullptr);
+    area_->closeAllSubWindows();
+    QApplication::processEvents();
+    scoped_.reset();
+    area_.reset();  // windows before the stack: they let go of the curves
+    ws_.reset();
+  }
+
+  void zoomByDragSetsTheDraggedRange() {
+    GraphWindow* w = OpenFirst();
+    QVERIFY(w);
+    QCOMPARE(w->property("veskKind").toString(), QStringLiteral("graph"));
+    GraphView* v = w->view();
+    const QPoint from = At(v, 0.2, 8), to = At(v, 0.4, -4);
+    const double expectLo = v->chartLayout().XValueAt(from.x()), expectHi = v->chartLayout().XValueAt(to.x());
+    QTest::mousePress(v, Qt::LeftButton, {}, from);
+    QTest::mouseMove(v, to);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, to);
+    QCOMPARE(w->document().Scale().autoX, 0);
+    const chart::ChartModel& m = *w->chartModel();
+    QVERIFY(std::fabs(m.xAxis.min - expectLo) < 1e-3);  // stored as float
+    QVERIFY(std::fabs(m.xAxis.max - expectHi) < 1e-3);
+    QVERIFY(std::fabs(Unit(v) - 1000) < 1e-3);  // milliseconds
+    QVERIFY(m.xAxis.min > 190 && m.xAxis.max < 410);
+    QVERIFY(m.yAxes[0].axis.min > -4.5 && m.yAxes[0].axis.max < 8.5);
+    QVERIFY(m.xAxis.gridUnit > 0 && m.xAxis.gridUnit <= 100);  // the grid follows the new range
+
+    // A click is not a zoom; Autoscale brings the whole curve back.
+    QTest::mouseClick(v, Qt::LeftButton, {}, At(v, 0.3, 0));
+    QCOMPARE(w->chartModel()->xAxis.min, m.xAxis.min);
+    QVERIFY(RunGraphCommand(cmd::kAutoscale, context_));
+    QVERIFY(w->chartModel()->xAxis.min <= 0 && w->chartModel()->xAxis.max >= 975);
+  }
+
+  void crosshairReadsTheNearestPointOfEachCurve() {
+    GraphWindow* w = OpenFirst({0, 1});
+    QVERIFY(w);
+    QVERIFY(RunGraphCommand(cmd::kCrosshair, context_));
+    GraphView* v = w->view();
+    QVERIFY(v->Crosshair());
+    QTest::mouseMove(v, At(v, 0.25, 3));
+    const QString text = v->Readout();
+    // Sample 10 (250 ms): sin = 10, cos = 0 (to float precision); one line per curve.
+    QVERIFY2(text.contains(QStringLiteral("VA")) && text.contains(QStringLiteral("X = 250, Y = 10")), qPrintable(text));
+    QVERIFY2(text.count(QStringLiteral("X = 250, Y = ")) == 2, qPrintable(text));
+    QVERIFY(w->statusLine()->text().contains(QStringLiteral("X = 250")));
+    QVERIFY(RunGraphCommand(cmd::kCrosshair, context_));
+    QVERIFY(!v->Crosshair());
+  }
+
+  void cursorsGiveTheirDifferences() {
+    GraphWindow* w = OpenFirst();
+    QVERIFY(w);
+    RunGraphCommand(cmd::kCrosshair, context_);
+    GraphView* v = w->view();
+    QTest::mouseClick(v, Qt::LeftButton, {}, At(v, 0.25, 10));
+    QTest::mouseClick(v, Qt::RightButton, {}, At(v, 0.75, -10));
+    QVERIFY(v->cursor(0).set && v->cursor(1).set);
+    QVERIFY(std::fabs(v->cursor(0).x - 250) < 1e-3);  // float samples
+    QVERIFY(std::fabs(v->cursor(1).x - 750) < 1e-3);
+    const QString text = v->CursorText();
+    QVERIFY2(text.contains(QStringLiteral("dX = 500, dY = -20, 1/dX = 0.002")), qPrintable(text));
+    QVERIFY(w->statusLine()->text().contains(QStringLiteral("1/dX = 0.002")));
+    QTest::keyClick(v, Qt::Key_Escape);
+    QVERIFY(!v->cursor(0).set && v->CursorText().isEmpty());
+  }
+
+  void scaleDialogStoresTheRangeAndRefusesAZeroGrid() {
+    GraphWindow* w = OpenFirst();
+    QVERIFY(w);
+    int runs = 0;
+    bool zeroGrid = true;
+    SetGraphDialogRunner([&](QDialog& d) {
+      ++runs;
+      d.findChild<QCheckBox*>(QStringLiteral("xAutoscale"))->setChecked(false);
+      d.findChild<QLineEdit*>(QStringLiteral("xMinimum"))->setText(QStringLiteral("100"));
+      d.findChild<QLineEdit*>(QStringLiteral("xMaximum"))->setText(QStringLiteral("300"));
+      d.findChild<QLineEdit*>(QStringLiteral("xGridUnit"))->setText(zeroGrid ? QStringLiteral("0") : QStringLiteral("50"));
+      d.accept();
+      return d.result();
+    });
+    QVERIFY(RunGraphCommand(cmd::kScale, context_));
+    QCOMPARE(rec_.messages.size(), std::size_t(1));  // refused: nothing stored
+    QCOMPARE(w->document().Scale().autoX, 1);
+
+    zeroGrid = false;
+    QVERIFY(RunGraphCommand(cmd::kScale, context_));
+    QCOMPARE(runs, 2);
+    QCOMPARE(w->document().Scale().autoX, 0);
+    QCOMPARE(w->chartModel()->xAxis.min, 100.0);
+    QCOMPARE(w->chartModel()->xAxis.max, 300.0);
+    QCOMPARE(w->chartModel()->xAxis.gridUnit, 50.0);
+  }
+
+  void gridAndTextDialogsReachTheChart() {
+    GraphWindow* w = OpenFirst({0, 1});
+    QVERIFY(w);
+    SetGraphDialogRunner([](QDialog& d) {
+      if (auto* dashed = d.findChild<QRadioButton*>(QStringLiteral("dashed"))) {
+        dashed->setChecked(true);
+        d.findChild<QCheckBox*>(QStringLiteral("xMinor"))->setChecked(true);
+      } else {
+        d.findChild<QLineEdit*>(QStringLiteral("title"))->setText(QStringLiteral("Feeder 3 fault"));
+        d.findChild<QPlainTextEdit*>(QStringLiteral("legends"))->setPlainText(QStringLiteral("Phase A"));
+      }
+      d.accept();
+      return d.result();
+    });
+    QVERIFY(RunGraphCommand(cmd::kGrid, context_));
+    QCOMPARE(w->document().Grid().lineStyle, 2);
+    QCOMPARE(w->chartModel()->gridStyle, chart::GridStyle::Dashed);
+    QVERIFY(w->chartModel()->xAxis.minorGrid);
+
+    const std::string secondLegend = w->document().Texts().legendTexts.at(1);
+    QVERIFY(RunGraphCommand(cmd::kText, context_));
+    QCOMPARE(w->chartModel()->title, QStringLiteral("Feeder 3 fault"));
+    QCOMPARE(w->document().Texts().legendTexts.at(0), std::string("Phase A"));
+    QCOMPARE(w->document().Texts().legendTexts.at(1), secondLegend);  // no line: kept
+  }
+
+  void globalGridIsSaved() {
+    SetGraphDialogRunner([](QDialog& d) {
+      d.findChild<QRadioButton*>(QStringLiteral("thick"))->setChecked(true);
+      d.accept();
+      return d.result();
+    });
+    QVERIFY(RunGraphCommand(cmd::kGlobalGrid, context_));
+    QCOMPARE(ProgramPreferences().grid.lineStyle, 0);
+    PreferenceSettings reread;
+    reread.settingsPath = ProgramPreferences().settingsPath;
+    QVERIFY(reread.Load());
+    QCOMPARE(reread.grid.lineStyle, 0);
+  }
+
+  void newGraphAutoCreatesOneWindowPerCurve() {
+    SetGraphDialogRunner([](QDialog& d) {
+      d.findChild<QListWidget*>(QStringLiteral("stackList"))->selectAll();
+      d.findChild<QRadioButton*>(QStringLiteral("mode4"))->setChecked(true);
+      d.accept();
+      return d.result();
+    });
+    QVERIFY(RunGraphCommand(cmd::kNewGraph, context_));
+    QCOMPARE(area_->subWindowList().size(), 2);
+    QStringList titles;
+    for (QMdiSubWindow* s : area_->subWindowList()) titles << s->windowTitle();
+    QVERIFY2(titles[0] != titles[1] && titles.join(QLatin1Char(' ')).contains(QStringLiteral("VA")),
+             qPrintable(titles.join(QLatin1Char('|'))));
+  }
+
+  void newGraphWithoutCurvesSaysSo() {
+    ws_->stack().RemoveCurve(ws_->stack().at(1));
+    ws_->stack().RemoveCurve(ws_->stack().at(0));
+    bool shown = false;
+    SetGraphDialogRunner([&](QDialog&) {
+      shown = true;
+      return 0;
+    });
+    QVERIFY(RunGraphCommand(cmd::kNewGraph, context_));
+    QVERIFY(!shown);
+    QCOMPARE(rec_.Texts(), std::vector<std::string>{std::string(LoadString(2064))});
+  }
+
+  void reselectAddsACurveAndRefusesAnEmptyGraph() {
+    GraphWindow* w = OpenFirst({0});
+    QVERIFY(w);
+    bool emptyIt = true;
+    SetGraphDialogRunner([&](QDialog& d) {
+      if (emptyIt) {
+        d.findChild<QListWidget*>(QStringLiteral("graphItems"))->selectAll();
+        d.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+      } else {
+        d.findChild<QListWidget*>(QStringLiteral("stackItems"))->selectAll();
+        d.findChild<QPushButton*>(QStringLiteral("add"))->click();
+      }
+      d.accept();
+      return d.result();
+    });
+    QVERIFY(RunGraphCommand(cmd::kReselect, context_));
+    QCOMPARE(w->document().CurveCount(), std::size_t(1));
+    QCOMPARE(rec_.Texts(), std::vector<std::string>{std::string(LoadString(2064))});
+    emptyIt = false;
+    QVERIFY(RunGraphCommand(cmd::kReselect, context_));
+    QCOMPARE(w->document().CurveCount(), std::size_t(2));
+    QCOMPARE(w->chartModel()->subsets.size(), std::size_t(2));
+  }
+
+  void copyPutsSvgAndPngOnTheClipboard() {
+    QVERIFY(OpenFirst());
+    QApplication::clipboard()->clear();
+    QVERIFY(RunGraphCommand(cmd::kCopy, context_));
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    QVERIFY(mime);
+    const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
+    QVERIFY(svg.contains("<svg") && svg.contains("</svg>"));
+    const QByteArray png = mime->data(QStringLiteral("image/png"));
+    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+    QImage image;
+    QVERIFY(image.loadFromData(png, "PNG"));
+    QCOMPARE(image.size(), QSize(640, 480));  // the preferred PNG size
+  }
+
+  void exportAndPrintWriteValidFiles() {
+    GraphWindow* w = OpenFirst();
+    QVERIFY(w);
+    struct Case {
+      const char* name;
+      QByteArray magic;
+    };
+    for (const Case& c : {Case{"g.svg", "<?xml"}, Case{"g.png", "\x89PNG"}, Case{"g.pdf", "%PDF-"}}) {
+      const QString path = dir_.filePath(QString::fromLatin1(c.name));
+      QVERIFY(w->ExportPicture(path));
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QVERIFY2(f.read(5).startsWith(c.magic), c.name);
+    }
+    QVERIFY(!w->ExportPicture(dir_.filePath(QStringLiteral("g.bmpx"))));
+
+    // File/Export: the chosen type gives the extension.
+    const QString chosen = dir_.filePath(QStringLiteral("through-dialog"));
+    SetGraphDialogRunner([&](QDialog& d) {
+      auto& fd = static_cast<QFileDialog&>(d);
+      fd.selectNameFilter(QStringLiteral("PDF Document (*.pdf)"));
+      fd.selectFile(chosen);
+      d.done(QDialog::Accepted);  // the dialog's own checks are not what is tested here
+      return fd.result();
+    });
+    QVERIFY(RunGraphCommand(cmd::kExport, context_));
+    QVERIFY(QFile::exists(chosen + QStringLiteral(".pdf")));
+
+    // An unwritable place is reported, not passed over.
+    SetGraphDialogRunner([&](QDialog& d) {
+      auto& fd = static_cast<QFileDialog&>(d);
+      fd.selectFile(dir_.filePath(QStringLiteral("missing/folder/x.svg")));
+      d.done(QDialog::Accepted);  // the dialog's own checks are not what is tested here
+      return fd.result();
+    });
+    RunGraphCommand(cmd::kExport, context_);
+    QCOMPARE(rec_.messages.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(rec_.messages[0].text).contains(QStringLiteral("missing/folder")));
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir_.filePath(QStringLiteral("printed.pdf")));
+    QVERIFY(w->Print(printer));
+    QFile printed(dir_.filePath(QStringLiteral("printed.pdf")));
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(5) == "%PDF-");
+  }
+
+  void removingAShownCurveClosesTheGraph() {
+    GraphWindow* w = OpenFirst({0, 1});
+    QVERIFY(w);
+    OpenFirst({1});
+    QCOMPARE(area_->subWindowList().size(), 2);
+    QVERIFY(ws_->stack().RemoveCurve(ws_->stack().at(0)));
+    QTRY_COMPARE(area_->subWindowList().size(), 1);
+    QCOMPARE(ws_->stack().at(0)->graphRefCount, 1u);
+  }
+
+  void commandsWithoutAGraphAreNotTaken() {
+    QVERIFY(!RunGraphCommand(cmd::kCopy, context_));
+    QVERIFY(!RunGraphCommand(cmd::kScale, context_));
+    QVERIFY(!RunGraphCommand(cmd::kOpen, context_));
+  }
+};
+
+QTEST_MAIN(GraphWindowTest)
+#include "GraphWindowTest.moc"

@@ -1,0 +1,276 @@
+#include "vesk32/graphs/ui/GraphView.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimeZone>
+#include <cmath>
+
+
+namespace vesk {
+namespace {
+
+QString Number(double v) { return QString::number(v, 'g', 6); }
+
+// Days since 1899-12-30 as a local date and time.
+QString DateText(double days) {
+  const double secs = (days - 25569.0) * 86400.0;
+  if (!std::isfinite(secs) || std::fabs(secs) > 1e13) return Number(days);
+  QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secs * 1000)), QTimeZone::utc());
+  return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+}  // namespace
+
+GraphView::GraphView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the chart covers the whole widget
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setMinimumSize(120, 90);
+  redrawTimer_.setSingleShot(true);
+  redrawTimer_.setInterval(kRedrawDelayMs);
+  connect(&redrawTimer_, &QTimer::timeout, this, [this] { update(); });
+}
+
+void GraphView::SetModel(std::shared_ptr<const chart::ChartModel> model) {
+  model_ = std::move(model);
+  nearest_.clear();
+  // Cursors keep their values: a rescale moves them on screen, it does not lose them.
+  ScheduleRedraw();
+}
+
+void GraphView::ScheduleRedraw() {
+  dirty_ = true;
+  if (!redrawTimer_.isActive()) redrawTimer_.start();
+}
+
+void GraphView::RedrawNow() {
+  dirty_ = true;
+  RenderCache();
+  repaint();
+}
+
+const chart::ChartLayout& GraphView::chartLayout() {
+  if (dirty_ || cache_.size() != size() * devicePixelRatioF()) RenderCache();
+  return layout_;
+}
+
+void GraphView::RenderCache() {
+  const qreal ratio = devicePixelRatioF();
+  QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(model_ ? model_->colors.desktop : QColor(Qt::white));
+  if (model_) {
+    QPainter p(&image);
+    layout_ = chart::ChartRenderer::Render(*model_, p, QRectF(QPointF(0, 0), QSizeF(size())));
+  } else {
+    layout_ = {};
+  }
+  cache_ = std::move(image);
+  dirty_ = false;
+}
+
+void GraphView::paintEvent(QPaintEvent*) {
+  if (dirty_ || cache_.size() != size() * devicePixelRatioF()) RenderCache();
+  QPainter p(this);
+  p.drawImage(QPointF(0, 0), cache_);
+  if (!model_) return;
+
+  if (dragging_) {
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.setBrush(QColor(0, 0, 255, 30));
+    p.drawRect(QRect(dragStart_, dragEnd_).normalized());
+  }
+  if (crosshair_ && layout_.AreaAt(mouse_) >= 0) {
+    p.setPen(QPen(QColor(90, 90, 90), 1, Qt::DotLine));
+    for (const QRectF& a : layout_.areas) p.drawLine(QPointF(mouse_.x(), a.top()), QPointF(mouse_.x(), a.bottom()));
+    const QRectF& area = layout_.areas[static_cast<std::size_t>(layout_.AreaAt(mouse_))];
+    p.drawLine(QPointF(area.left(), mouse_.y()), QPointF(area.right(), mouse_.y()));
+    for (const chart::NearestPoint& n : nearest_) {
+      p.setPen(QPen(model_->subsets[static_cast<std::size_t>(n.subset)].color, 1.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(n.position, 4, 4);
+    }
+  }
+  const char* names[2] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    const Cursor& c = cursors_[i];
+    if (!c.set || c.subset < 0 || c.subset >= static_cast<int>(model_->subsets.size())) continue;
+    const int axis = model_->subsets[static_cast<std::size_t>(c.subset)].yAxis;
+    const QPointF at = layout_.ToLayout(axis, c.x, c.y);
+    const QColor colour = i == 0 ? QColor(0, 130, 0) : QColor(180, 0, 180);
+    p.setPen(QPen(colour, 1, Qt::DashLine));
+    for (const QRectF& a : layout_.areas)
+      if (at.x() >= a.left() && at.x() <= a.right()) p.drawLine(QPointF(at.x(), a.top()), QPointF(at.x(), a.bottom()));
+    p.setPen(QPen(colour, 1.5));
+    p.drawLine(at + QPointF(-5, 0), at + QPointF(5, 0));
+    p.drawLine(at + QPointF(0, -5), at + QPointF(0, 5));
+    p.drawText(at + QPointF(4, -4), QString::fromLatin1(names[i]));
+  }
+}
+
+void GraphView::resizeEvent(QResizeEvent* event) {
+  dirty_ = true;
+  QWidget::resizeEvent(event);
+}
+
+QString GraphView::FormatX(double x) const {
+  if (!model_) return Number(x);
+  switch (model_->xAxis.kind) {
+    case chart::AxisKind::Date:
+      return DateText(x);
+    case chart::AxisKind::Probability:
+      return Number(50.0 * std::erfc(-x / std::sqrt(2.0))) + QStringLiteral(" %");
+    default:
+      return Number(x);
+  }
+}
+
+QString GraphView::FormatY(int, double y) const { return Number(y); }
+
+QString GraphView::ReadoutAt(QPoint position) {
+  mouse_ = position;
+  nearest_.clear();
+  readout_.clear();
+  if (!model_) return readout_;
+  const chart::ChartLayout& l = chartLayout();
+  if (l.AreaAt(position) < 0) return readout_;
+  nearest_ = chart::ChartRenderer::Nearest(*model_, l, position);
+  QStringList lines;
+  for (const chart::NearestPoint& n : nearest_) {
+    const chart::Subset& s = model_->subsets[static_cast<std::size_t>(n.subset)];
+    const QString name = s.legend.isEmpty() ? QStringLiteral("Curve %1").arg(n.subset + 1) : s.legend;
+    lines << QStringLiteral("%1: X = %2, Y = %3").arg(name, FormatX(n.x), FormatY(n.subset, n.y));
+  }
+  readout_ = lines.join(QLatin1Char('\n'));
+  return readout_;
+}
+
+bool GraphView::PlaceCursor(int which, QPoint position) {
+  if (!model_) return false;
+  const chart::ChartLayout& l = chartLayout();
+  if (l.AreaAt(position) < 0) return false;
+  // The curve whose nearest point is closest to the mouse on screen.
+  const std::vector<chart::NearestPoint> points = chart::ChartRenderer::Nearest(*model_, l, position);
+  const chart::NearestPoint* best = nullptr;
+  double bestDistance = 0;
+  for (const chart::NearestPoint& n : points) {
+    const double d = std::hypot(n.position.x() - position.x(), n.position.y() - position.y());
+    if (!best || d < bestDistance) best = &n, bestDistance = d;
+  }
+  if (!best) return false;
+  cursors_[which & 1] = {true, best->subset, best->x, best->y};
+  update();
+  emit cursorsChanged(CursorText());
+  return true;
+}
+
+void GraphView::ClearCursors() {
+  cursors_[0] = cursors_[1] = {};
+  update();
+  emit cursorsChanged(QString());
+}
+
+double GraphView::DeltaXSeconds(double dx) const {
+  // Date axes count days; differences read better in seconds.
+  return model_ && model_->xAxis.kind == chart::AxisKind::Date ? dx * 86400.0 : dx;
+}
+
+QString GraphView::CursorText() const {
+  const Cursor &a = cursors_[0], &b = cursors_[1];
+  QStringList parts;
+  if (a.set) parts << QStringLiteral("A: X = %1, Y = %2").arg(FormatX(a.x), FormatY(a.subset, a.y));
+  if (b.set) parts << QStringLiteral("B: X = %1, Y = %2").arg(FormatX(b.x), FormatY(b.subset, b.y));
+  if (a.set && b.set) {
+    const bool date = model_ && model_->xAxis.kind == chart::AxisKind::Date;
+    const double dx = DeltaXSeconds(b.x - a.x);
+    const QString unit = date ? QStringLiteral(" s") : QString();
+    QString inverse = dx != 0 ? Number(1.0 / dx) + (date ? QStringLiteral(" 1/s") : QString()) : QStringLiteral("-");
+    parts << QStringLiteral("dX = %1%2, dY = %3, 1/dX = %4").arg(Number(dx), unit, Number(b.y - a.y), inverse);
+  }
+  return parts.join(QStringLiteral("   "));
+}
+
+void GraphView::SetCrosshair(bool on) {
+  crosshair_ = on;
+  dragging_ = false;
+  if (on) {
+    setCursor(Qt::CrossCursor);
+    setFocus();
+  } else {
+    unsetCursor();
+    nearest_.clear();
+    readout_.clear();
+    emit readoutChanged(QString());
+  }
+  update();
+}
+
+void GraphView::mousePressEvent(QMouseEvent* event) {
+  emit activated();
+  const QPoint pos = event->position().toPoint();
+  if (crosshair_) {
+    const bool b = event->button() == Qt::RightButton ||
+                   (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+    if (event->button() == Qt::LeftButton || b) PlaceCursor(b ? 1 : 0, pos);
+    return;
+  }
+  if (event->button() == Qt::LeftButton && zoomAllowed_ && model_ && chartLayout().AreaAt(pos) >= 0) {
+    dragging_ = true;
+    dragStart_ = dragEnd_ = pos;
+  }
+}
+
+void GraphView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (dragging_) {
+    dragEnd_ = pos;
+    update();
+  } else if (crosshair_) {
+    emit readoutChanged(ReadoutAt(pos));
+    update();
+  }
+}
+
+void GraphView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragging_ || event->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  dragEnd_ = event->position().toPoint();
+  update();
+  // Between the two mouse positions exactly (a QRect would reach one pixel further).
+  const QRectF r = QRectF(QPointF(dragStart_), QPointF(dragEnd_)).normalized();
+  // A click or a sliver is not a zoom.
+  if (r.width() < kMinZoomPixels || r.height() < kMinZoomPixels || !model_) return;
+  chart::ZoomRanges z = chart::ChartRenderer::ZoomRect(*model_, chartLayout(), r);
+  if (z.area >= 0 && z.xMax > z.xMin) emit zoomRequested(z);
+}
+
+void GraphView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (dragging_) {
+      dragging_ = false;
+      update();
+    } else {
+      ClearCursors();
+    }
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void GraphView::focusInEvent(QFocusEvent* event) {
+  emit activated();
+  QWidget::focusInEvent(event);
+}
+
+void GraphView::leaveEvent(QEvent* event) {
+  if (crosshair_) {
+    mouse_ = {-1, -1};
+    nearest_.clear();
+    update();
+  }
+  QWidget::leaveEvent(event);
+}
+
+}  // namespace vesk

@@ -1,0 +1,101 @@
+#pragma once
+// The widget that shows one chart: paints it through ChartRenderer (cached, redrawn at most
+// every few tens of milliseconds however often the model changes), lets the user drag a zoom
+// rectangle, and in crosshair mode reads the nearest point of each curve and places the two
+// measuring cursors A (left button) and B (right button, or Shift with the left one).
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "vesk32/graphs/chart/ChartModel.h"
+#include "vesk32/graphs/chart/ChartRenderer.h"
+
+namespace vesk {
+
+class GraphView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRedrawDelayMs = 30;
+  static constexpr int kMinZoomPixels = 4;
+
+  struct Cursor {
+    bool set = false;
+    int subset = -1;
+    double x = 0, y = 0;  // axis units of the chart
+  };
+
+  explicit GraphView(QWidget* parent = nullptr);
+
+  // The chart to show (shared: the window keeps it for printing and export too).
+  void SetModel(std::shared_ptr<const chart::ChartModel> model);
+  const chart::ChartModel* model() const { return model_.get(); }
+  // Where the last paint put everything (widget pixels).
+  const chart::ChartLayout& chartLayout();
+
+  void SetCrosshair(bool on);
+  bool Crosshair() const { return crosshair_; }
+  // Zooming by mouse may be switched off (polar and 3-D charts).
+  void SetZoomAllowed(bool on) { zoomAllowed_ = on; }
+
+  // Crosshair read-out at a widget point: one line per curve with X and Y in display units.
+  QString ReadoutAt(QPoint position);
+  QString Readout() const { return readout_; }
+  // Places a cursor at the point of a curve nearest `position` (A: 0, B: 1).
+  bool PlaceCursor(int which, QPoint position);
+  const Cursor& cursor(int which) const { return cursors_[which & 1]; }
+  void ClearCursors();
+  // "A: ...  B: ...  dX ... dY ... 1/dX ..." or empty when no cursor is set.
+  QString CursorText() const;
+  // X or Y of the chart as the user reads it (dates as date and time, probability as percent).
+  QString FormatX(double x) const;
+  QString FormatY(int subset, double y) const;
+
+  // Requests a redraw of the chart (throttled).
+  void ScheduleRedraw();
+  // Renders now (tests and grabs).
+  void RedrawNow();
+
+ signals:
+  void zoomRequested(const vesk::chart::ZoomRanges& ranges);
+  void readoutChanged(const QString& text);
+  void cursorsChanged(const QString& text);
+  void activated();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void RenderCache();
+  double DeltaXSeconds(double dx) const;
+
+  std::shared_ptr<const chart::ChartModel> model_;
+  chart::ChartLayout layout_;
+  QImage cache_;
+  bool dirty_ = true;
+  QTimer redrawTimer_;
+
+  bool crosshair_ = false;
+  bool zoomAllowed_ = true;
+  bool dragging_ = false;
+  QPoint dragStart_, dragEnd_;
+  QPoint mouse_{-1, -1};
+  std::vector<chart::NearestPoint> nearest_;
+  QString readout_;
+  Cursor cursors_[2];
+};
+
+}  // namespace vesk
