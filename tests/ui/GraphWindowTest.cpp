@@ -372,6 +372,95 @@ class GraphWindowTest : public QObject {
     QCOMPARE(ws_->stack().at(0)->graphRefCount, 1u);
   }
 
+  // Every kind of graph draws its curves; the pictures go to $VESK_GRAPH_SHOTS when it is set.
+  void everyKindOfGraphDrawsItsCurves() {
+    const QString shots = qEnvironmentVariableIsSet("VESK_GRAPH_SHOTS") ? qEnvironmentVariable("VESK_GRAPH_SHOTS")
+                                                                        : dir_.path();
+    ProgramPreferences().NullGap = 1;
+    std::vector<float> f, m;
+    for (int h = 1; h <= 25; ++h) {
+      f.push_back(float(60 * h));
+      m.push_back(h == 1 ? 100.f : float(20.0 / h));
+    }
+    auto spectrum = test::MakeSpectrum(f, m);
+    spectrum->SetNames("/t/case.pl4", "case", "VA", "FFT", "", "", "SPEC");
+    StackObject* spec = spectrum.get();
+    QVERIFY(ws_->stack().AddCurve(std::move(spectrum), true));
+    // A trend sampled every minute with a missing hour.
+    std::vector<float> tx, ty;
+    std::vector<double> stamps;
+    for (int i = 0; i < 180; ++i) {
+      if (i >= 60 && i < 120) continue;
+      stamps.push_back(1.7e9 + 60.0 * i);
+      tx.push_back(float(60 * i));
+      ty.push_back(float(120 + 3 * std::sin(i / 10.0)));
+    }
+    auto trend = test::MakeWave(tx, ty);
+    trend->xPrecise = stamps;
+    trend->SetNames("/t/log.pqd", "log", "VRMS", "", "", "", "WAVE");
+    StackObject* trendCurve = trend.get();
+    QVERIFY(ws_->stack().AddCurve(std::move(trend), true));
+
+    StackObject* va = ws_->stack().at(0);
+    StackObject* vb = ws_->stack().at(1);
+    struct Shot {
+      const char* name;
+      GraphLayout layout;
+      std::vector<StackObject*> curves;
+      bool yLog = false, polar = false;
+    };
+    const Shot cases[] = {
+        {"superimposed", GraphLayout::Superimpose, {va, vb}},
+        {"stacked-graphs", GraphLayout::StackedGraphs, {va, vb}},
+        {"stacked-axes", GraphLayout::StackedAxes, {va, vb}},
+        {"left-right", GraphLayout::LeftRightAxes, {va, vb}},
+        {"log-spectrum", GraphLayout::Superimpose, {spec}, true},
+        {"spectrum-bars", GraphLayout::Superimpose, {spec}},
+        {"polar", GraphLayout::Superimpose, {va}, false, true},
+        {"trend-date-gap", GraphLayout::Superimpose, {trendCurve}},
+    };
+    for (const Shot& c : cases) {
+      GraphSelection sel;
+      sel.layout = c.layout;
+      sel.yLog = c.yLog;
+      sel.polar = c.polar;
+      std::vector<GraphWindow*> windows = OpenGraphs(sel, c.curves, context_);
+      QCOMPARE(windows.size(), std::size_t(1));
+      GraphWindow* w = windows[0];
+      w->parentWidget()->resize(820, 560);
+      w->view()->RedrawNow();
+      const QImage image = w->grab().toImage();
+      const QColor colour = w->chartModel()->subsets.at(0).color;
+      int hits = 0;
+      for (int y = 0; y < image.height(); y += 1)
+        for (int x = 0; x < image.width(); x += 1)
+          if (image.pixelColor(x, y) == colour) ++hits;
+      QVERIFY2(hits > 20, c.name);
+      QVERIFY(image.save(shots + QStringLiteral("/graph-%1.png").arg(QString::fromLatin1(c.name))));
+    }
+    if (qEnvironmentVariableIsSet("VESK_GRAPH_SHOTS")) {
+      // Zoom, crosshair and cursors on the superimposed graph, as a user does them.
+      GraphWindow* w = OpenGraphs(GraphSelection{}, {va, vb}, context_).at(0);
+      w->parentWidget()->resize(820, 560);
+      GraphView* v = w->view();
+      v->RedrawNow();
+      QTest::mousePress(v, Qt::LeftButton, {}, At(v, 0.1, 9));
+      QTest::mouseMove(v, At(v, 0.6, -9));
+      QTest::mouseRelease(v, Qt::LeftButton, {}, At(v, 0.6, -9));
+      v->RedrawNow();
+      w->grab().save(shots + QStringLiteral("/graph-zoomed.png"));
+      w->document().ToggleCrosshair();
+      v->RedrawNow();
+      QTest::mouseClick(v, Qt::LeftButton, {}, At(v, 0.25, 10));
+      QTest::mouseClick(v, Qt::RightButton, {}, At(v, 0.5, 0));
+      QTest::mouseMove(v, At(v, 0.375, 5));
+      w->grab().save(shots + QStringLiteral("/graph-crosshair-cursors.png"));
+      w->ExportPicture(shots + QStringLiteral("/graph-export.svg"));
+      w->ExportPicture(shots + QStringLiteral("/graph-export.pdf"));
+      w->ExportPicture(shots + QStringLiteral("/graph-export.png"));
+    }
+  }
+
   void commandsWithoutAGraphAreNotTaken() {
     QVERIFY(!RunGraphCommand(cmd::kCopy, context_));
     QVERIFY(!RunGraphCommand(cmd::kScale, context_));
