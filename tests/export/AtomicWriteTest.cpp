@@ -83,7 +83,7 @@ TEST(AtomicWrite, AFailedExportLeavesTheOldFilesAndNoTemporaryFile) {
   }
 }
 
-TEST(AtomicWrite, ReplacingKeepsTheModeAndRefusesReadOnlyFiles) {
+TEST(AtomicWrite, ReplacingKeepsTheMode) {
   test::ScratchDir dir;
   const std::string target = dir / "a.txt";
   test::WriteFile(target, "old");
@@ -99,7 +99,12 @@ TEST(AtomicWrite, ReplacingKeepsTheModeAndRefusesReadOnlyFiles) {
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
 
+TEST(AtomicWrite, ReadOnlyFilesAreNotReplaced) {
+  test::ScratchDir dir;
+  const std::string target = dir / "a.txt";
+  test::WriteFile(target, "new");
   ::chmod(target.c_str(), 0440);
   if (::access(target.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
   AtomicFile ro(target);

@@ -2,8 +2,8 @@
 // own COMTRADE reader with their names, times and values within the 16-bit quantisation.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
-#include <regex>
 
 #include "ExportTestUtil.h"
 #include "vesk32/export/ComtradeExport.h"
@@ -128,9 +128,16 @@ TEST(ComtradeExport, FilesFollowThe1999AsciiLayout) {
   EXPECT_EQ(lines[4], "60");
   EXPECT_EQ(lines[5], "1");
   EXPECT_EQ(lines[6], "1000,4");
-  const std::regex stamp(R"(\d\d/\d\d/\d{4},\d\d:\d\d:\d\d\.\d{6})");
-  EXPECT_TRUE(std::regex_match(lines[7], stamp)) << lines[7];
-  EXPECT_TRUE(std::regex_match(lines[8], stamp)) << lines[8];
+  // dd/mm/yyyy,hh:mm:ss.ssssss
+  auto isStamp = [](const std::string& l) {
+    const std::string shape = "99/99/9999,99:99:99.999999";
+    if (l.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(l[i])) : l[i] != shape[i]) return false;
+    return true;
+  };
+  EXPECT_TRUE(isStamp(lines[7])) << lines[7];
+  EXPECT_TRUE(isStamp(lines[8])) << lines[8];
   EXPECT_EQ(lines[9], "ASCII");
   EXPECT_EQ(lines[10], "1.0");
 
