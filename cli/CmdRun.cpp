@@ -117,10 +117,8 @@ class HeadlessMacro {
   Reason Load(const std::string& names) {
     const std::vector<std::string> list = SplitNames(names);
     if (list.empty()) return std::string("load: no quantity names given");
-    vesk::DataFile* reader = ws_.current();
-    ws_.stack().BeginLoad();
-    // Readers that know their names take them directly; the others through their load dialog.
-    if (reader->LoadNamed(ws_, names) > 0) return std::nullopt;
+    // Through the load dialog with the names of `vesk load --select`, for every reader alike,
+    // so that a name the file does not have is reported instead of passed over.
     vesk::cli::LoadChoice choice;
     choice.selects = list;
     Reason refused;
