@@ -264,11 +264,15 @@ class ViewerBackendTest : public QObject {
       c.filter = nextFilter;
       return true;
     };
-    WhenShown<CLoadDialog>([](CLoadDialog* d) { d->reject(); });
+    bool loadShown = false;
+    WhenShown<CLoadDialog>([&](CLoadDialog* d) {
+      loadShown = true;
+      d->reject();
+    });
     QVERIFY(w->frame->RunCommand(cmd::kOpen));
     QCOMPARE(seen.initialFilter, 0);
     QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - a.cfg"));
-    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QTRY_VERIFY(loadShown);  // the load dialog follows the open
 
     // A text file goes to the file viewer; the dialog starts on the last type and folder.
     const std::string txt = Dir() + "/dlg/notes.txt";
