@@ -342,6 +342,20 @@ class GraphWindowTest : public QObject {
     QVERIFY(RunGraphCommand(cmd::kExport, context_));
     QVERIFY(QFile::exists(chosen + QStringLiteral(".pdf")));
 
+    // The curve data as CSV through the same command: a header and one row per sample.
+    SetGraphDialogRunner([&](QDialog& d) {
+      auto& fd = static_cast<QFileDialog&>(d);
+      fd.selectNameFilter(QStringLiteral("Comma Separated Values (*.csv)"));
+      fd.selectFile(chosen);
+      d.done(QDialog::Accepted);
+      return d.result();
+    });
+    QVERIFY(RunGraphCommand(cmd::kExport, context_));
+    QFile csv(chosen + QStringLiteral(".csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readAll().count('\n') >= 40);
+    QVERIFY(rec_.messages.empty());
+
     // An unwritable place is reported, not passed over.
     SetGraphDialogRunner([&](QDialog& d) {
       auto& fd = static_cast<QFileDialog&>(d);

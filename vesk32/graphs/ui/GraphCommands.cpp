@@ -13,6 +13,7 @@
 #include "resources/StringTable.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/ViewerCommands.h"
+#include "vesk32/export/GraphExport.h"
 #include "vesk32/graphs/GraphGridDialogModel.h"
 #include "vesk32/graphs/GraphScaleDialogModel.h"
 #include "vesk32/graphs/GraphSelectDialogModel.h"
@@ -130,19 +131,49 @@ void Export(GraphWindow& window, ViewerContext& context) {
   QFileDialog dialog(context.frame, QObject::tr("Export Graph"));
   dialog.setObjectName(QStringLiteral("exportGraphDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  const QStringList filters = {QStringLiteral("SVG Picture (*.svg)"), QStringLiteral("PNG Picture (*.png)"),
-                               QStringLiteral("PDF Document (*.pdf)")};
-  const char* suffixes[] = {"svg", "png", "pdf"};
+  // The chart as a picture (in place of the metafile), then the data types of the curves.
+  struct Type {
+    const char* filter;
+    const char* suffix;
+    int dataType;  // graph export type of the curve data; 0: a picture
+  };
+  static constexpr Type kTypes[] = {
+      {"SVG Picture (*.svg)", "svg", 0},
+      {"PNG Picture (*.png)", "png", 0},
+      {"PDF Document (*.pdf)", "pdf", 0},
+      {"ASCII Tabbed Text File (*.txt)", "txt", 2},
+      {"Comma Separated Values (*.csv)", "csv", 3},
+      {"IEEE COMTRADE ASCII (*.cfg)", "cfg", 4},
+      {"Power Quality Data (*.pqd)", "pqd", 5},
+      {"Tabulon Config (*.cfg)", "cfg", 6},
+  };
+  QStringList filters;
+  for (const Type& t : kTypes) filters << QString::fromLatin1(t.filter);
   dialog.setNameFilters(filters);
   if (context.workspace && !context.workspace->currentDirectory.empty())
     dialog.setDirectory(QString::fromStdString(context.workspace->currentDirectory));
   if (RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   QString path = dialog.selectedFiles().front();
-  const int type = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+  const Type& type = kTypes[std::max(0, int(filters.indexOf(dialog.selectedNameFilter())))];
   // The chosen type decides the format; the name gets its extension.
-  const QString suffix = QString::fromLatin1(suffixes[type]);
+  const QString suffix = QString::fromLatin1(type.suffix);
   if (!path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) path += QLatin1Char('.') + suffix;
-  if (!window.ExportPicture(path)) ShowMessage(2011, path.toLocal8Bit().constData());
+  if (type.dataType == 0) {
+    if (!window.ExportPicture(path)) ShowMessage(2011, path.toLocal8Bit().constData());
+    return;
+  }
+  const GraphDocument& doc = window.document();
+  std::vector<const PlotableStackObject*> curves;
+  for (std::size_t i = 0; i + doc.BackgroundCount() < doc.CurveCount() && i < doc.Curves().size(); ++i)
+    curves.push_back(doc.Curves()[i]);
+  const GraphExportResult r = ExportGraphCurves(path.toStdString(), GraphExportFormatOf(type.dataType), curves,
+                                                ExportOptions::From(doc.Preferences()));
+  if (r.code == kExportWrongType)
+    ShowText("Wrong file type");
+  else if (r.code == kExportCannotOpen)
+    ShowMessage(2011, path.toLocal8Bit().constData());
+  else if (r.code != kExportDone)
+    ShowText(r.error.empty() ? std::string("The graph could not be exported.") : r.error);
 }
 
 }  // namespace

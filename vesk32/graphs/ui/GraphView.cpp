@@ -143,7 +143,7 @@ QString GraphView::ReadoutAt(QPoint position) {
     const QString name = s.legend.isEmpty() ? QStringLiteral("Curve %1").arg(n.subset + 1) : s.legend;
     lines << QStringLiteral("%1: X = %2, Y = %3").arg(name, FormatX(n.x), FormatY(n.subset, n.y));
   }
-  readout_ = lines.join(QLatin1Char('\n'));
+  readout_ = lines.join(QStringLiteral("   "));  // one status line however many curves
   return readout_;
 }
 
