@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 
+#include "vesk32/app/QuickGraphPlan.h"
 #include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/ui/MainFrame.h"
 #include "vesk32/app/ui/Vesk32App.h"
@@ -343,6 +345,38 @@ class ViewerBackendTest : public QObject {
     QTRY_COMPARE(backend->workspace().stack().size(), std::size_t(4));
     QVERIFY(!app.HandleShellRequest(QStringLiteral("[print(\"x\")]")));
     QCOMPARE(backend->FilePath(), second);
+  }
+
+  // A graph shows stack curves by pointer: removing a shown curve must close its graph before the
+  // curve is deleted, and the frame must tear down cleanly with graphs still open.
+  void removedCurveClosesItsGraph() {
+    auto w = MakeWorld();
+    const std::string cfg = Dir() + "/gr/fault.cfg";
+    WriteComtrade(cfg);
+    WhenShown<CLoadDialog>([](CLoadDialog* d) {
+      d->allButton()->click();
+      d->okButton()->click();
+    });
+    QVERIFY(w->frame->OpenDocument(QString::fromStdString(cfg)));
+    QTRY_COMPARE(w->ws().stack().size(), std::size_t(2));
+    QMdiArea* area = w->backend->context().documents;
+    QVERIFY(area);
+    const auto graphs = [&] {
+      int n = 0;
+      for (QMdiSubWindow* sub : area->subWindowList())
+        n += sub->widget() && sub->widget()->property("veskKind").toString() == QStringLiteral("graph");
+      return n;
+    };
+    w->backend->OpenGraph(GraphRequest{{0}, 0});
+    w->backend->OpenGraph(GraphRequest{{1}, 0});
+    QTRY_COMPARE(graphs(), 2);
+    QVERIFY(w->ws().stack().at(0)->graphRefCount > 0);
+
+    QVERIFY(w->ws().stack().RemoveCurve(w->ws().stack().at(0)));
+    QTRY_COMPARE(graphs(), 1);
+    QCoreApplication::processEvents();  // a late repaint of the closed graph must not touch it
+    QCOMPARE(w->ws().stack().size(), std::size_t(1));
+    w.reset();  // the remaining graph still shows a curve while the frame goes
   }
 };
 

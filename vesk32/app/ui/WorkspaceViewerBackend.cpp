@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include "vesk32/app/CommandTable.h"
+#include "vesk32/graphs/ui/GraphCommands.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/ui/LoadDialog.h"
@@ -32,6 +33,7 @@ class WaitCursor {
 
 WorkspaceViewerBackend::WorkspaceViewerBackend() {
   context_.workspace = &ws_;
+  ws_.stack().SetDocumentHost(&documentCloser_);
   ws_.loadDialog = [this](LoadDialogModel& model) {
     bool ok = CLoadDialog::Run(model, context_.frame);
     // Reading starts as soon as the dialog closes.
@@ -49,6 +51,7 @@ WorkspaceViewerBackend::WorkspaceViewerBackend() {
 }
 
 WorkspaceViewerBackend::~WorkspaceViewerBackend() {
+  ws_.stack().SetDocumentHost(nullptr);
   if (readingCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -206,6 +209,23 @@ int WorkspaceViewerBackend::RedrawDocuments(const RefreshedCurves& curves) {
   return redrawn;
 }
 
+void WorkspaceViewerBackend::DocumentCloser::CloseDocumentsUsing(const StackObject& curve) {
+  CloseDocumentsShowing(context_.documents, curve);
+}
+
+void WorkspaceViewerBackend::CurvesChanged() {
+  if (!context_.documents) return;
+  QVariantList list;
+  for (StackObject* c : ws_.stack().Snapshot()) list << QVariant::fromValue(quintptr(c));
+  for (QMdiSubWindow* sub : context_.documents->subWindowList()) {
+    QWidget* w = sub->widget();
+    if (!w || w->metaObject()->indexOfMethod("curvesChanged(QVariantList)") < 0) continue;
+    bool shown = false;
+    QMetaObject::invokeMethod(w, "curvesChanged", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
+                              Q_ARG(QVariantList, list));
+  }
+}
+
 QWidget* WorkspaceViewerBackend::ViewAsText(const std::string& path) {
   return OpenFileViewer(context_.documents, QString::fromStdString(path));
 }
@@ -216,7 +236,10 @@ bool WorkspaceViewerBackend::RunCommand(unsigned id) {
     ws_.RefreshFromDisk();
     return true;
   }
-  if (RunStackDialogCommand(id, context_)) return true;
+  if (RunStackDialogCommand(id, context_)) {
+    if (id == cmd::kUnits || id == cmd::kBaseQuantities) CurvesChanged();
+    return true;
+  }
   if (RunGraphCommand(id, context_)) return true;
   UnavailableViewerBackend().RunCommand(id);  // says plainly that the command is not available
   return false;

@@ -13,6 +13,7 @@
 #include "vesk32/app/ViewerBackend.h"
 #include "vesk32/app/ui/ViewerCommands.h"
 #include "vesk32/readers/Workspace.h"
+#include "vesk32/stack/CurveDocumentHost.h"
 
 class QWidget;
 class QMdiArea;
@@ -66,12 +67,25 @@ class WorkspaceViewerBackend : public ViewerBackend {
   QWidget* ViewAsText(const std::string& path);
 
  private:
+  // Closes the graph windows that show a curve before the stack deletes it.
+  class DocumentCloser : public CurveDocumentHost {
+   public:
+    explicit DocumentCloser(ViewerContext& context) : context_(context) {}
+    void CloseDocumentsUsing(const StackObject& curve) override;
+
+   private:
+    ViewerContext& context_;
+  };
+
+  // Tells every document window that the curves' units or bases may have changed.
+  void CurvesChanged();
   void PullSettings();
   void PushSettings();
   int RedrawDocuments(const RefreshedCurves& curves);
 
   Workspace ws_;
   ViewerContext context_;
+  DocumentCloser documentCloser_{context_};
   SettingsStore* settings_ = nullptr;
   std::string* pendingMacro_ = nullptr;  // set while File/Open runs
   bool readingCursor_ = false;           // a load dialog was accepted: wait cursor until reading ends
