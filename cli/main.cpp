@@ -17,12 +17,12 @@ struct Command {
 constexpr Command kCommands[] = {
     {"pqdif", vesk::cli::CmdPqdif, "pqdif FILE [--json]"},
     {"info", vesk::cli::CmdInfo, "info FILE [--json]"},
-    {"load", vesk::cli::CmdLoad, "load FILE [--select TEXT]... [--points FROM:TO] [--json|--csv]"},
+    {"load", vesk::cli::CmdLoad, "load FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--json|--csv]"},
     {"calc", vesk::cli::CmdCalc, "calc FILE --select TEXT [--select TEXT] --op NAME [--const C] [--json]"},
     {"expr", vesk::cli::CmdExpr, "expr --expr TEXT [--expr2 TEXT] --x FROM:TO:STEP --type TYPE [--json]"},
-    {"export", vesk::cli::CmdExport, "export FILE [--select TEXT]... -o OUT.(txt|csv|cfg|pqd)"},
-    {"plot", vesk::cli::CmdPlot, "plot FILE [--select TEXT]... -o OUT.(png|svg|pdf)"},
-    {"run", vesk::cli::CmdRun, "run MACRO.tm [--out DIR]"},
+    {"export", vesk::cli::CmdExport, "export FILE [--select TEXT]... [--points FROM:TO] [--frequency HZ] [--converter-config] -o OUT.(txt|csv|cfg|pqd)"},
+    {"plot", vesk::cli::CmdPlot, "plot FILE [--select TEXT]... [--layout superimpose|stacked|axes|leftright] [--x FROM:TO] [--y FROM:TO] [--size WxH] -o OUT.(png|svg|pdf)"},
+    {"run", vesk::cli::CmdRun, "run MACRO.tm [--out DIR] [--size WxH]"},
 };
 
 void PrintUsage(std::FILE* to) {
