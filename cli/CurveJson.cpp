@@ -5,6 +5,7 @@
 
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/StackObject.h"
+#include "vesk32/stack/TrendStackObject.h"
 #include "vesk32/stack/WaveSummaryData.h"
 
 namespace vesk::cli {
@@ -72,6 +73,12 @@ std::string CurveJson(const StackObject& c) {
          JsonNumber(w->absMax) + ", \"avg\": " + JsonNumber(w->avg) + ", \"rms\": " + JsonNumber(w->rms) +
          ", \"crest_factor\": " + JsonNumber(w->crestFactor) + ", \"form_factor\": " + JsonNumber(w->formFactor) +
          ", ";
+  }
+  if (const auto* t = dynamic_cast<const TrendSummaryData*>(c.summary.get())) {
+    const auto& st = t->stats;
+    s += "\"samples\": " + std::to_string(st.count) + ", \"min\": " + JsonNumber(st.min) + ", \"max\": " +
+         JsonNumber(st.max) + ", \"mean\": " + JsonNumber(st.mean) + ", \"std_dev\": " + JsonNumber(st.stdDev) +
+         ", \"median\": " + JsonNumber(st.median) + ", ";
   }
   s += "\"text\": " + JsonString(c.summary ? c.summary->Text() : std::string()) + "}";
   field("summary", s);

@@ -19,7 +19,8 @@ std::string JsonNumber(double v);
 
 // One curve as a JSON object:
 // {"full_name", "name1", "name2", "name3", "name4", "source", "type", "points", "x_first",
-//  "x_last", "y_first": [up to 5], "y_min", "y_max", "summary": {...}}
+//  "x_last", "y_first": [up to 5], "y_min", "y_max", "summary": {...}}; the summary has the
+// figures of waveforms and trends (TRND: samples, min, max, mean, std_dev, median) and "text".
 std::string CurveJson(const StackObject& curve);
 // {"curves": [ ... ]} with one object per curve, in order, and a final newline.
 std::string CurvesJson(const std::vector<const StackObject*>& curves);

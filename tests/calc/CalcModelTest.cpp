@@ -7,6 +7,7 @@
 
 #include "vesk32/calc/CalcModel.h"
 #include "vesk32/calc/OptionModels.h"
+#include "vesk32/calc/SignalOps.h"
 #include "vesk32/stack/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
@@ -246,6 +247,43 @@ TEST_F(CalcFixture, SlotsThroughTheCalculator) {
   ASSERT_NE(lp, nullptr);
   EXPECT_LT(lp->y->max, 100 * 0.2);  // 60 Hz through a 30 Hz sixth-order low pass
   EXPECT_EQ(lp->x->samples, dynamic_cast<const PlotableStackObject*>(stack.at(0))->x->samples);
+
+  // The sliding FFT and the coherence function give trend curves (the coherence labelled "SCAN").
+  options.fft.fftType = 1;
+  options.fft.step = float(1.0 / 60);
+  options.fft.item = 1;
+  auto* slide = run(kOpFFT, "IA", "slide");
+  ASSERT_NE(slide, nullptr);
+  EXPECT_EQ(slide->typeCode, kTypeTrend);
+  EXPECT_EQ(slide->typeLabel.str(), "TRND");
+  EXPECT_EQ(slide->units[0], AxisUnit::Make(kPrefixMilli, kQtyTime));
+  EXPECT_EQ(slide->units[1].quantityId, kQtyVoltage);
+  ASSERT_EQ(slide->pointCount, 9u);  // 1/6 s of record, one window per cycle
+  EXPECT_NEAR(slide->x->samples[0], 1.0 / 120, 1e-7);  // centre of the first window
+  EXPECT_NEAR(slide->y->min, 100 / std::sqrt(2.0), 1e-3);
+  EXPECT_NEAR(slide->y->max, 100 / std::sqrt(2.0), 1e-3);
+  ASSERT_NE(slide->summary, nullptr);
+  EXPECT_NE(slide->summary->Text().find("Samples: 9\n"), std::string::npos) << slide->summary->Text();
+
+  m.SelectOperation(kOpCoherenceFunction);
+  m.SelectFirst(RowOf(m, "IA"));
+  for (std::size_t i = 0; i < m.SecondList().size(); ++i)
+    if (m.SecondList()[i] == stack.at(0)) m.SelectSecond(int(i));  // IA with itself
+  m.names[1] = "coh";
+  ASSERT_TRUE(m.Do());
+  auto* coh = dynamic_cast<PlotableStackObject*>(m.LastResult());
+  ASSERT_NE(coh, nullptr);
+  EXPECT_EQ(coh->typeCode, kTypeTrend);
+  EXPECT_EQ(coh->typeLabel.str(), "SCAN");
+  EXPECT_EQ(coh->pointCount, 121u);
+  EXPECT_EQ(coh->units[0].quantityId, kQtyFrequency);
+  EXPECT_EQ(coh->units[1].quantityId, kQtyMagnitude);
+  EXPECT_FLOAT_EQ(coh->x->samples[120], 1200.0f);
+  // The curve carries the coherence values of the two records.
+  const auto* ia = dynamic_cast<const PlotableStackObject*>(stack.at(0));
+  auto values = calc::CoherenceFunction(ia->y->samples, ia->y->samples, 1 / 7680.0);
+  ASSERT_TRUE(values);
+  for (std::size_t i = 0; i < 121; ++i) EXPECT_NEAR(coh->y->samples[i], values->mag[i], 1e-4) << i;
 
   // IDFT of an FFT result rebuilds the sine.
   options.fft = FFTParams{};

@@ -230,6 +230,74 @@ TEST(Fourier, SlidingHarmonicRmsCrestAndFormFactor) {
     EXPECT_NEAR(c->trend.y[i], a->trend.y[i] / b->trend.y[i], 1e-5);
 }
 
+TEST(Fourier, WindowsOffTheRecordGridAreInterpolated) {
+  // A ramp: linear interpolation (and extension past the end) reproduces it exactly, so every
+  // window's points are known whatever the record's grid, and each item can be computed here.
+  const double dt = 1.0 / 7680, c0 = 5.0, c1 = 200.0;
+  const std::size_t n = 1536;  // 0.2 s
+  struct Grid {
+    const char* what;
+    bool precise;
+    double jitter;  // fraction of a step
+  };
+  const Grid grids[] = {{"even, float times", false, 0.0}, {"even, precise times", true, 0.0},
+                        {"uneven, precise times", true, 0.3}};
+  struct Item {
+    std::int32_t item;
+    std::uint32_t window;
+  };
+  const Item items[] = {{5, kWindowRectangular}, {5, kWindowHanning}, {0, kWindowRectangular}, {kItemRms, kWindowRectangular}};
+  for (const auto& g : grids) {
+    std::vector<float> x(n), y(n);
+    std::vector<double> xp(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      xp[i] = (double(i) + g.jitter * std::sin(double(i))) * dt;
+      x[i] = float(xp[i]);
+      y[i] = float(c0 + c1 * xp[i]);
+    }
+    const WaveSamples w{x, g.precise ? std::span<const double>(xp) : std::span<const double>(), y};
+    for (const auto& it : items) {
+      FFTParams p;
+      p.fftType = 1;
+      p.step = 0.0041f;  // off the sample grid
+      p.item = it.item;
+      p.window = it.window;
+      auto out = FFTWave(w, p);
+      ASSERT_TRUE(out) << g.what;
+      ASSERT_GT(out->trend.y.size(), 40u) << g.what;
+      const int N = 128, H = 64;
+      const double T = 1.0 / 60, dtp = T / N;
+      double gain = 0;
+      for (int k = 0; k < N; ++k) gain += WindowWeight(it.window, std::size_t(k), N) / N;
+      for (std::size_t i = 0; i < out->trend.y.size(); ++i) {
+        const double t0 = double(i) * double(p.step);
+        double expected = 0;
+        if (it.item == kItemRms) {
+          double sq = 0;
+          for (int k = 0; k < N; ++k) sq += std::pow(c0 + c1 * (t0 + k * dtp), 2);
+          expected = std::sqrt(sq / N);
+        } else {
+          std::complex<double> acc;
+          for (int k = 0; k < N; ++k)
+            acc += WindowWeight(it.window, std::size_t(k), N) * (c0 + c1 * (t0 + k * dtp)) *
+                   std::polar(1.0, -2 * kPi * k * it.item / N);
+          expected = std::abs(acc) / H / gain * (it.item == 0 ? 0.5 : 1 / std::sqrt(2.0));
+        }
+        EXPECT_NEAR(out->trend.y[i], expected, 2e-5 * std::max(1.0, expected))
+            << g.what << ", item " << it.item << ", window " << it.window << ", #" << i;
+      }
+    }
+    // A single FFT off the grid: the DC bin is the ramp's mean over the window.
+    FFTParams single;
+    single.windowStart = float(7.3 * dt);
+    auto spec = FFTWave(w, single);
+    ASSERT_TRUE(spec) << g.what;
+    const double t0 = double(single.windowStart), T = 1.0 / 60;
+    EXPECT_NEAR(spec->spectrum.mag[0], c0 + c1 * (t0 + (T - T / 128) / 2), 1e-4) << g.what;
+    EXPECT_NEAR(spec->spectrum.peak, c0 + c1 * (t0 + T - T / 128), 1e-4) << g.what;
+  }
+}
+
 TEST(Fourier, DftHarmonicsAndShortRecord) {
   const std::vector<std::tuple<int, double, double>> parts = {{1, 50.0, 1.0}, {2, 5.0, -0.5}, {13, 3.0, 2.5}};
   auto rec = Harmonics(50, parts, 1e-4, 2000);  // 0.2 s of 50 Hz at 10 kHz

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "vesk32/calc/SignalOps.h"
@@ -128,6 +129,57 @@ TEST(Correlation, LagZeroAndLengths) {
   EXPECT_EQ(CrossCorrelationLags(ws), (std::vector<double>{-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5}));
   EXPECT_DOUBLE_EQ(CorrelationStep(ws), 0.5);
   EXPECT_TRUE(CrossCorrelationLags(w).empty());
+}
+
+// The trapezoidal sums written out, one lag at a time.
+std::vector<double> DirectCorrelation(const std::vector<float>& a, const std::vector<float>& b, long from, long to,
+                                      double h) {
+  const long n = long(a.size());
+  std::vector<double> r;
+  for (long lag = from; lag <= to; ++lag) {
+    auto w = [&](long k) {
+      const long j = k + lag;
+      return j >= 0 && j < long(b.size()) ? double(a[size_t(k)]) * b[size_t(j)] : 0.0;
+    };
+    double sum = (w(0) + w(n - 1)) / 2;
+    for (long k = 1; k < n - 1; ++k) sum += w(k);
+    r.push_back(h * sum);
+  }
+  return r;
+}
+
+TEST(Correlation, MatchesTheDirectSums) {
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  auto signal = [&](std::size_t n, double f) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = float(3 * std::sin(2 * kPi * f * double(i) / 97)) + noise(rng) + 0.5f;
+    return v;
+  };
+  const auto a = signal(301, 3), same = signal(301, 5), shorter = signal(180, 5), longer = signal(700, 5);
+  struct Case {
+    const char* what;
+    const std::vector<float>* b;  // null: auto correlation
+  };
+  const Case cases[] = {{"auto", nullptr}, {"cross", &same}, {"cross, shorter second", &shorter},
+                        {"cross, longer second", &longer}};
+  const double h = 0.25;
+  for (const auto& c : cases) {
+    const long n = long(a.size());
+    auto r = c.b ? CrossCorrelate(a, *c.b, h) : AutoCorrelate(a, h);
+    ASSERT_TRUE(r) << c.what;
+    const auto expected = c.b ? DirectCorrelation(a, *c.b, 1 - n, n - 1, h) : DirectCorrelation(a, a, 0, n - 1, h);
+    ASSERT_EQ(r->size(), expected.size()) << c.what;
+    double peak = 0;
+    for (double v : expected) peak = std::max(peak, std::fabs(v));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_NEAR((*r)[i], expected[i], 1e-6 * peak + 1e-6 * std::fabs(expected[i])) << c.what << ", lag #" << i;
+  }
+  // One sample is both ends: (w0 + w0) / 2.
+  auto one = CrossCorrelate(std::vector<float>{2}, std::vector<float>{3}, 1.0);
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->size(), 1u);
+  EXPECT_NEAR((*one)[0], 6.0, 1e-9);
 }
 
 TEST(Correlation, CancelStopsALongRun) {

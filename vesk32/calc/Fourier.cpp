@@ -1,6 +1,9 @@
 #include "vesk32/calc/Fourier.h"
 
 #include <fftw3.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +61,7 @@ Plan& PlanFor(int n) {
 inline float FastAtan2(float yv, float xv) {
   const float ax = std::fabs(xv), ay = std::fabs(yv);
   const float mx = std::max(ax, ay), mn = std::min(ax, ay);
-  const float a = mx > 0.0f ? mn / mx : 0.0f;
+  const float a = mn / (mx > 0.0f ? mx : 1.0f);  // no division guarded by a branch
   const float s = a * a;
   float r = 0.0028662257f;
   r = r * s - 0.0161657367f;
@@ -106,59 +109,203 @@ inline float ValueAt(const Source<XT>& s, double t, std::size_t& j) {
   return float(y0 + (t - x0) * (y1 - y0) / (x1 - x0));
 }
 
-// First index with x >= t; `hint` (a lower index of an earlier, smaller t) lets successive windows
-// gallop forward instead of searching the whole record (which misses the cache on long records).
-template <typename XT>
-std::size_t FirstAtOrAfter(const Source<XT>& s, double t, std::size_t& hint) {
-  auto less = [](XT a, double b) { return double(a) < b; };
-  std::size_t lo = 0, hi = s.n;
-  if (hint < s.n && double(s.x[hint]) < t) {
-    std::size_t bound = 1;
-    while (hint + bound < s.n && double(s.x[hint + bound]) < t) bound *= 2;
-    lo = hint + bound / 2;
-    hi = std::min(hint + bound + 1, s.n);
-  } else if (hint < s.n) {
-    hi = hint + 1;
+// Takes windows of `count` points spaced dtp from a waveform, each starting at a later time than
+// the one before (so the search for a window's first sample starts from the previous window).
+class WindowSampler {
+ public:
+  WindowSampler(const WaveSamples& w, double dtp, int count) : w_(w), dtp_(dtp), count_(std::size_t(count)) {
+    offsets_.resize(count_ + 1);
+    for (std::size_t k = 0; k <= count_; ++k) offsets_[k] = double(k) * dtp;
   }
-  const std::size_t j = std::size_t(std::lower_bound(s.x + lo, s.x + hi, t, less) - s.x);
-  hint = j > 0 ? j - 1 : 0;
-  return j;
-}
 
-template <typename XT>
-void SampleWindow(const Source<XT>& s, double t0, double dtp, int count, float* out, std::size_t& hint) {
-  std::size_t j = FirstAtOrAfter(s, t0, hint);
-  // The usual case: the grid is the record's own samples (every time within a rounding error
-  // of the grid time); then each point is that sample and nothing needs interpolating.
-  const double tol = 1e-9 * dtp;
-  const std::size_t j0 = (j > 0 && std::fabs(double(s.x[j - 1]) - t0) <= tol) ? j - 1 : j;
-  if (j0 + std::size_t(count) <= s.n) {
-    bool own = true;
-    for (int k = 0; k < count; ++k) own &= std::fabs(double(s.x[j0 + std::size_t(k)]) - (t0 + double(k) * dtp)) <= tol;
-    if (own) {
-      std::copy_n(s.y + j0, count, out);
+  // Where the window starting at t0 lies: point k is y[k] + f (y[k+1] - y[k]). On an even record
+  // at the grid's spacing y points into the record's own samples (f = 0 when the grid is those
+  // samples); otherwise the points are interpolated into `scratch` (count values) and f = 0.
+  struct View {
+    const float* y;
+    double f;
+  };
+  View Locate(double t0, float* scratch) {
+    if (!w_.xPrecise.empty()) return Locate(Source<double>{w_.xPrecise.data(), w_.y.data(), w_.size()}, t0, scratch);
+    return Locate(Source<float>{w_.x.data(), w_.y.data(), w_.size()}, t0, scratch);
+  }
+
+  // The window's values in `out`.
+  void Take(double t0, float* out) {
+    const View v = Locate(t0, out);
+    if (v.y == out) return;
+    if (v.f == 0) {
+      std::copy_n(v.y, count_, out);
       return;
     }
+    for (std::size_t k = 0; k < count_; ++k) {
+      const double y0 = v.y[k], y1 = v.y[k + 1];
+      out[k] = float(y0 + v.f * (y1 - y0));
+    }
   }
-  for (int k = 0; k < count; ++k) out[k] = ValueAt(s, t0 + double(k) * dtp, j);
-}
 
-void SampleWindow(const WaveSamples& w, double t0, double dtp, int count, float* out, std::size_t& hint) {
-  if (!w.xPrecise.empty())
-    SampleWindow(Source<double>{w.xPrecise.data(), w.y.data(), w.size()}, t0, dtp, count, out, hint);
-  else
-    SampleWindow(Source<float>{w.x.data(), w.y.data(), w.size()}, t0, dtp, count, out, hint);
-}
+ private:
+  // First index with x >= t. Successive windows start from the last one's index and its likely
+  // distance on an even record, then gallop; a whole-record search would miss the cache.
+  template <typename XT>
+  std::size_t FirstAtOrAfter(const Source<XT>& s, double t) {
+    auto less = [](XT a, double b) { return double(a) < b; };
+    std::size_t lo = 0, hi = s.n;
+    if (hint_ < s.n && double(s.x[hint_]) < t) {
+      const double guess = (t - double(s.x[hint_])) / dtp_;
+      const std::size_t g = hint_ + std::size_t(std::min(std::ceil(guess), double(s.n)));
+      if (g < s.n && g > hint_ && double(s.x[g - 1]) < t && double(s.x[g]) >= t) {
+        hint_ = g - 1;
+        return g;
+      }
+      std::size_t bound = 1;
+      while (hint_ + bound < s.n && double(s.x[hint_ + bound]) < t) bound *= 2;
+      lo = hint_ + bound / 2;
+      hi = std::min(hint_ + bound + 1, s.n);
+    } else if (hint_ < s.n) {
+      hi = hint_ + 1;
+    }
+    const std::size_t j = std::size_t(std::lower_bound(s.x + lo, s.x + hi, t, less) - s.x);
+    hint_ = j > 0 ? j - 1 : 0;
+    return j;
+  }
 
+  // A stored X is the grid time t when it is t at the precision X is kept in: float X values
+  // carry their own rounding, precise ones only the grid arithmetic's.
+  bool SameTime(float x, double t) const { return x == float(t); }
+  bool SameTime(double x, double t) const { return std::fabs(x - t) <= 1e-9 * dtp_; }
+
+  // Every grid time t0 + k dtp (k < count) is the stored X at `first` + k. Counted, not and-ed,
+  // so that the check vectorises.
+  bool OwnSamples(const float* x, double t0) const {
+    int bad = 0;
+    for (std::size_t k = 0; k < count_; ++k) bad += x[k] != float(t0 + offsets_[k]);
+    return bad == 0;
+  }
+  bool OwnSamples(const double* x, double t0) const { return Even(x, t0, count_, 1e-9 * dtp_); }
+
+  // x[k] = x0 + k dtp for k < points, within tol (a NaN time fails).
+  bool Even(const float* x, double x0, std::size_t points, double tol) const {
+    int bad = 0;
+    for (std::size_t k = 0; k < points; ++k) bad += !(std::fabs(double(x[k]) - x0 - offsets_[k]) <= tol);
+    return bad == 0;
+  }
+  bool Even(const double* x, double x0, std::size_t points, double tol) const {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Long records spend most of a sliding transform here; the compiler keeps this loop scalar.
+    const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d base = _mm_set1_pd(x0), limit = _mm_set1_pd(tol);
+    __m128d bad = _mm_setzero_pd();
+    for (; k + 2 <= points; k += 2) {
+      const __m128d d = _mm_sub_pd(_mm_sub_pd(_mm_loadu_pd(x + k), base), _mm_loadu_pd(offsets_.data() + k));
+      bad = _mm_or_pd(bad, _mm_cmpnle_pd(_mm_and_pd(d, abs), limit));
+    }
+    if (_mm_movemask_pd(bad) != 0) return false;
+#endif
+    for (; k < points; ++k)
+      if (!(std::fabs(x[k] - x0 - offsets_[k]) <= tol)) return false;
+    return true;
+  }
+
+  template <typename XT>
+  View Locate(const Source<XT>& s, double t0, float* scratch) {
+    const std::size_t j = FirstAtOrAfter(s, t0), cnt = count_;
+    // The usual case: the grid is the record's own samples; each point is then that sample.
+    std::size_t j0 = s.n;
+    if (j > 0 && SameTime(s.x[j - 1], t0))
+      j0 = j - 1;
+    else if (j < s.n && SameTime(s.x[j], t0))
+      j0 = j;
+    if (j0 < s.n && j0 + cnt <= s.n && OwnSamples(s.x + j0, t0)) return {s.y + j0, 0.0};
+    // An even record at the grid's spacing but off its times: every point lies the same fraction
+    // of a step past a sample, so the interpolation weight is one number for the whole window
+    // (spacing checked to far below a float sample's precision).
+    if (j > 0 && j + cnt <= s.n && Even(s.x + (j - 1), double(s.x[j - 1]), cnt + 1, 1e-6 * dtp_))
+      return {s.y + (j - 1), (t0 - double(s.x[j - 1])) / dtp_};
+    std::size_t walk = j;
+    for (std::size_t k = 0; k < cnt; ++k) scratch[k] = ValueAt(s, t0 + offsets_[k], walk);
+    return {scratch, 0.0};
+  }
+
+  const WaveSamples& w_;
+  double dtp_;
+  std::size_t count_;
+  std::vector<double> offsets_;  // k dtp
+  std::size_t hint_ = 0;
+};
+
+// Eight independent lanes so that the loops vectorise without reassociating a single sum.
 void PeakAndRms(const float* v, int count, float& peak, float& rms) {
-  float pk = 0;
-  double sum = 0;
-  for (int k = 0; k < count; ++k) {
-    pk = std::max(pk, std::fabs(v[k]));
-    sum += double(v[k]) * double(v[k]);
+  float pk[8] = {};
+  double sq[8] = {};
+  int k = 0;
+  for (; k + 8 <= count; k += 8)
+    for (int l = 0; l < 8; ++l) {
+      pk[l] = std::max(pk[l], std::fabs(v[k + l]));
+      const double d = v[k + l];
+      sq[l] += d * d;
+    }
+  for (; k < count; ++k) {
+    pk[0] = std::max(pk[0], std::fabs(v[k]));
+    sq[0] += double(v[k]) * double(v[k]);
   }
-  peak = pk;
+  float p = 0;
+  double sum = 0;
+  for (int l = 0; l < 8; ++l) {
+    p = std::max(p, pk[l]);
+    sum += sq[l];
+  }
+  peak = p;
   rms = count > 0 ? float(std::sqrt(sum / count)) : 0.0f;
+}
+
+// re + j im of sum v[k] (twr[k] + j twi[k]), in eight lanes.
+void Dot2(const float* __restrict v, const float* __restrict twr, const float* __restrict twi, int count, float& re,
+          float& im) {
+  float ar[8] = {}, ai[8] = {};
+  int k = 0;
+  for (; k + 8 <= count; k += 8)
+    for (int l = 0; l < 8; ++l) {
+      ar[l] += v[k + l] * twr[k + l];
+      ai[l] += v[k + l] * twi[k + l];
+    }
+  for (; k < count; ++k) {
+    ar[0] += v[k] * twr[k];
+    ai[0] += v[k] * twi[k];
+  }
+  re = im = 0;
+  for (int l = 0; l < 8; ++l) {
+    re += ar[l];
+    im += ai[l];
+  }
+}
+
+// Dot2 of v[0..count) and of v[1..count] in one pass (the two ends of an interpolated window).
+void Dot4(const float* __restrict v, const float* __restrict twr, const float* __restrict twi, int count, float& re0,
+          float& im0, float& re1, float& im1) {
+  float ar[8] = {}, ai[8] = {}, br[8] = {}, bi[8] = {};
+  int k = 0;
+  for (; k + 8 <= count; k += 8)
+    for (int l = 0; l < 8; ++l) {
+      ar[l] += v[k + l] * twr[k + l];
+      ai[l] += v[k + l] * twi[k + l];
+      br[l] += v[k + l + 1] * twr[k + l];
+      bi[l] += v[k + l + 1] * twi[k + l];
+    }
+  for (; k < count; ++k) {
+    ar[0] += v[k] * twr[k];
+    ai[0] += v[k] * twi[k];
+    br[0] += v[k + 1] * twr[k];
+    bi[0] += v[k + 1] * twi[k];
+  }
+  re0 = im0 = re1 = im1 = 0;
+  for (int l = 0; l < 8; ++l) {
+    re0 += ar[l];
+    im0 += ai[l];
+    re1 += br[l];
+    im1 += bi[l];
+  }
 }
 
 // Weights of an n-point window with its RMS factor and its coherent gain (mean weight).
@@ -175,6 +322,78 @@ std::vector<float> WindowTable(std::uint32_t window, int n, float& rmsFactor, fl
   rmsFactor = float(std::sqrt(sumSq / n));
   gain = float(sum / n);
   return w;
+}
+
+// The FFT's window tables, made once per window and size like the plans (a 2^16-point table
+// costs more to build than the transform itself).
+struct CachedWindow {
+  std::vector<float> weights;
+  float rmsFactor = 1, gain = 1;
+};
+const CachedWindow& WindowFor(std::uint32_t window, int n) {
+  static std::map<std::pair<std::uint32_t, int>, std::unique_ptr<CachedWindow>> tables;
+  std::lock_guard lock(PlanMutex());
+  auto& slot = tables[{window, n}];
+  if (!slot) {
+    slot = std::make_unique<CachedWindow>();
+    slot->weights = WindowTable(window, n, slot->rmsFactor, slot->gain);
+  }
+  return *slot;
+}
+
+#if defined(__SSE2__)
+// Four bins at a time: the compiler keeps the branches of atan2 and the errno of sqrt out of
+// vector code on its own, and these loops are most of a large FFT's work besides the transform.
+// Same operations in the same order as FastAtan2, so both paths give the same bits.
+void SpectrumBins4(const float* X, int count, float bw, float magScale, float* freq, float* mag, float* phase) {
+  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(int(0x80000000u)));
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 halfPi = _mm_set1_ps(1.57079637f), pi = _mm_set1_ps(3.14159274f);
+  const __m128 scale = _mm_set1_ps(magScale), width = _mm_set1_ps(bw);
+  static const float c[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
+                             0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
+  auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+  __m128i idx = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i four = _mm_set1_epi32(4);
+  for (int k = 0; k + 4 <= count; k += 4) {
+    const __m128 lo = _mm_loadu_ps(X + 2 * k), hi = _mm_loadu_ps(X + 2 * k + 4);
+    const __m128 re = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 im = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    _mm_storeu_ps(freq + k, _mm_mul_ps(_mm_cvtepi32_ps(idx), width));
+    idx = _mm_add_epi32(idx, four);
+    const __m128 sq = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+    _mm_storeu_ps(mag + k, _mm_mul_ps(_mm_sqrt_ps(sq), scale));
+    const __m128 ax = _mm_and_ps(re, absMask), ay = _mm_and_ps(im, absMask);
+    const __m128 mx = _mm_max_ps(ax, ay), mn = _mm_min_ps(ax, ay);
+    const __m128 a = _mm_div_ps(mn, select(_mm_cmpgt_ps(mx, zero), mx, one));
+    const __m128 s = _mm_mul_ps(a, a);
+    __m128 r = _mm_set1_ps(c[0]);
+    for (int i = 1; i < 8; ++i) r = _mm_add_ps(_mm_mul_ps(r, s), _mm_set1_ps(c[i]));
+    r = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(r, s), a), a);
+    r = select(_mm_cmpgt_ps(ay, ax), _mm_sub_ps(halfPi, r), r);
+    r = select(_mm_cmplt_ps(re, zero), _mm_sub_ps(pi, r), r);
+    r = _mm_xor_ps(r, _mm_and_ps(_mm_cmplt_ps(im, zero), signMask));
+    _mm_storeu_ps(phase + k, r);
+  }
+}
+#endif
+
+// Frequency, RMS magnitude and phase of bins 0..H-1 of a real transform's output.
+void SpectrumBins(const fftwf_complex* X, int H, float bw, float magScale, float dcScale, float* freq, float* mag,
+                  float* phase) {
+  int k = 0;
+#if defined(__SSE2__)
+  k = H & ~3;
+  SpectrumBins4(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+#endif
+  for (; k < H; ++k) {
+    const float re = X[k][0], im = X[k][1];
+    freq[k] = float(k) * bw;
+    mag[k] = std::sqrt(re * re + im * im) * magScale;
+    phase[k] = FastAtan2(im, re);
+  }
+  mag[0] = std::sqrt(X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
 }
 
 bool PositiveStep(const WaveSamples& w, double& dt) {
@@ -313,34 +532,30 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   // Bins are divided by the window's coherent gain, so that a windowed harmonic keeps its RMS
   // value in its bin (dividing by the RMS factor would keep the total power instead and read a
   // Hanning-windowed sine 18% low).
-  float Wrms = 1.0f, W = 1.0f;
-  const auto table = WindowTable(p.window, N, Wrms, W);
+  const bool windowed = p.window != kWindowRectangular && p.window <= kWindowBartlett;
+  const CachedWindow* table = windowed ? &WindowFor(p.window, N) : nullptr;
+  const float W = table ? table->gain : 1.0f;
   const float magScale = 1.0f / float(H) / kSqrt2f / W;
   const float dcScale = 1.0f / float(H) * 0.5f / W;
+  auto applyWindow = [&](float* v) {
+    if (!table) return;
+    const float* wt = table->weights.data();
+    for (int k = 0; k < N; ++k) v[k] *= wt[k];
+  };
 
   if (!out.sliding) {
     Plan& plan = PlanFor(N);
-    std::size_t hint = 0;
-    SampleWindow(w, ws, dtp, N, plan.in, hint);
+    WindowSampler(w, dtp, N).Take(ws, plan.in);
     auto& s = out.spectrum;
     PeakAndRms(plan.in, N, s.peak, s.windowRms);
-    for (int k = 0; k < N; ++k) plan.in[k] *= table[size_t(k)];
+    applyWindow(plan.in);
     fftwf_execute(plan.plan);
     s.freq.resize(size_t(H));
     s.mag.resize(size_t(H));
     s.phase.resize(size_t(H));
-    const fftwf_complex* X = plan.out;
-    const float bw = float(binWidth);
-    for (int k = 0; k < H; ++k) {
-      const float re = X[k][0], im = X[k][1];
-      s.freq[size_t(k)] = float(k) * bw;
-      s.mag[size_t(k)] = std::sqrt(re * re + im * im) * magScale;
-      s.phase[size_t(k)] = FastAtan2(im, re);
-    }
-    s.mag[0] = std::sqrt(X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
-    s.freq[0] = 0.0f;
+    SpectrumBins(plan.out, H, float(binWidth), magScale, dcScale, s.freq.data(), s.mag.data(), s.phase.data());
     s.fundamentalBin = cycles;
-    s.binWidth = bw;
+    s.binWidth = float(binWidth);
     s.fundamental = p.fundamental;
     return out;
   }
@@ -366,28 +581,37 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
     twi.resize(size_t(N));
     for (int k = 0; k < N; ++k) {
       const double a = -2.0 * std::numbers::pi * double((long(k) * bin) % N) / N;
-      twr[size_t(k)] = float(std::cos(a)) * table[size_t(k)];
-      twi[size_t(k)] = float(std::sin(a)) * table[size_t(k)];
+      const float wk = table ? table->weights[size_t(k)] : 1.0f;
+      twr[size_t(k)] = float(std::cos(a)) * wk;
+      twi[size_t(k)] = float(std::sin(a)) * wk;
     }
   }
   Plan* plan = item == kItemFormFactor ? &PlanFor(N) : nullptr;
-  std::size_t hint = 0;
+  WindowSampler sampler(w, dtp, N);
   for (long i = 0; i < K; ++i) {
     const double t0 = ws + double(i) * step;
     tr.x[size_t(i)] = t0 + T / 2;
     float* v = plan ? plan->in : buf.data();
-    SampleWindow(w, t0, dtp, N, v, hint);
     float value = 0.0f;
     if (item >= 0) {
       if (bin < H) {
+        // The bin is linear in the samples: an interpolated window's bin is the same blend of
+        // the bins of the samples before and after each point.
+        const auto view = sampler.Locate(t0, v);
         float re = 0, im = 0;
-        for (int k = 0; k < N; ++k) {
-          re += v[k] * twr[size_t(k)];
-          im += v[k] * twi[size_t(k)];
+        if (view.f == 0) {
+          Dot2(view.y, twr.data(), twi.data(), N, re, im);
+        } else {
+          float re1 = 0, im1 = 0;
+          Dot4(view.y, twr.data(), twi.data(), N, re, im, re1, im1);
+          const float f = float(view.f);
+          re = (1 - f) * re + f * re1;
+          im = (1 - f) * im + f * im1;
         }
         value = std::sqrt(re * re + im * im) * (bin == 0 ? dcScale : magScale);
       }
     } else {
+      sampler.Take(t0, v);
       float peak = 0, rms = 0;
       PeakAndRms(v, N, peak, rms);
       if (item == kItemRms) {
@@ -397,7 +621,7 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
       } else if (item == kItemCrestFactor) {
         value = rms > 0 ? peak / rms : 0.0f;
       } else if (item == kItemFormFactor) {
-        for (int k = 0; k < N; ++k) v[k] *= table[size_t(k)];
+        applyWindow(v);
         fftwf_execute(plan->plan);
         double sum = std::sqrt(double(plan->out[0][0]) * plan->out[0][0] + double(plan->out[0][1]) * plan->out[0][1]) * dcScale;
         for (int k = 1; k < H; ++k)

@@ -40,41 +40,87 @@ std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double f
   return std::vector<float>(buf.begin(), buf.end());
 }
 
-// Trapezoidal sum h ((w0 + w[n-1]) / 2 + sum of the inner w) of w[k] = a[k] b[k + lag] over
-// k = 0..n-1, terms with k + lag outside 0..nb-1 being 0.
-double TrapezoidLag(std::span<const float> a, std::span<const float> b, long lag, double h) {
-  const long n = long(a.size());
-  const long nb = long(b.size());
-  const long kFrom = std::max(0L, -lag);
-  const long kTo = std::min(n - 1, nb - 1 - lag);  // inclusive
-  if (kTo < kFrom) return 0.0;
-  double sum = 0;
-  for (long k = kFrom; k <= kTo; ++k) sum += double(a[size_t(k)]) * double(b[size_t(k + lag)]);
-  // The two end terms count half.
-  if (kFrom == 0) sum -= 0.5 * double(a[0]) * double(b[size_t(lag)]);
-  if (kTo == n - 1) sum -= 0.5 * double(a[size_t(n - 1)]) * double(b[size_t(n - 1 + lag)]);
-  return h * sum;
+// In-place radix-2 complex FFT in double precision (forward: e^-j). The build's FFTW is single
+// precision; correlations need double so that lags far below the peak keep their digits.
+void ComplexFFT(std::vector<std::complex<double>>& z, bool inverse) {
+  const std::size_t n = z.size();
+  if (n < 2) return;
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(z[i], z[j]);
+  }
+  // Twiddles computed directly (not by repeated multiplication) so the error stays at rounding.
+  std::vector<std::complex<double>> tw(n / 2);
+  const double sign = inverse ? 1.0 : -1.0;
+  for (std::size_t k = 0; k < n / 2; ++k) tw[k] = std::polar(1.0, sign * 2.0 * std::numbers::pi * double(k) / double(n));
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::size_t half = len / 2, stride = n / len;
+    for (std::size_t i = 0; i < n; i += len)
+      for (std::size_t j = 0; j < half; ++j) {
+        const std::complex<double> t = z[i + j + half] * tw[j * stride];
+        z[i + j + half] = z[i + j] - t;
+        z[i + j] += t;
+      }
+  }
 }
 
-// Correlation for lags lagFrom..lagTo with progress; nullopt when cancelled.
+// Correlation for lags lagFrom..lagTo of the trapezoidal sums h ((w[0] + w[n-1]) / 2 + the inner
+// w[k]) with w[k] = a[k] b[k + lag] (0 where k + lag is outside b), n = a's count. The plain
+// sums of all lags come from one transform of a + j b (zero-padded so nothing wraps), the
+// product conj(A) B and the inverse transform; the two half end terms are then taken off.
+// Progress (with cancel) for long records; nullopt when cancelled.
 std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::span<const float> b, long lagFrom,
                                                 long lagTo, double h) {
   std::vector<float> out;
   if (lagTo < lagFrom) return out;
   out.resize(size_t(lagTo - lagFrom + 1));
+  const long n = long(a.size());
+  if (n == 0) return out;
+  // Samples of b beyond index 2n - 2 meet no sample of a at any lag below n.
+  const long nb = std::min(long(b.size()), 2 * n - 1);
   Messenger& m = CurrentMessenger();
   const bool showProgress = a.size() > 20000;  // only where it takes noticeable time
-  if (showProgress) m.ProgressBegin("VESK Progress Indicator", "Correlating...", out.size());
-  bool cancelled = false;
+  const std::uint64_t total = out.size();
+  if (showProgress) m.ProgressBegin("VESK Progress Indicator", "Correlating...", total);
+  auto progress = [&](std::uint64_t pos) { return !showProgress || m.ProgressUpdate(pos); };
+  auto cancelled = [&] {
+    if (showProgress) m.ProgressEnd();
+    return std::nullopt;
+  };
+
+  std::size_t M = 2;
+  while (M < std::size_t(n + std::max(nb, 1L) - 1)) M <<= 1;
+  std::vector<std::complex<double>> z(M);
+  for (long k = 0; k < n; ++k) z[size_t(k)].real(a[size_t(k)]);
+  for (long k = 0; k < nb; ++k) z[size_t(k)].imag(b[size_t(k)]);
+  ComplexFFT(z, false);
+  if (!progress(total / 3)) return cancelled();
+  // A and B from the transform of a + j b; C = conj(A) B, whose inverse holds sum a[k] b[k + L]
+  // at index L (negative lags from the end).
+  std::vector<std::complex<double>> c(M);
+  for (std::size_t k = 0; k < M; ++k) {
+    const std::complex<double> zk = z[k], zm = std::conj(z[(M - k) & (M - 1)]);
+    const std::complex<double> A = 0.5 * (zk + zm), B = std::complex<double>(0, -0.5) * (zk - zm);
+    c[k] = std::conj(A) * B;
+  }
+  z = std::vector<std::complex<double>>();
+  if (!progress(2 * total / 3)) return cancelled();
+  ComplexFFT(c, true);
+  if (!progress(total)) return cancelled();
   for (long lag = lagFrom; lag <= lagTo; ++lag) {
-    out[size_t(lag - lagFrom)] = float(TrapezoidLag(a, b, lag, h));
-    if (showProgress && ((lag - lagFrom) & 255) == 0 && !m.ProgressUpdate(std::uint64_t(lag - lagFrom))) {
-      cancelled = true;
-      break;
+    const long kFrom = std::max(0L, -lag), kTo = std::min(n - 1, nb - 1 - lag);
+    double v = 0.0;
+    if (kTo >= kFrom) {
+      v = c[size_t(lag) & (M - 1)].real() / double(M);
+      // The two end terms count half (a single sample is both ends and counts once).
+      if (kFrom == 0 && n > 1) v -= 0.5 * double(a[0]) * double(b[size_t(lag)]);
+      if (kTo == n - 1 && n > 1) v -= 0.5 * double(a[size_t(n - 1)]) * double(b[size_t(n - 1 + lag)]);
     }
+    out[size_t(lag - lagFrom)] = float(h * v);
   }
   if (showProgress) m.ProgressEnd();
-  if (cancelled) return std::nullopt;
   return out;
 }
 

@@ -10,14 +10,8 @@
 #include "vesk32/stack/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
+#include "vesk32/stack/TrendStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
-
-#if __has_include("vesk32/stack/stats/TrendStackObject.h")
-#include "vesk32/stack/stats/TrendStackObject.h"
-#define VESK_HAVE_TREND 1
-#else
-#define VESK_HAVE_TREND 0
-#endif
 
 namespace vesk {
 namespace {
@@ -74,22 +68,15 @@ std::unique_ptr<StackObject> SpectrumFrom(const PlotableStackObject& w, calc::Sp
   return Finish(std::move(s));
 }
 
-std::unique_ptr<StackObject> TrendFrom(const PlotableStackObject& w, std::vector<double> x, std::vector<float> y,
+std::unique_ptr<StackObject> TrendFrom(const PlotableStackObject& w, const std::vector<double>& x, std::vector<float> y,
                                        std::uint16_t xQuantity, std::uint16_t xPrefix, std::uint16_t yQuantity) {
-#if VESK_HAVE_TREND
-  auto t = std::make_unique<TrendStackObject>();
-  t->Resize(std::uint32_t(x.size()));
-  t->x = std::make_unique<CurveArray>(x.size());
+  auto t = std::make_unique<TrendStackObject>(std::uint32_t(x.size()), yQuantity);
   for (std::size_t i = 0; i < x.size(); ++i) t->x->samples[i] = float(x[i]);
+  y.resize(x.size(), 0.0f);
   t->y = ArrayOf(std::move(y));
   t->units[0] = AxisUnit::Make(xPrefix, xQuantity);
-  t->units[1] = AxisUnit::Make(kPrefixNone, yQuantity);
   CopySource(*t, w);
   return Finish(std::move(t));
-#else
-  (void)w, (void)x, (void)y, (void)xQuantity, (void)xPrefix, (void)yQuantity;
-  return StackObject::NotSupported();
-#endif
 }
 
 }  // namespace
@@ -98,8 +85,7 @@ std::unique_ptr<StackObject> WaveStackObject::FFT(const FFTParams& params) const
   auto out = calc::FFTWave(SamplesOf(*this), params);
   if (!out) return nullptr;
   if (!out->sliding) return SpectrumFrom(*this, std::move(out->spectrum));
-  return TrendFrom(*this, std::move(out->trend.x), std::move(out->trend.y), kQtyTime, kPrefixMilli,
-                   units[1].quantityId);
+  return TrendFrom(*this, out->trend.x, std::move(out->trend.y), kQtyTime, kPrefixMilli, units[1].quantityId);
 }
 
 std::unique_ptr<StackObject> WaveStackObject::DFT(const DFTParams& params) const {

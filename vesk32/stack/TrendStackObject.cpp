@@ -1,0 +1,125 @@
+#include "vesk32/stack/TrendStackObject.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "resources/StringTable.h"
+#include "vesk32/stack/ElementwiseOps.h"
+
+namespace vesk {
+
+namespace ew = elementwise;
+
+namespace {
+
+// Local date and time of a time stamp rounded to the nearest whole second.
+void StampTexts(double seconds, std::string& date, std::string& time) {
+  date = time = "";
+  if (!std::isfinite(seconds)) return;
+  const std::time_t t = std::time_t(std::floor(seconds + 0.5));
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return;
+  char buf[32];
+  if (std::strftime(buf, sizeof buf, "%m/%d/%y", &tm)) date = buf;
+  if (std::strftime(buf, sizeof buf, "%H:%M:%S", &tm)) time = buf;
+}
+
+}  // namespace
+
+TrendStackObject::TrendStackObject(std::uint16_t yQuantityId) {
+  typeCode = kTypeTrend;
+  axisCount = 2;
+  units[0] = AxisUnit::Make(kPrefixNone, 0);
+  units[1] = AxisUnit::Make(kPrefixNone, yQuantityId);
+  bases[0].labelId = kBaseLabelX;
+  bases[1].labelId = kBaseLabelYMag;
+}
+
+TrendStackObject::TrendStackObject(std::uint32_t n, std::uint16_t yQuantityId) : TrendStackObject(yQuantityId) {
+  pointCount = n;
+  x = std::make_unique<CurveArray>(n);
+  y = std::make_unique<CurveArray>(n);
+}
+
+std::unique_ptr<PlotableStackObject> TrendStackObject::NewOfSameClass() const {
+  return std::make_unique<TrendStackObject>();
+}
+
+std::unique_ptr<StackObject> TrendStackObject::Add(const StackObject* o, bool useCurve, double c) const {
+  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Add, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::Subtract(const StackObject* o, bool useCurve, double c) const {
+  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Subtract, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::Multiply(const StackObject* o, bool useCurve, double c) const {
+  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Multiply, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::Divide(const StackObject* o, bool useCurve, double c) const {
+  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Divide, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::Negate() const {
+  return ew::ApplyUnary(*this, ew::Unary::Negate, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::Invert() const {
+  return ew::ApplyUnary(*this, ew::Unary::Invert, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::Square() const {
+  return ew::ApplyUnary(*this, ew::Unary::Square, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::SquareRoot() const {
+  return ew::ApplyUnary(*this, ew::Unary::SquareRoot, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::AbsValue() const {
+  return ew::ApplyUnary(*this, ew::Unary::AbsValue, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::VIdBRatio(const StackObject* o, double c) const {
+  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::VIdB, false);
+}
+std::unique_ptr<StackObject> TrendStackObject::PwrdBRatio(const StackObject* o, double c) const {
+  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::PwrdB, false);
+}
+
+void TrendStackObject::ComputeSummary() {
+  auto s = std::make_unique<TrendSummaryData>();
+  if (y) {
+    const std::size_t n = std::min<std::size_t>(pointCount, y->samples.size());
+    s->stats = ComputeStatistics(std::span<const float>(y->samples.data(), n), y->displayScale);
+  }
+  const SampleStatistics& st = s->stats;
+  s->columnCount = 2;
+  int row = 0;
+  auto add = [&](const char* label, const std::string& value) {
+    s->AddCell(row, 0, 1, true, label);
+    s->AddCell(row, 1, 1, false, value);
+    ++row;
+  };
+  auto number = [](double v) { return FormatText(" %lg", v); };
+  const std::string count = FormatText(" %u", unsigned(st.count));
+  if (HasTimeStamps()) {
+    s->timeStamped = true;
+    StampTexts(xPrecise.front(), s->fromDate, s->fromTime);
+    StampTexts(xPrecise.back(), s->toDate, s->toTime);
+    add("   From:", " " + s->fromDate);
+    add("        ", " " + s->fromTime);
+    add("     To:", " " + s->toDate);
+    add("        ", " " + s->toTime);
+    add("Samples:", count);
+    add("Min    :", number(st.min));
+    add("Max    :", number(st.max));
+    add("Range  :", number(st.range));
+    add("Mean   :", number(st.mean));
+    add("Std Dev:", number(st.stdDev));
+    add("Var    :", number(st.variance));
+    add("Std Err:", number(st.stdErr));
+    add("Mode   :", number(st.median));
+  } else {
+    add("Samples:", count);
+    add("Min    :", number(st.min));
+    add("Max    :", number(st.max));
+    add("Avg    :", number(st.mean));
+    add("Range  :", number(st.range));
+  }
+  SetSummary(std::move(s));
+}
+
+}  // namespace vesk

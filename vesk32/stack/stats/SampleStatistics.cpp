@@ -1,0 +1,48 @@
+#include "vesk32/stack/stats/SampleStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+template <typename T>
+SampleStatistics Compute(std::span<const T> values, double scale) {
+  std::vector<double> v;
+  v.reserve(values.size());
+  for (T x : values)
+    if (!std::isnan(x)) v.push_back(double(x) * scale);
+  SampleStatistics s;
+  s.count = v.size();
+  if (v.empty()) return s;
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  s.min = *lo;
+  s.max = *hi;
+  s.range = s.max - s.min;
+  double sum = 0, sumSq = 0;
+  for (double x : v) {
+    sum += x;
+    sumSq += x * x;
+  }
+  const double n = double(v.size());
+  s.mean = sum / n;
+  // One value has no spread (n - 1 would divide by zero).
+  if (v.size() > 1) {
+    s.variance = (sumSq - n * s.mean * s.mean) / (n - 1);
+    s.stdDev = std::sqrt(std::fabs(s.variance));
+    s.stdErr = s.stdDev / std::sqrt(n);
+  }
+  const std::size_t mid = v.size() / 2;
+  std::nth_element(v.begin(), v.begin() + long(mid), v.end());
+  s.median = v[mid];
+  if (v.size() % 2 == 0) s.median = (*std::max_element(v.begin(), v.begin() + long(mid)) + v[mid]) / 2.0;
+  return s;
+}
+
+}  // namespace
+
+SampleStatistics ComputeStatistics(std::span<const float> values, double scale) { return Compute(values, scale); }
+SampleStatistics ComputeStatistics(std::span<const double> values, double scale) { return Compute(values, scale); }
+
+}  // namespace vesk
