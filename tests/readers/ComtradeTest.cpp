@@ -125,6 +125,70 @@ TEST(Comtrade, BinaryFormatsDigitalBitsAndMissingValues) {
   }
 }
 
+TEST(Comtrade, LongRecordsKeepEveryValueAndTheirRanges) {
+  // More samples than one reading run, in ASCII and BINARY: A1 = 0.5 raw + 1 over a spread of
+  // raws, A2 = 2 raw with every 7th value missing, A3 always missing, D1 set on every third
+  // sample. Loading all channels and loading only A2 and D1 give the same values.
+  constexpr int kSamples = 3000;
+  auto raw1 = [](int i) { return (i * 37) % 2001 - 1000; };
+  std::string ascii;
+  Bytes binary;
+  for (int i = 0; i < kSamples; ++i) {
+    const bool missing = i % 7 == 3;
+    ascii += std::to_string(i + 1) + "," + std::to_string(i * 1000) + "," + std::to_string(raw1(i)) + "," +
+             (missing ? std::string() : std::to_string(i)) + ",," + (i % 3 == 0 ? "1" : "0") + "\r\n";
+    binary.u32(std::uint32_t(i + 1)).u32(std::uint32_t(i * 1000)).i16(std::int16_t(raw1(i)));
+    binary.i16(missing ? std::numeric_limits<std::int16_t>::min() : std::int16_t(i));
+    binary.i16(std::numeric_limits<std::int16_t>::min()).u16(i % 3 == 0 ? 1 : 0);
+  }
+  const std::vector<std::string> analog = {"1,A1,A,,V,0.5,1,0,-32767,32767,1,1,P", "2,A2,B,,V,2,0,0,-32767,32767,1,1,P",
+                                           "3,A3,C,,V,1,0,0,-32767,32767,1,1,P"};
+  for (const char* format : {"ASCII", "BINARY"}) {
+    for (bool some : {false, true}) {
+      SCOPED_TRACE(std::string(format) + (some ? " A2 and D1" : " all"));
+      MemoryWorld w;
+      w.files.Put("/r/l.cfg", Cfg("1999", analog, {"1,D1,0"}, "1\n1000," + std::to_string(kSamples) + "\n", format));
+      if (std::string(format) == "ASCII")
+        w.files.Put("/r/l.dat", ascii);
+      else
+        w.files.Put("/r/l.dat", binary.b);
+      if (some)
+        w.ws.loadDialog = [](LoadDialogModel& d) {
+          d.lists[0].Select(1, true);
+          d.lists[0].Select(3, true);
+          return true;
+        };
+      ASSERT_EQ(LoadAll(w, "/r/l.cfg"), some ? 2 : 4);
+      auto c = Curves(w.ws);
+      auto a2 = some ? c[0] : c[1];
+      auto d1 = some ? c[1] : c[3];
+      int wrong = 0;
+      for (int i = 0; i < kSamples; ++i) {
+        const float v2 = a2->y->samples[std::size_t(i)];
+        wrong += i % 7 == 3 ? !std::isnan(v2) : v2 != float(2 * i);
+        wrong += d1->y->samples[std::size_t(i)] != (i % 3 == 0 ? 1.0f : 0.0f);
+        wrong += std::fabs(a2->x->samples[std::size_t(i)] - i * 1e-3) > 1e-6;
+        if (!some) wrong += c[0]->y->samples[std::size_t(i)] != float(0.5 * raw1(i) + 1);
+      }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(a2->y->min, 0.0f);
+      int lastPresent = kSamples - 1;
+      while (lastPresent % 7 == 3) --lastPresent;
+      EXPECT_EQ(a2->y->max, float(2 * lastPresent));
+      EXPECT_EQ(d1->y->max, 1.0f);
+      EXPECT_NEAR(a2->x->max, (kSamples - 1) * 1e-3, 1e-6);
+      if (!some) {
+        EXPECT_EQ(c[0]->y->min, -499.0f);
+        EXPECT_EQ(c[0]->y->max, 501.0f);
+        // Nothing but missing values: no range.
+        EXPECT_TRUE(std::isnan(c[2]->y->samples[0]));
+        EXPECT_EQ(c[2]->y->min, 0.0f);
+        EXPECT_EQ(c[2]->y->max, 0.0f);
+      }
+    }
+  }
+}
+
 TEST(Comtrade, RecorderToleranceInAsciiData) {
   MemoryWorld w;
   // Spaces, an empty time stamp, sample numbers from 0, blank lines, a trailing Ctrl-Z and one

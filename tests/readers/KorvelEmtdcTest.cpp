@@ -1,6 +1,8 @@
 // Korvel/EPRI lightning files and EMTDC outputs on files written here.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ReaderTestUtil.h"
 #include "vesk32/readers/EMTDCDataFile.h"
 #include "vesk32/readers/KorvelDataFile.h"
@@ -14,7 +16,8 @@ using test::Curves;
 using test::MemoryWorld;
 
 // A Korvel file: voltage "N1", current "BUS1 .BUS2"; `n` records at step dt (header N = headerN).
-Bytes Korvel(std::uint16_t headerLength, std::uint32_t headerN, int n, double dt) {
+Bytes Korvel(std::uint16_t headerLength, std::uint32_t headerN, int n, double dt,
+             const std::function<double(int)>& time = nullptr) {
   Bytes b;
   b.u16(headerLength).text("KORVEL TEST", 16, '\0').u16(0).u16(0).f64(0).f64(0).u32(0).u32(0).f64(0).f64(0).f64(dt);
   if (headerLength == 498)
@@ -24,7 +27,7 @@ Bytes Korvel(std::uint16_t headerLength, std::uint32_t headerN, int n, double dt
   b.u16(1).u16(1).u16(8).u16(12).u32(0).u32(0).u32(0).u32(0);
   for (int t = 0; t < 5; ++t) b.text("title " + std::to_string(t + 1), 80, '\0');
   b.text("N1", 8, '\0').text("BUS1 .BUS2", 12, '\0');
-  for (int r = 0; r < n; ++r) b.f64(r * dt).f64(1.5 * r).f64(-2.0 * r);
+  for (int r = 0; r < n; ++r) b.f64(time ? time(r) : r * dt).f64(1.5 * r).f64(-2.0 * r);
   return b;
 }
 
@@ -79,6 +82,58 @@ TEST(Korvel, ShortFileAndRefresh) {
   EXPECT_EQ(w.ws.RefreshFromDisk(), 2);
   EXPECT_EQ(Curves(w.ws)[0]->pointCount, 10u);
   EXPECT_FLOAT_EQ(Curves(w.ws)[0]->y->max, 13.5f);
+}
+
+TEST(Korvel, TimeStepAfterLoadIsThatOfTheFirstTwoRecordsRead) {
+  // The header says 1 ms; the records are at r^2 x 0.1 ms. Loading from point 2 reads records
+  // 2 and 3 first: the step becomes 0.5 ms.
+  MemoryWorld w;
+  w.files.Put("/k/steps.sto", Korvel(496, 6, 6, 0.001, [](int r) { return r * r * 1e-4; }).b);
+  auto* k = dynamic_cast<KorvelDataFile*>(w.ws.OpenPath("/k/steps.sto", nullptr));
+  ASSERT_NE(k, nullptr);
+  EXPECT_FLOAT_EQ(k->timeStep(), 0.001f);
+  w.ws.loadDialog = [](LoadDialogModel& d) {
+    d.SelectAll();
+    d.range->start = 2;
+    return d.Accept();
+  };
+  ASSERT_EQ(w.ws.LoadCurrent(), 2);
+  EXPECT_EQ(Curves(w.ws)[0]->pointCount, 4u);
+  EXPECT_FLOAT_EQ(k->timeStep(), float(9e-4 - 4e-4));
+  EXPECT_EQ(k->BuildLoadDialog().range->TimeText(4), "0.002");
+}
+
+TEST(Korvel, LongFilesAndBrokenHeaders) {
+  {
+    // Several reading runs of f64 records, cut by a time that goes back at record 3000.
+    MemoryWorld w;
+    w.files.Put("/k/long.sto", Korvel(498, 5000, 5000, 1e-6, [](int r) { return r == 3000 ? 0.0 : r * 1e-6; }).b);
+    ASSERT_NE(w.ws.OpenPath("/k/long.sto", nullptr), nullptr);
+    ASSERT_EQ(w.ws.LoadCurrent(), 2);
+    auto c = Curves(w.ws);
+    ASSERT_EQ(c[1]->pointCount, 3000u);
+    int wrong = 0;
+    for (int r = 0; r < 3000; ++r)
+      wrong += c[0]->y->samples[std::size_t(r)] != float(1.5 * r) || c[1]->y->samples[std::size_t(r)] != float(-2.0 * r) ||
+               c[1]->x->samples[std::size_t(r)] != float(r * 1e-6);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(c[1]->y->min, -5998.0f);
+    EXPECT_EQ(c[1]->y->max, 0.0f);
+    EXPECT_EQ(c[0]->x->max, float(2999 * 1e-6));
+  }
+  {
+    // Name fields of no width cannot name the quantities they count: the header is broken
+    // (and a few bytes could otherwise claim any number of quantities).
+    for (std::size_t widthAt : {76u, 78u}) {
+      MemoryWorld w;
+      Bytes b = Korvel(496, 3, 3, 0.001);
+      b.b[widthAt] = b.b[widthAt + 1] = 0;
+      w.files.Put("/k/zero.sto", b.b);
+      int status = 0;
+      EXPECT_EQ(w.ws.OpenPath("/k/zero.sto", &status), nullptr) << widthAt;
+      EXPECT_EQ(status, kReaderReadError) << widthAt;
+    }
+  }
 }
 
 TEST(Emtdc, InfLines) {

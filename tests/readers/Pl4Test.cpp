@@ -268,6 +268,42 @@ TEST(EpriPl4, SegmentsSplittingRecordsAndTruncatedFiles) {
   EXPECT_EQ(Curves(w2.ws)[0]->pointCount, 2u);
 }
 
+TEST(Pl4, LongFilesAreReadRunByRunUpToABackwardTime) {
+  // Enough records for several reading runs, with a time that goes back at record 6000: every
+  // value before it arrives in order, with its range, and nothing after it.
+  constexpr int kRecords = 9000, kBack = 6000;
+  std::vector<float> times = Steps(kRecords, 1e-5f);
+  times[kBack] = 0.0f;
+  MemoryWorld w;
+  w.files.Put("/p/long.pl4", ClassicAtp(times, false).b);
+  w.files.Put("/p/long101.pl4", Framed101(kBack).b);
+  ASSERT_NE(w.ws.OpenPath("/p/long.pl4", nullptr), nullptr);
+  ASSERT_EQ(w.ws.LoadCurrent(), 4);
+  ASSERT_NE(w.ws.OpenPath("/p/long101.pl4", nullptr), nullptr);
+  ASSERT_EQ(w.ws.LoadCurrent(), 3);
+  auto curves = Curves(w.ws);
+  // The ATP variables are columns 0 to 3; the EPRI ones 0 to 2.
+  const int columns[] = {0, 1, 2, 3, 0, 1, 2};
+  for (std::size_t c = 0; c < curves.size(); ++c) {
+    SCOPED_TRACE(curves[c]->fullName.str());
+    const bool atp = c < 4;
+    const int k = columns[c];
+    ASSERT_EQ(curves[c]->pointCount, std::uint32_t(kBack));
+    ASSERT_EQ(curves[c]->y->samples.size(), std::size_t(kBack));
+    ASSERT_EQ(curves[c]->x->samples.size(), std::size_t(kBack));
+    int wrong = 0;
+    for (int r = 0; r < kBack; ++r) {
+      const float t = atp ? float(r) * 1e-5f : float(r) * 0.002f;
+      wrong += curves[c]->y->samples[std::size_t(r)] != Value(k, r) || curves[c]->x->samples[std::size_t(r)] != t;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(curves[c]->y->min, Value(k, 0));
+    EXPECT_EQ(curves[c]->y->max, Value(k, kBack - 1));
+    EXPECT_EQ(curves[c]->x->min, 0.0f);
+    EXPECT_EQ(curves[c]->x->max, atp ? float(kBack - 1) * 1e-5f : float(kBack - 1) * 0.002f);
+  }
+}
+
 // --- the real files ---------------------------------------------------------------------------
 
 TEST(Pl4RealFiles, MatchTheIndependentReader) {

@@ -162,27 +162,15 @@ bool ATPPL4DataFile::ReadCatalog(const ByteSource& file) {
   return ReadClassicHeader(b);
 }
 
-std::int64_t ATPPL4DataFile::ReadRecords(std::uint64_t start, std::uint64_t maxRecords,
-                                         const RecordSink& record) const {
+std::unique_ptr<TimeStepDataFile::RecordCursor> ATPPL4DataFile::OpenRecords(std::uint64_t start) const {
   auto src = CurrentFileProvider().Open(path);
-  if (!src) return -1;
-  auto b = src->bytes();
-  if (dataStart_ > b.size() || recordSize_ == 0) return 0;
-  const std::uint64_t available = (b.size() - dataStart_) / recordSize_;
-  if (start >= available) return 0;
-  const std::uint64_t n = std::min(maxRecords, available - start);
-  const std::uint8_t* p = b.data() + dataStart_ + start * recordSize_;
-  std::vector<float> values(valuesPerRecord_ + 1);
-  float previous = 0.0f;
-  std::uint64_t i = 0;
-  for (; i < n; ++i, p += recordSize_) {
-    std::memcpy(values.data(), p, recordSize_);
-    const float t = values[0];
-    if (t < previous) break;
-    previous = t;
-    if (!record(t, values.data() + 1)) break;
-  }
-  return std::int64_t(i);
+  if (!src) return nullptr;
+  const std::uint64_t size = src->size();
+  // A start beyond the data gives an empty run.
+  const std::uint64_t first = recordSize_ == 0 || dataStart_ > size || start > size / recordSize_
+                                  ? size
+                                  : dataStart_ + start * recordSize_;
+  return std::make_unique<SpanRecordCursor>(std::move(src), first, UINT64_MAX, recordSize_, false);
 }
 
 }  // namespace vesk

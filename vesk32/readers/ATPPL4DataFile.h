@@ -29,7 +29,7 @@ class ATPPL4DataFile : public TimeStepDataFile {
   static bool LooksLikeTaggedHeader(std::span<const std::uint8_t> b);
 
  protected:
-  std::int64_t ReadRecords(std::uint64_t start, std::uint64_t maxRecords, const RecordSink& record) const override;
+  std::unique_ptr<RecordCursor> OpenRecords(std::uint64_t start) const override;
   std::string DialogTitle() const override;
   int DialogTemplate() const override { return 135; }
   std::vector<std::string> ListTitles() const override {

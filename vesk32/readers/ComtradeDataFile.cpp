@@ -9,6 +9,7 @@
 
 #include "resources/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
+#include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/Messenger.h"
@@ -52,7 +53,7 @@ bool CountWithLetter(std::string_view s, std::uint32_t& n, char& letter) {
   return letter == 'A' || letter == 'D';
 }
 
-std::string Cut11(std::string_view s) { return std::string(s.size() >= 12 ? s.substr(0, 11) : s); }
+std::string Cut11(std::string_view s) { return std::string(CutUtf8(s, 11)); }
 
 }  // namespace
 
@@ -277,13 +278,43 @@ constexpr std::uint32_t kProgressEvery = 1u << 15;
 
 }  // namespace
 
+namespace {
+
+// Samples of the wanted channels collected a run at a time (column by column, in cache) and
+// appended to the channels' arrays with their ranges.
+class RunBuffer {
+ public:
+  RunBuffer(ComtradeSamples& out, std::size_t channels) : out_(out), channels_(channels), run_(channels * kPitch) {}
+  float* Row() { return run_.data() + rows_; }  // channel c of the current row: Row()[c * kPitch]
+  static constexpr std::size_t kPitch = 1024 + 16;  // not a multiple of 4 KiB: the channels' runs share no cache set
+  void EndRow() {
+    if (++rows_ == kRows) Flush();
+  }
+  void Flush() {
+    for (std::size_t c = 0; c < channels_; ++c) out_.ranges[c].Append(out_.values[c], run_.data() + c * kPitch, rows_);
+    rows_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRows = 1024;
+  ComtradeSamples& out_;
+  std::size_t channels_;
+  std::vector<float> run_;
+  std::size_t rows_ = 0;
+};
+
+}  // namespace
+
 ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std::uint8_t> data,
                                  const std::vector<std::size_t>& wanted, bool showProgress) {
   ComtradeSamples out;
   const std::uint32_t total = cfg.totalSamples;
   out.values.resize(wanted.size());
+  out.ranges.resize(wanted.size());
+  RunBuffer run(out, wanted.size());
   Messenger& m = CurrentMessenger();
   if (showProgress) m.ProgressBegin("VESK - Reading COMTRADE Data", "Reading samples", total);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
 
   if (cfg.format != ComtradeFormat::Ascii) {
     const std::size_t rs = cfg.BinaryRecordSize();
@@ -309,12 +340,13 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
       }
     }
     SampleClock clock(cfg);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::uint8_t* rec = data.data();
-    for (std::uint32_t i = 0; i < n; ++i, rec += rs) {
+    std::uint32_t i = 0;
+    for (; i < n; ++i, rec += rs) {
       std::uint32_t stamp;
       std::memcpy(&stamp, rec + 4, 4);
       out.time.push_back(clock.Next(i, double(stamp)));
+      float* row = run.Row();
       for (std::size_t c = 0; c < picks.size(); ++c) {
         const Pick& p = picks[c];
         float v;
@@ -335,14 +367,17 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
           std::memcpy(&raw, rec + p.offset, 4);
           v = float(p.a * double(raw) + p.b);
         }
-        out.values[c].push_back(v);
+        row[c * RunBuffer::kPitch] = v;
       }
+      run.EndRow();
       if (showProgress && (i % kProgressEvery) == kProgressEvery - 1 && !m.ProgressUpdate(i + 1)) {
         out.cancelled = true;
+        ++i;
         break;
       }
     }
-    out.count = std::uint32_t(out.time.size());
+    run.Flush();
+    out.count = i;
   } else {
     const char* p = reinterpret_cast<const char*>(data.data());
     const char* end = p + data.size();
@@ -352,13 +387,21 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
     const std::size_t n = std::min<std::size_t>(total, fit);
     out.time.reserve(n);
     for (auto& v : out.values) v.reserve(n);
-    // Which output (if any) each value column feeds.
+    // What each value column feeds: the output (or -1) and how its raw value is scaled.
+    struct Column {
+      int out = -1;
+      bool analog = true;
+      double a = 1.0, b = 0.0;
+    };
     const std::size_t columns = cfg.channels.size();
-    std::vector<int> outOf(columns, -1);
-    for (std::size_t c = 0; c < wanted.size(); ++c) outOf[wanted[c]] = int(c);
-    std::vector<double> row(columns);
+    std::vector<Column> cols(columns);
+    std::size_t lastWanted = 0;  // columns after the last wanted one are not parsed
+    for (std::size_t c = 0; c < wanted.size(); ++c) {
+      const ComtradeChannel& ch = cfg.channels[wanted[c]];
+      cols[wanted[c]] = {int(c), ch.analog, ch.a, ch.b};
+      lastWanted = std::max(lastWanted, wanted[c] + 1);
+    }
     SampleClock clock(cfg);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     std::uint32_t i = 0;
     while (p < end && i < total) {
       const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
@@ -370,35 +413,32 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
       while (s < lineEnd && (IsBlank(*s) || *s == '\r' || *s == '\x1a')) ++s;
       if (s == lineEnd) continue;
       double sampleNo = 0, stamp = 0;
-      ScanNumber(q, lineEnd, ',', sampleNo);
+      ScanField(q, lineEnd, end, sampleNo);
       if (q < lineEnd && *q == ',') ++q;
-      if (!ScanNumber(q, lineEnd, ',', stamp)) stamp = 0;
-      for (std::size_t c = 0; c < columns; ++c) {
-        double v = 0;
+      if (!ScanField(q, lineEnd, end, stamp)) stamp = 0;
+      float* row = run.Row();
+      for (std::size_t c = 0; c < lastWanted; ++c) {
+        double raw = 0;
         bool ok = false;
         if (q < lineEnd && *q == ',') {
           ++q;
-          ok = ScanNumber(q, lineEnd, ',', v);
+          ok = ScanField(q, lineEnd, end, raw);
         }
-        row[c] = ok ? v : std::numeric_limits<double>::quiet_NaN();
+        const Column& col = cols[c];
+        if (col.out < 0) continue;
+        float v = nan;
+        if (ok) v = col.analog ? float(col.a * raw + col.b) : float(raw != 0.0 ? 1.0 : 0.0);
+        row[std::size_t(col.out) * RunBuffer::kPitch] = v;
       }
       out.time.push_back(clock.Next(i, stamp));
-      for (std::size_t c = 0; c < wanted.size(); ++c) {
-        const ComtradeChannel& ch = cfg.channels[wanted[c]];
-        double raw = row[wanted[c]];
-        float v;
-        if (std::isnan(raw))
-          v = nan;
-        else
-          v = ch.analog ? float(ch.a * raw + ch.b) : float(raw != 0.0 ? 1.0 : 0.0);
-        out.values[c].push_back(v);
-      }
+      run.EndRow();
       ++i;
       if (showProgress && (i % kProgressEvery) == 0 && !m.ProgressUpdate(i)) {
         out.cancelled = true;
         break;
       }
     }
+    run.Flush();
     out.count = i;
   }
   if (showProgress) m.ProgressEnd();
@@ -457,14 +497,20 @@ CurveNames ComtradeDataFile::NamesOf(std::size_t i) const {
 }
 
 std::string ComtradeDataFile::HeaderText() const {
+  // The first 2047 bytes; three more are read to see whether the cut splits a character.
+  constexpr std::size_t kShown = 2047;
   std::string text;
   if (cff_) {
-    if (auto src = CurrentFileProvider().Open(path)) text = std::string(SplitComtradeCff(src->bytes()).hdr);
+    if (auto src = CurrentFileProvider().Open(path)) text = std::string(SplitComtradeCff(src->bytes()).hdr.substr(0, kShown + 3));
   } else if (auto p = CurrentFileProvider().FindIgnoringCase(ReplaceExtension(path, ".HDR"))) {
-    if (auto src = CurrentFileProvider().Open(*p)) text = std::string(src->text().substr(0, 2047));
+    if (auto src = CurrentFileProvider().Open(*p)) text = std::string(src->text().substr(0, kShown + 3));
   }
-  if (text.size() > 2047) text.resize(2047);
-  return ToUtf8(text, cfg_.encoding);
+  if (cfg_.encoding == TextEncoding::Utf8)
+    text = std::string(CutUtf8(text, kShown));
+  else if (text.size() > kShown)
+    text.resize(kShown);
+  // Other encodings grow when converted: cut again, between characters.
+  return std::string(CutUtf8(ToUtf8(text, cfg_.encoding), kShown));
 }
 
 LoadDialogModel ComtradeDataFile::BuildLoadDialog() const {
@@ -540,21 +586,32 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
   const std::string comment2 = "  Start Time:" + cfg_.startDate + " " + cfg_.startTime;
   const std::string comment3 = "Trigger Time: " + cfg_.triggerDate + " " + cfg_.triggerTime;
   int added = 0;
-  std::vector<float> sharedX;  // the times of channels without skew, made once
+  // The times of channels without skew are made once and copied.
+  std::vector<float> sharedX;
+  SampleRange sharedRange;
   for (std::size_t c = 0; c < wanted.size(); ++c) {
     const ComtradeChannel& ch = cfg_.channels[wanted[c]];
     auto w = std::make_unique<WaveStackObject>(kQtyMagnitude);
     w->pointCount = s.count;
-    std::vector<float> xs;
+    w->x = std::make_unique<CurveArray>();
     if (ch.skew == 0.0 && !sharedX.empty()) {
-      xs = sharedX;
+      w->x->samples = sharedX;
+      sharedRange.SetOn(*w->x);
     } else {
+      std::vector<float>& xs = w->x->samples;
       xs.reserve(s.count);
       for (double t : s.time) xs.push_back(float((t + ch.skew) * scale));
-      if (ch.skew == 0.0) sharedX = xs;
+      SampleRange r;
+      r.Add(xs.data(), xs.size());
+      r.SetOn(*w->x);
+      if (ch.skew == 0.0) {
+        sharedX = xs;
+        sharedRange = r;
+      }
     }
-    w->x = std::make_unique<CurveArray>(std::move(xs));
-    w->y = std::make_unique<CurveArray>(std::move(s.values[c]));
+    w->y = std::make_unique<CurveArray>();
+    w->y->samples = std::move(s.values[c]);
+    s.ranges[c].SetOn(*w->y);
     w->x->displayScale = 1000.0f;
     w->y->displayScale = 1.0f;
     if (cfg_.format == ComtradeFormat::Ascii && ch.analog) {

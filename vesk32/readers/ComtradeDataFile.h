@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vesk32/readers/DataFile.h"
+#include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/TextEncoding.h"
 
 namespace vesk {
@@ -57,6 +58,7 @@ bool ParseComtradeConfig(std::string_view text, ComtradeConfig& cfg, TextEncodin
 struct ComtradeSamples {
   std::vector<double> time;                // microseconds before skew and multiplier
   std::vector<std::vector<float>> values;  // one per wanted channel, a x raw + b
+  std::vector<SampleRange> ranges;         // of each of the values
   std::uint32_t count = 0;
   bool cancelled = false;
 };

@@ -43,7 +43,9 @@ class DataFile {
   // curves to the stack. Returns the number of curves added.
   virtual int Load(Workspace& ws);
   // Loads the named quantities without a dialog (names separated by blanks, commas, tabs or
-  // line ends). Returns the number of curves added.
+  // line ends; each selects what LoadDialogModel::SelectNamed makes of it) over the dialog's
+  // default point range. Names that stand for nothing are passed over. Returns the number of
+  // curves added.
   virtual int LoadNamed(Workspace& ws, std::string_view names);
   // Re-reads the stack curves that came from this file into the existing curve objects, puts
   // each into `refreshed` and returns how many were found.

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "resources/StringTable.h"
+#include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/Messenger.h"
@@ -17,10 +18,7 @@ using namespace textscan;
 
 namespace {
 
-std::string Cut63(std::string s) {
-  if (s.size() > 63) s.resize(63);
-  return s;
-}
+std::string Cut63(const std::string& s) { return std::string(CutUtf8(s, 63)); }
 
 }  // namespace
 

@@ -149,25 +149,52 @@ bool EPRIPL4DataFile::ReadCatalog(const ByteSource& file) {
   return true;
 }
 
-std::int64_t EPRIPL4DataFile::ReadRecords(std::uint64_t start, std::uint64_t maxRecords,
-                                          const RecordSink& record) const {
-  auto src = CurrentFileProvider().Open(path);
-  if (!src) return -1;
-  Pl4FramedStream s(src->bytes(), kind_);
-  if (dataStart_.pos > src->size()) return 0;
-  s.Restore(dataStart_);
-  const std::size_t recBytes = 4 * (std::size_t(valuesPerRecord_) + 1);
-  if (!s.Skip(std::uint64_t(recBytes) * start)) return 0;
-  std::vector<float> rec(valuesPerRecord_ + 1);
-  float previous = 0.0f;
-  std::uint64_t i = 0;
-  for (; i < maxRecords; ++i) {
-    if (!s.Read(rec.data(), recBytes)) break;
-    if (rec[0] < previous) break;
-    previous = rec[0];
-    if (!record(rec[0], rec.data() + 1)) break;
+namespace {
+
+// Records of the framed stream, copied run by run into a buffer of whole records.
+class FramedRecordCursor : public TimeStepDataFile::RecordCursor {
+ public:
+  FramedRecordCursor(std::unique_ptr<ByteSource> source, std::uint32_t kind, std::size_t recordBytes)
+      : source_(std::move(source)), stream_(source_->bytes(), kind) {
+    stride = recordBytes;
   }
-  return std::int64_t(i);
+  Pl4FramedStream& stream() { return stream_; }
+  void End() {
+    ended_ = true;
+    remaining = 0;
+  }
+  const std::uint8_t* Next(std::size_t max, std::size_t& count) override {
+    count = 0;
+    if (ended_) return nullptr;
+    if (buffer_.size() < max * stride) buffer_.resize(max * stride);
+    while (count < max && stream_.Read(buffer_.data() + count * stride, stride)) ++count;
+    if (count < max) ended_ = true;
+    return count > 0 ? buffer_.data() : nullptr;
+  }
+
+ private:
+  std::unique_ptr<ByteSource> source_;
+  Pl4FramedStream stream_;
+  std::vector<std::uint8_t> buffer_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TimeStepDataFile::RecordCursor> EPRIPL4DataFile::OpenRecords(std::uint64_t start) const {
+  auto src = CurrentFileProvider().Open(path);
+  if (!src) return nullptr;
+  const bool inside = dataStart_.pos <= src->size();
+  const std::size_t recBytes = 4 * (std::size_t(valuesPerRecord_) + 1);
+  auto cursor = std::make_unique<FramedRecordCursor>(std::move(src), kind_, recBytes);
+  cursor->remaining = start < total_ ? total_ - start : 0;
+  if (!inside) {
+    cursor->End();
+    return cursor;
+  }
+  cursor->stream().Restore(dataStart_);
+  if (start > UINT64_MAX / recBytes || !cursor->stream().Skip(std::uint64_t(recBytes) * start)) cursor->End();
+  return cursor;
 }
 
 }  // namespace vesk

@@ -60,7 +60,7 @@ class EPRIPL4DataFile : public TimeStepDataFile {
   std::int64_t DefaultEnd() const override { return std::int64_t(total_) - 1; }
 
  protected:
-  std::int64_t ReadRecords(std::uint64_t start, std::uint64_t maxRecords, const RecordSink& record) const override;
+  std::unique_ptr<RecordCursor> OpenRecords(std::uint64_t start) const override;
   std::string DialogTitle() const override { return "Load EMTP / ATP Plots"; }
   int DialogTemplate() const override { return 134; }
   std::vector<std::string> ListTitles() const override {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vesk32/readers/ReaderText.h"
 #include "vesk32/stack/AxisUnit.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
@@ -16,11 +17,10 @@ T Get(std::span<const std::uint8_t> b, std::size_t off) {
   return v;
 }
 
-std::string ZeroTerminated(const std::uint8_t* p, std::size_t n, std::size_t maxChars) {
+std::string ZeroTerminated(const std::uint8_t* p, std::size_t n, std::size_t maxBytes) {
   std::size_t len = 0;
   while (len < n && p[len] != 0) ++len;
-  if (len > maxChars) len = maxChars;
-  return std::string(reinterpret_cast<const char*>(p), len);
+  return std::string(CutUtf8(std::string_view(reinterpret_cast<const char*>(p), len), maxBytes));
 }
 
 }  // namespace
@@ -83,6 +83,9 @@ bool KorvelDataFile::ReadCatalog(const ByteSource& file) {
   nv_ = Get<std::uint16_t>(b, base);
   ni_ = Get<std::uint16_t>(b, base + 2);
   const std::size_t wv = Get<std::uint16_t>(b, base + 4), wi = Get<std::uint16_t>(b, base + 6);
+  // Quantities without room for a name are a broken header (and would let a few bytes claim
+  // any number of quantities).
+  if ((nv_ > 0 && wv == 0) || (ni_ > 0 && wi == 0)) return false;
   for (int k = 0; k < 5; ++k) titles_.push_back(ZeroTerminated(b.data() + base + 24 + 80 * std::size_t(k), 80, 80));
   std::uint64_t pos = base + 24 + 400;
   const std::uint64_t namesEnd = pos + std::uint64_t(nv_) * wv + std::uint64_t(ni_) * wi;
@@ -105,28 +108,20 @@ bool KorvelDataFile::ReadCatalog(const ByteSource& file) {
   return true;
 }
 
-std::int64_t KorvelDataFile::ReadRecords(std::uint64_t start, std::uint64_t maxRecords,
-                                         const RecordSink& record) const {
+std::unique_ptr<TimeStepDataFile::RecordCursor> KorvelDataFile::OpenRecords(std::uint64_t start) const {
   auto src = CurrentFileProvider().Open(path);
-  if (!src) return -1;
-  auto b = src->bytes();
-  if (dataStart_ > b.size()) return 0;
-  const std::uint64_t available = (b.size() - dataStart_) / recordSize_;
-  if (start >= available) return 0;
-  const std::uint64_t n = std::min(maxRecords, available - start);
-  const std::uint8_t* p = b.data() + dataStart_ + start * recordSize_;
-  std::vector<double> rec(valuesPerRecord_ + 1);
-  std::vector<float> values(valuesPerRecord_ + 1);
-  double previous = 0.0;
-  std::uint64_t i = 0;
-  for (; i < n; ++i, p += recordSize_) {
-    std::memcpy(rec.data(), p, recordSize_);
-    if (rec[0] < previous) break;
-    previous = rec[0];
-    for (std::size_t k = 0; k < rec.size(); ++k) values[k] = float(rec[k]);
-    if (!record(values[0], values.data() + 1)) break;
-  }
-  return std::int64_t(i);
+  if (!src) return nullptr;
+  const std::uint64_t size = src->size();
+  // A start beyond the data gives an empty run.
+  const std::uint64_t first = recordSize_ == 0 || dataStart_ > size || start > size / recordSize_
+                                  ? size
+                                  : dataStart_ + start * recordSize_;
+  return std::make_unique<SpanRecordCursor>(std::move(src), first, UINT64_MAX, std::size_t(recordSize_), true);
+}
+
+void KorvelDataFile::AfterLoad(const FillResult& read) {
+  // The step of the records actually read replaces the one in the header.
+  if (read.count >= 2) dt_ = float(read.second - read.first);
 }
 
 std::vector<std::pair<std::string, std::string>> KorvelDataFile::Facts() const {

@@ -27,7 +27,8 @@ class KorvelDataFile : public TimeStepDataFile {
   std::uint64_t dataStart() const { return dataStart_; }
 
  protected:
-  std::int64_t ReadRecords(std::uint64_t start, std::uint64_t maxRecords, const RecordSink& record) const override;
+  std::unique_ptr<RecordCursor> OpenRecords(std::uint64_t start) const override;
+  void AfterLoad(const FillResult& read) override;
   std::string DialogTitle() const override { return "Load Korvel Data"; }
   int DialogTemplate() const override { return 133; }
   std::vector<std::string> ListTitles() const override { return {"Node Voltages", "Branch Currents"}; }

@@ -93,6 +93,26 @@ bool LoadDialogModel::Accept() const {
   return true;
 }
 
+bool LoadDialogModel::SelectNamed(std::string_view name) {
+  auto select = [&](auto&& matches) {
+    bool any = false;
+    for (LoadList& l : lists)
+      for (LoadRow& r : l.rows)
+        if (matches(r)) {
+          any = true;
+          r.selected = r.selected || !(greyConflicts && r.conflict);
+        }
+    return any;
+  };
+  return select([&](const LoadRow& r) {
+           const CurveNames& n = r.names;
+           const bool joined = !n.name2.empty() && name.size() == n.name1.size() + 1 + n.name2.size() &&
+                               name.starts_with(n.name1) && name[n.name1.size()] == '-' && name.ends_with(n.name2);
+           return r.text == name || n.name1 == name || joined || n.FullName() == name;
+         }) ||
+         select([&](const LoadRow& r) { return r.names.name2 == name; });
+}
+
 std::vector<const LoadRow*> LoadDialogModel::Chosen() const {
   std::vector<const LoadRow*> out;
   for (const LoadList& l : lists)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
@@ -82,6 +83,11 @@ struct LoadDialogModel {
   // OK: checks the point range; on a failure shows its message (exclamation icon) and returns
   // false, leaving the values as they are.
   bool Accept() const;
+  // Selects the rows a quantity name stands for: the rows whose listed text, full name, first
+  // name part or first and second parts joined by '-' ("BUS1-BUS2") equal it, or, when there
+  // are none, the rows whose second name part does (a channel's own name, "Va"). Conflicting
+  // rows stay unselected. Returns whether any row matched.
+  bool SelectNamed(std::string_view name);
   // Selected rows that do not conflict, list by list.
   std::vector<const LoadRow*> Chosen() const;
 };

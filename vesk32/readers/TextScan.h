@@ -2,6 +2,7 @@
 // Small, fast helpers for the text formats: lines, comma tokens and numbers.
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +107,36 @@ inline bool ScanNumber(const char*& p, const char* end, char delimiter, double& 
   while (fieldEnd < end && *fieldEnd != delimiter && *fieldEnd != '\r' && *fieldEnd != '\n') ++fieldEnd;
   p = fieldEnd;
   return ParseDouble(std::string_view(start, std::size_t(fieldEnd - start)), out);
+}
+
+// ScanNumber for a comma-separated field, with a fast path for the usual plain integer of at
+// most 8 digits (optional '-'), which is read as one 8-byte word. `dataEnd` bounds that read
+// (it may go past the line, never past the data).
+inline bool ScanField(const char*& p, const char* lineEnd, const char* dataEnd, double& out) {
+  const char* q = p;
+  const bool neg = q < lineEnd && *q == '-';
+  q += neg ? 1 : 0;
+  if (dataEnd - q >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    // A byte is a digit when its high nibble is 3 and adding 6 keeps it so.
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+    const std::uint64_t notDigit = ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606ull) & kHigh) ^ kThrees);
+    const unsigned digits = notDigit == 0 ? 8u : unsigned(__builtin_ctzll(notDigit)) / 8u;
+    const char* after = q + digits;
+    if (digits > 0 && (after == lineEnd || (after < lineEnd && (*after == ',' || *after == '\r')))) {
+      // The digits to the top of the word (leading zeros below), then pairs, quads, eights.
+      std::uint64_t d = (w - kThrees) << (8 * (8 - digits));
+      d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+      d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+      d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+      const std::int64_t v = std::int64_t(d);
+      out = double(neg ? -v : v);
+      p = after;
+      return true;
+    }
+  }
+  return ScanNumber(p, lineEnd, ',', out);
 }
 
 }  // namespace vesk::textscan

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <set>
 
+#include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/Messenger.h"
 #include "vesk32/stack/WaveStackObject.h"
@@ -61,50 +64,133 @@ LoadDialogModel TimeStepDataFile::BuildLoadDialog() const {
   return d;
 }
 
-std::int64_t TimeStepDataFile::Fill(const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves,
-                               std::uint64_t start, std::uint64_t maxRecords, bool showProgress) const {
-  const std::size_t reserve = std::size_t(std::min({maxRecords, total_, fits_}));
-  std::vector<float> times;
-  times.reserve(reserve);
-  std::vector<std::vector<float>> ys(curves.size());
-  for (auto& y : ys) y.reserve(reserve);
-  std::vector<std::uint32_t> cols;
-  for (const auto& c : curves) cols.push_back(c.second);
+TimeStepDataFile::SpanRecordCursor::SpanRecordCursor(std::unique_ptr<ByteSource> source, std::uint64_t first,
+                                                   std::uint64_t records, std::size_t recordStride, bool f64)
+    : source_(std::move(source)) {
+  stride = recordStride;
+  wide = f64;
+  const std::uint64_t size = source_->size();
+  if (stride > 0 && first <= size) {
+    remaining = std::min<std::uint64_t>(records, (size - first) / stride);
+    p_ = source_->bytes().data() + first;
+  }
+}
+
+const std::uint8_t* TimeStepDataFile::SpanRecordCursor::Next(std::size_t max, std::size_t& count) {
+  count = std::size_t(std::min<std::uint64_t>(max, remaining));
+  if (count == 0) return nullptr;
+  const std::uint8_t* run = p_;
+  p_ += count * stride;
+  remaining -= count;
+  return run;
+}
+
+namespace {
+
+template <typename T>
+T Get(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Values of one column out of a run of records.
+template <typename T>
+void Column(const std::uint8_t* run, std::size_t stride, std::size_t offset, std::size_t n, float* out) {
+  const std::uint8_t* p = run + offset;
+  for (std::size_t r = 0; r < n; ++r, p += stride) out[r] = float(Get<T>(p));
+}
+
+}  // namespace
+
+TimeStepDataFile::FillResult TimeStepDataFile::Fill(
+    const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves, std::uint64_t start,
+    std::uint64_t maxRecords, bool showProgress) const {
+  FillResult result;
+  std::unique_ptr<RecordCursor> cursor = OpenRecords(start);
+  // Records go straight from the file into the curves' arrays, a run at a time: the run is
+  // read into cache once and each column is taken out of it while it is there.
+  const std::size_t expect = cursor ? std::size_t(std::min({maxRecords, total_, fits_, cursor->remaining})) : 0;
+  std::vector<std::vector<float>> xs(curves.size()), ys(curves.size());
+  for (auto& v : xs) v.reserve(expect);
+  for (auto& v : ys) v.reserve(expect);
+  std::vector<SampleRange> yRange(curves.size());
+  SampleRange xRange;
+
   Messenger& m = CurrentMessenger();
   if (showProgress) m.ProgressBegin("VESK - Reading PL4 Data", "Reading records", maxRecords);
-  bool cancelled = false;
   std::uint64_t count = 0;
-  std::int64_t n = ReadRecords(start, maxRecords, [&](float t, const float* values) {
-    times.push_back(t);
-    for (std::size_t c = 0; c < cols.size(); ++c) ys[c].push_back(values[cols[c]]);
-    if (showProgress && (++count & 0x7FFF) == 0 && !m.ProgressUpdate(count)) {
-      cancelled = true;
-      return false;
+  if (cursor && cursor->stride > 0) {
+    const std::size_t stride = cursor->stride;
+    const std::size_t width = cursor->wide ? 8 : 4;
+    const std::size_t runRecords = std::clamp<std::size_t>((32u << 10) / stride, 16, 4096);
+    std::vector<float> times(runRecords), values(runRecords);
+    std::vector<std::uint8_t> copy(runRecords * stride);
+    double previous = 0.0;
+    bool stop = false;
+    std::uint64_t nextProgress = 1u << 15;
+    while (!stop && count < maxRecords) {
+      std::size_t n = 0;
+      const std::uint8_t* run =
+          cursor->Next(std::size_t(std::min<std::uint64_t>(runRecords, maxRecords - count)), n);
+      if (!run || n == 0) break;
+      // One sequential read of the run brings it into cache at the memory's full speed; the
+      // columns are then picked out of the copy.
+      std::memcpy(copy.data(), run, n * stride);
+      run = copy.data();
+      for (std::size_t r = 0; r < n; ++r) {
+        const double t = cursor->wide ? Get<double>(run + r * stride) : double(Get<float>(run + r * stride));
+        if (t < previous) {
+          n = r;
+          stop = true;
+          break;
+        }
+        if (count + r == 0) result.first = t;
+        if (count + r == 1) result.second = t;
+        previous = t;
+        times[r] = float(t);
+      }
+      xRange.Add(times.data(), n);
+      for (std::size_t c = 0; c < curves.size(); ++c) {
+        const std::size_t offset = width * (std::size_t(curves[c].second) + 1);
+        if (cursor->wide)
+          Column<double>(run, stride, offset, n, values.data());
+        else
+          Column<float>(run, stride, offset, n, values.data());
+        yRange[c].Append(ys[c], values.data(), n);
+        xs[c].insert(xs[c].end(), times.data(), times.data() + n);
+      }
+      count += n;
+      if (showProgress && count >= nextProgress) {
+        nextProgress = count + (1u << 15);
+        if (!m.ProgressUpdate(count)) {
+          m.ProgressEnd();
+          result.count = -1;
+          return result;
+        }
+      }
     }
-    return true;
-  });
+  }
   if (showProgress) m.ProgressEnd();
-  if (cancelled) return -1;
-  if (n < 0) n = 0;  // unreadable: the curves stay with no points
-  const std::uint32_t points = std::uint32_t(times.size());
+
   const float timeScale = float(1.0 / AxisUnit::MultiplierOf(TimePrefix()));
   for (std::size_t c = 0; c < curves.size(); ++c) {
     PlotableStackObject* p = curves[c].first;
     if (!p->x) p->x = std::make_unique<CurveArray>();
     if (!p->y) p->y = std::make_unique<CurveArray>();
     p->xPrecise.clear();
-    if (c + 1 == curves.size())
-      p->x->samples = std::move(times);
-    else
-      p->x->samples = times;
+    p->x->samples = std::move(xs[c]);
     p->y->samples = std::move(ys[c]);
-    p->pointCount = points;
-    p->RecomputeMinMax();
+    p->pointCount = std::uint32_t(count);
+    xRange.SetOn(*p->x);
+    yRange[c].SetOn(*p->y);
+    if (p->z) p->z->ComputeMinMax();
     p->x->displayScale = timeScale;
     p->y->displayScale = 1.0f;
     p->ComputeSummary();
   }
-  return std::int64_t(points);
+  result.count = std::int64_t(count);
+  return result;
 }
 
 int TimeStepDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
@@ -120,6 +206,10 @@ int TimeStepDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
   for (const LoadRow* r : dialog.Chosen()) {
     if (r->key >= vars_.size()) continue;
     const StepVariable& v = vars_[r->key];
+    CurveNames n = NamesOf(v);
+    // A name already on the stack is refused; once the refusal was reported, the rest are
+    // refused silently, so a file listing many quantities of one name costs no curves.
+    if (ws.stack().WarnedDuplicate() && ws.stack().FindByFullName(n.FullName())) continue;
     auto w = std::make_unique<WaveStackObject>(ClassQuantity(v.cls));
     if (TimePrefix() == kPrefixNone)
       w->units[0].SetNoPrefix();
@@ -128,29 +218,32 @@ int TimeStepDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
     w->units[0].quantityId = kQtyTime;
     w->units[1].SetNoPrefix();
     Decorate(*w);
-    CurveNames n = NamesOf(v);
     w->SetNames(path, n.source, n.name1, n.name2, n.name3, n.name4, n.typeLabel);
     WaveStackObject* raw = w.get();
     if (ws.stack().AddCurve(std::move(w), false)) kept.push_back({raw, v.column});
   }
   if (kept.empty()) return 0;
   const bool progress = want * (std::uint64_t(valuesPerRecord_) + 1) * 4 >= (8u << 20);
-  if (Fill(kept, std::uint64_t(start), want, progress) < 0) {
+  const FillResult read = Fill(kept, std::uint64_t(start), want, progress);
+  if (read.count < 0) {
     // Cancelled: take back the curves of this load.
     for (auto& k : kept) ws.stack().RemoveCurve(k.first);
     return 0;
   }
+  AfterLoad(read);
   return int(kept.size());
 }
 
 int TimeStepDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   std::vector<std::pair<PlotableStackObject*, std::uint32_t>> found;
+  std::set<const PlotableStackObject*> seen;
+  const std::size_t lists = ListTitles().size();
   for (const StepVariable& v : vars_) {
-    if (v.cls < 1 || v.cls > ListTitles().size()) continue;
+    if (v.cls < 1 || v.cls > lists) continue;
     StackObject* c = stack.FindByFullName(NamesOf(v).FullName());
     auto* p = dynamic_cast<PlotableStackObject*>(c);
     if (!p || p->path.str() != path) continue;
-    if (std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.first == p; })) continue;
+    if (!seen.insert(p).second) continue;
     found.push_back({p, v.column});
     refreshed.insert(p);
   }

@@ -3,9 +3,9 @@
 // and EPRI plot files, the Korvel files): the catalogue of variables in classes (one list per
 // class), the time bookkeeping, the load dialog with its lists and point range, making the
 // curves, and reading records into them for a load or a refresh. The formats differ in where
-// the records are and how they are framed (ReadRecords) and in how curves are named.
+// the records are and how they are framed (OpenRecords) and in how curves are named.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,23 +48,51 @@ class TimeStepDataFile : public DataFile {
   // The default end point of the dialog.
   virtual std::int64_t DefaultEnd() const = 0;
 
+  // The records of a file, block by block: each record is the time, then one value per
+  // variable, all f32 or all f64 (`wide`), `stride` bytes from one record to the next.
+  class RecordCursor {
+   public:
+    virtual ~RecordCursor() = default;
+    // The next run of at most `max` whole records (its first byte), or null at the end of
+    // the data; `count` is the number of records in the run.
+    virtual const std::uint8_t* Next(std::size_t max, std::size_t& count) = 0;
+    std::size_t stride = 0;
+    bool wide = false;
+    std::uint64_t remaining = 0;  // at most this many records are left (sizes the arrays)
+  };
+  // A cursor on the records of a byte run that lies whole in memory (a mapped file).
+  class SpanRecordCursor : public RecordCursor {
+   public:
+    SpanRecordCursor(std::unique_ptr<ByteSource> source, std::uint64_t first, std::uint64_t records,
+                     std::size_t recordStride, bool f64);
+    const std::uint8_t* Next(std::size_t max, std::size_t& count) override;
+
+   private:
+    std::unique_ptr<ByteSource> source_;
+    const std::uint8_t* p_ = nullptr;
+  };
+
  protected:
-  // Calls `record(time, values)` for up to `maxRecords` records from record `start`, stopping
-  // at the end of the file, at a short record or at a time smaller than the previous one (the
-  // previous time starts at 0). Returns the number of records delivered, or -1 when the file
-  // cannot be opened. `record` returns false to stop (cancel).
-  using RecordSink = std::function<bool(float time, const float* values)>;
-  virtual std::int64_t ReadRecords(std::uint64_t start, std::uint64_t maxRecords, const RecordSink& record) const = 0;
+  // Re-opens the file on record `start` (0-based); null when the file cannot be opened.
+  virtual std::unique_ptr<RecordCursor> OpenRecords(std::uint64_t start) const = 0;
   virtual std::string DialogTitle() const = 0;
   virtual int DialogTemplate() const = 0;
   virtual std::vector<std::string> ListTitles() const = 0;
   // Adds what a format keeps with each curve (comment lines).
   virtual void Decorate(PlotableStackObject&) const {}
 
-  // Fills the curves (column of each) with the records from `start`: x time, y the column's value.
-  // Returns the number of records read, -1 when cancelled or unreadable.
-  std::int64_t Fill(const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves, std::uint64_t start,
-                    std::uint64_t maxRecords, bool showProgress) const;
+  struct FillResult {
+    std::int64_t count = 0;  // records read; -1 when cancelled
+    double first = 0.0, second = 0.0;  // the first two times read
+  };
+  // Fills the curves (column of each) with up to `maxRecords` records from `start`: x the
+  // time, y the column's value. Reading stops at the end of the file, at a short record or at
+  // a time smaller than the previous one (the previous time starts at 0). A file that cannot
+  // be opened leaves the curves without points.
+  FillResult Fill(const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves, std::uint64_t start,
+                  std::uint64_t maxRecords, bool showProgress) const;
+  // Called after a load read its records.
+  virtual void AfterLoad(const FillResult&) {}
   void AddVariable(std::string first, std::string second, std::uint32_t column, std::uint32_t cls);
 
   std::uint32_t kind_ = 0;

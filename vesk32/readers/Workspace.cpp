@@ -114,6 +114,12 @@ int Workspace::LoadCurrent() {
   return current_->Load(*this);
 }
 
+int Workspace::LoadNamed(std::string_view names) {
+  if (!current_) return 0;
+  stack_.BeginLoad();
+  return current_->LoadNamed(*this, names);
+}
+
 std::pair<std::uint32_t, std::uint32_t> RefreshTypeOf(const std::string& path) {
   std::string_view ext = PathExtension(path);
   auto is = [&](const char* e) { return ext.size() == strlen(e) && strncasecmp(ext.data(), e, ext.size()) == 0; };

@@ -57,6 +57,9 @@ class Workspace {
 
   // Stack/Load: the current reader's load (message 2057 without one). Returns curves added.
   int LoadCurrent();
+  // The macro "load": the named quantities of the current reader without a dialog (nothing
+  // without one); a refused name is reported once. Returns curves added.
+  int LoadNamed(std::string_view names);
   // Stack/Refresh from Disk. Returns the number of curves re-read.
   int RefreshFromDisk();
 
