@@ -50,15 +50,14 @@ TEST(PqdifImportShared, EveryFileLoadsWithTheExpectedCurves) {
     ++files;
     const std::string path = (test::SharedTestData() / key).string();
     auto run = test::RunCli("load \"" + path + "\" --json");
-    // A file of trends alone loads nothing in a build without trend curves (checked below).
-    if (run.exitCode != 0) run.out = "{\"curves\": []}";
+    ASSERT_EQ(run.exitCode, 0) << key << ": " << run.out;
     const test::Json out = test::Json::Parse(run.out, &error);
     ASSERT_TRUE(error.empty()) << key << ": " << error;
     const test::Json& curves = out["curves"];
     const test::Json& facts = entry["facts"];
     const test::Json& defs = facts["data_sources"][0]["channels"];
 
-    std::size_t wanted = 0, missingTrends = 0;
+    std::size_t wanted = 0;
     for (const test::Json& obs : facts["observations"].items()) {
       const double start =
           (obs["time_start_raw"][0].num() - 25569) * 86400.0 + obs["time_start_raw"][1].num();
@@ -81,10 +80,6 @@ TEST(PqdifImportShared, EveryFileLoadsWithTheExpectedCurves) {
             if (c["name1"].str() == name1 && c["name2"].str() == obs["name"].str() &&
                 c["name3"].str() == name3)
               curve = &c;
-          if (!curve && type == "TRND") {
-            ++missingTrends;
-            continue;
-          }
           ASSERT_NE(curve, nullptr) << what;
           EXPECT_EQ((*curve)["type"].str(), type) << what;
           ASSERT_EQ((*curve)["points"].num(), ser["n"].num()) << what;
@@ -107,12 +102,7 @@ TEST(PqdifImportShared, EveryFileLoadsWithTheExpectedCurves) {
         }
       }
     }
-    EXPECT_EQ(curves.size() + missingTrends, wanted) << key;
-    if (missingTrends > 0) {
-      // Only when this build has no trend curves, and then it says so.
-      auto said = test::RunCli("load \"" + path + "\"", true);
-      EXPECT_NE(said.out.find("curves of type TRND are not available"), std::string::npos) << key;
-    }
+    EXPECT_EQ(curves.size(), wanted) << key;
   }
   EXPECT_EQ(files, 8);
 }

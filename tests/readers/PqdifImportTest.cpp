@@ -10,6 +10,7 @@
 #include "ReaderTestUtil.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
+#include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {
 namespace {
@@ -230,12 +231,23 @@ TEST(PqdifImport, ValueLogGivesOneDescriptorPerValueType) {
     EXPECT_EQ(f.reader->NamesOf(d, 0, "s").typeLabel, "TRND");
   }
   EXPECT_EQ(f.reader->observations()[0].kind, kPqdifKindTrend);
-  // Whatever this build can make of them, no trend is lost without a word.
-  int added = f.reader->LoadChosen(f.world.ws, {{0, 1, 2}, {0}, 0, "s"});
-  if (added == 0)
-    EXPECT_TRUE(Contains(f.Texts(), "3 series could not be loaded: curves of type TRND are not available."));
-  else
-    EXPECT_EQ(added, 3);
+  // The three value-log series become trend curves of the log's values.
+  ASSERT_EQ(f.reader->LoadChosen(f.world.ws, {{0, 1, 2}, {0}, 0, "s"}), 3);
+  CurveStack& stack = f.world.ws.stack();
+  ASSERT_EQ(stack.size(), 3u);
+  for (std::size_t d = 0; d < 3; ++d) {
+    auto* c = dynamic_cast<PlotableStackObject*>(stack.at(d));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->typeLabel.str(), "TRND");
+    EXPECT_EQ(c->name1.str(), names[d]);
+    ASSERT_EQ(c->pointCount, 5u);
+    const float firsts[] = {1, 3, 2};
+    EXPECT_FLOAT_EQ(c->y->samples[0], firsts[d]);
+    EXPECT_FLOAT_EQ(c->y->samples[4], firsts[d] + 4);
+    // Four minutes of log: absolute times, one minute apart.
+    ASSERT_EQ(c->xPrecise.size(), 5u);
+    EXPECT_DOUBLE_EQ(c->xPrecise[4] - c->xPrecise[0], 240.0);
+  }
 }
 
 TEST(PqdifImport, BadIndicesAndCountsGiveNoCurve) {

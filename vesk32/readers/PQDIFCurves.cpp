@@ -9,6 +9,7 @@
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
+#include "vesk32/stack/TrendStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/XYStackObject.h"
 
@@ -35,6 +36,8 @@ std::unique_ptr<PlotableStackObject> NewCurve(std::uint32_t typeCode, std::uint1
     }
     case kTypeXY:
       return std::make_unique<XYStackObject>();
+    case kTypeTrend:
+      return std::make_unique<TrendStackObject>(yQuantity);
     default:
       return nullptr;
   }
