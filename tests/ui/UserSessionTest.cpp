@@ -149,7 +149,8 @@ class UserSessionTest : public QObject {
                                      QStringLiteral("/../../examples/demo_fault.cfg")).absoluteFilePath();
       std::size_t demoRows = 0;
       OnLoadDialog([&](CLoadDialog* d) {
-        demoRows = d->working().lists.at(0).rows.size();
+        // Rows already on the stack (when the first record was the demo itself) stay grey.
+        for (const auto& row : d->working().lists.at(0).rows) demoRows += row.conflict ? 0 : 1;
         Shot(QStringLiteral("07-second-copy-handover"));
         QTest::mouseClick(d->allButton(), Qt::LeftButton);
         QTest::mouseClick(d->okButton(), Qt::LeftButton);

@@ -133,7 +133,13 @@ void MimeAppsList::Set(std::string_view group, std::string_view key, std::string
   }
   if (!groupFound) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + std::string(group) + "]");
+    // Built by appends: GCC 12 at -O3 reports a false overlap for "[" + std::string(...).
+    std::string header;
+    header.reserve(group.size() + 2);
+    header += '[';
+    header += group;
+    header += ']';
+    lines_.push_back(std::move(header));
     lines_.push_back(line);
     return;
   }
