@@ -16,20 +16,9 @@
 #include "vesk32/readers/ui/LoadDialog.h"
 #include "vesk32/stack/Messenger.h"
 #include "vesk32/tables/ui/FileView.h"
+#include "vesk32/app/ui/WaitCursor.h"
 
 namespace vesk {
-namespace {
-
-// The wait cursor for the lifetime of the object.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 WorkspaceViewerBackend::WorkspaceViewerBackend() {
   context_.workspace = &ws_;

@@ -14,20 +14,9 @@
 #include "vesk32/calc/ui/CalcOptionDlgs.h"
 #include "vesk32/stack/ui/DialogHelp.h"
 #include "vesk32/stack/ui/StackListBox.h"
+#include "vesk32/app/ui/WaitCursor.h"
 
 namespace vesk {
-namespace {
-
-// Transforms of long records take a while: the wait cursor until the operation is done.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 CVeskCalcDialog::CVeskCalcDialog(CurveStack& stack, QWidget* parent, CalcOptions& options)
     : QDialog(parent), model_(stack, options) {
