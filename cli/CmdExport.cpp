@@ -15,17 +15,6 @@
 
 namespace {
 
-bool ParseRange(const std::string& s, long long& from, long long& to) {
-  std::size_t colon = s.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
-  char* end = nullptr;
-  std::string a = s.substr(0, colon), b = s.substr(colon + 1);
-  from = std::strtoll(a.c_str(), &end, 10);
-  if (*end) return false;
-  to = std::strtoll(b.c_str(), &end, 10);
-  return *end == 0;
-}
-
 std::string LowerExtension(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   std::size_t dot = path.find_last_of('.');
@@ -44,19 +33,15 @@ int vesk::cli::CmdExport(Args args) {
   ExportOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (std::string error; TakeChoiceOption("export", args, i, choice, error)) {
+      if (!error.empty()) return Fail(error);
+      continue;
+    }
     if (a == "-o" || a == "--output") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Fail("export: -o needs an output file");
       out = args[++i];
     } else if (a == "--converter-config") {
       converterConfig = true;
-    } else if (a == "--select") {
-      if (i + 1 >= args.size()) return Fail("export: --select needs a TEXT");
-      choice.selects.push_back(args[++i]);
-    } else if (a == "--points") {
-      if (i + 1 >= args.size() || !ParseRange(args[i + 1], choice.from, choice.to))
-        return Fail("export: --points needs FROM:TO (two whole numbers)");
-      choice.hasPoints = true;
-      ++i;
     } else if (a == "--frequency") {
       char* end = nullptr;
       double f = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0.0;

@@ -9,42 +9,23 @@
 #include "cli/ReaderCli.h"
 #include "vesk32/stack/Messenger.h"
 
-namespace {
-
-bool ParseRange(const std::string& s, long long& from, long long& to) {
-  std::size_t colon = s.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
-  char* end = nullptr;
-  std::string a = s.substr(0, colon), b = s.substr(colon + 1);
-  from = std::strtoll(a.c_str(), &end, 10);
-  if (*end) return false;
-  to = std::strtoll(b.c_str(), &end, 10);
-  return *end == 0;
-}
-
-}  // namespace
-
 int vesk::cli::CmdLoad(Args args) {
   std::string file;
   LoadChoice choice;
   bool json = false, csv = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (std::string error; TakeChoiceOption("load", args, i, choice, error)) {
+      if (!error.empty()) return Fail(error);
+      continue;
+    }
     if (a == "--json") {
       json = true;
     } else if (a == "--csv") {
       csv = true;
-    } else if (a == "--select") {
-      if (i + 1 >= args.size()) return Fail("load: --select needs a TEXT");
-      choice.selects.push_back(args[++i]);
     } else if (a == "--observation") {
       if (i + 1 >= args.size()) return Fail("load: --observation needs N or TEXT");
       choice.observations.push_back(args[++i]);
-    } else if (a == "--points") {
-      if (i + 1 >= args.size() || !ParseRange(args[i + 1], choice.from, choice.to))
-        return Fail("load: --points needs FROM:TO (two whole numbers)");
-      choice.hasPoints = true;
-      ++i;
     } else if (!a.empty() && a[0] == '-') {
       return Fail("load: unknown option '" + a + "'");
     } else if (file.empty()) {

@@ -2,12 +2,49 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "pqdif/Dictionary.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
 #include "vesk32/stack/Messenger.h"
 
 namespace vesk::cli {
+
+namespace {
+
+bool ParseRange(const std::string& s, long long& from, long long& to) {
+  std::size_t colon = s.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
+  char* end = nullptr;
+  std::string a = s.substr(0, colon), b = s.substr(colon + 1);
+  from = std::strtoll(a.c_str(), &end, 10);
+  if (*end) return false;
+  to = std::strtoll(b.c_str(), &end, 10);
+  return *end == 0;
+}
+
+}  // namespace
+
+bool TakeChoiceOption(std::string_view command, std::span<const std::string> args, std::size_t& i,
+                      LoadChoice& choice, std::string& error) {
+  const std::string& a = args[i];
+  const std::string prefix = std::string(command) + ": ";
+  if (a == "--select") {
+    if (i + 1 >= args.size()) error = prefix + "--select needs a TEXT";
+    else choice.selects.push_back(args[++i]);
+    return true;
+  }
+  if (a == "--points") {
+    if (i + 1 >= args.size() || !ParseRange(args[i + 1], choice.from, choice.to)) {
+      error = prefix + "--points needs FROM:TO (two whole numbers)";
+    } else {
+      choice.hasPoints = true;
+      ++i;
+    }
+    return true;
+  }
+  return false;
+}
 
 std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
   RecordingMessenger rec;

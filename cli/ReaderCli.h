@@ -3,7 +3,9 @@
 // stderr, and the load-dialog choices given on the command line.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vesk32/readers/PQDIFDataFile.h"
@@ -23,6 +25,12 @@ struct LoadChoice {
   // observations the load dialog lists at start (trends and events, not harmonics).
   std::vector<std::string> observations;
 };
+
+// Takes the choice options that the loading commands share (--select TEXT, --points FROM:TO) at
+// args[i], moving i past the value. Returns false when args[i] is none of them; otherwise true
+// with `error` set to the one-line reason (prefixed with `command`) when the value is bad.
+bool TakeChoiceOption(std::string_view command, std::span<const std::string> args, std::size_t& i,
+                      LoadChoice& choice, std::string& error);
 
 // Selects in `dialog` what `choice` names; a TEXT matches a row whose listed text, full name,
 // first name part or "name1-name2" equals it, or else every row whose second name part (the
