@@ -168,11 +168,9 @@ void WorkspaceViewerBackend::LoadCurrent() {
 }
 
 void WorkspaceViewerBackend::LoadNamed(const std::string& names) {
-  DataFile* reader = ws_.current();
-  if (!reader) return;
+  if (!ws_.current()) return;
   WaitCursor wait;
-  ws_.stack().BeginLoad();
-  reader->LoadNamed(ws_, names);
+  ws_.LoadNamed(names);
 }
 
 bool WorkspaceViewerBackend::PasteCsvText(const std::string&) {
