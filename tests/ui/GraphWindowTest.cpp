@@ -180,6 +180,51 @@ class GraphWindowTest : public QObject {
     QVERIFY(!v->cursor(0).set && v->CursorText().isEmpty());
   }
 
+  void cursorsOutsideAZoomKeepTheirValuesAndStayInThePlot() {
+    GraphWindow* w = OpenFirst();
+    QVERIFY(w);
+    RunGraphCommand(cmd::kCrosshair, context_);
+    GraphView* v = w->view();
+    QTest::mouseClick(v, Qt::LeftButton, {}, At(v, 0.25, 10));
+    QTest::mouseClick(v, Qt::RightButton, {}, At(v, 0.75, -10));
+    QVERIFY(v->CursorInView(0) && v->CursorInView(1));
+    const QString before = v->CursorText();
+    QVERIFY2(before.contains(QStringLiteral("A: X = 250, Y = 10")), qPrintable(before));
+
+    // A's peak lies just above the zoomed Y range, B's time just right of the zoomed X range:
+    // both would land in the margins beside the plot.
+    GraphZoom z;
+    z.xMin = 0;
+    z.xMax = 0.7 * Unit(v);
+    z.y.push_back({0, -12, 9});
+    w->document().Zoom(z);
+    v->RedrawNow();
+    QVERIFY(!v->CursorInView(0) && !v->CursorInView(1));
+    QCOMPARE(v->CursorText(), before);
+    QVERIFY(w->statusLine()->text().contains(QStringLiteral("dX = 500, dY = -20")));
+
+    const QImage image = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    const QRectF plot = v->chartLayout().areas.at(0).adjusted(-1, -1, 1, 1);
+    auto nearCursor = [](QColor c) {
+      for (int i = 0; i < 2; ++i) {
+        const QColor k = GraphView::CursorColor(i);
+        if (std::abs(c.red() - k.red()) + std::abs(c.green() - k.green()) + std::abs(c.blue() - k.blue()) < 60) return true;
+      }
+      return false;
+    };
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (!plot.contains(QPointF(x / ratio, y / ratio)) && nearCursor(image.pixelColor(x, y))) ++outside;
+    QCOMPARE(outside, 0);
+
+    // Back to the whole curve, both are drawn again where they were.
+    QVERIFY(RunGraphCommand(cmd::kAutoscale, context_));
+    v->RedrawNow();
+    QVERIFY(v->CursorInView(0) && v->CursorInView(1));
+  }
+
   void scaleDialogStoresTheRangeAndRefusesAZeroGrid() {
     GraphWindow* w = OpenFirst();
     QVERIFY(w);

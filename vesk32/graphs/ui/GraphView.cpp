@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 
@@ -99,15 +100,38 @@ void GraphView::paintEvent(QPaintEvent*) {
     if (!c.set || c.subset < 0 || c.subset >= static_cast<int>(model_->subsets.size())) continue;
     const int axis = model_->subsets[static_cast<std::size_t>(c.subset)].yAxis;
     const QPointF at = layout_.ToLayout(axis, c.x, c.y);
-    const QColor colour = i == 0 ? QColor(0, 130, 0) : QColor(180, 0, 180);
+    const QColor colour = CursorColor(i);
+    // A cursor that a zoom has moved out of view keeps its values in the read-out; on screen
+    // nothing of it may spill over the axes, numbers or titles.
+    p.save();
     p.setPen(QPen(colour, 1, Qt::DashLine));
     for (const QRectF& a : layout_.areas)
       if (at.x() >= a.left() && at.x() <= a.right()) p.drawLine(QPointF(at.x(), a.top()), QPointF(at.x(), a.bottom()));
-    p.setPen(QPen(colour, 1.5));
-    p.drawLine(at + QPointF(-5, 0), at + QPointF(5, 0));
-    p.drawLine(at + QPointF(0, -5), at + QPointF(0, 5));
-    p.drawText(at + QPointF(4, -4), QString::fromLatin1(names[i]));
+    const QRectF area = CursorArea(axis);
+    if (area.contains(at)) {
+      p.setClipRect(area);
+      p.setPen(QPen(colour, 1.5));
+      p.drawLine(at + QPointF(-5, 0), at + QPointF(5, 0));
+      p.drawLine(at + QPointF(0, -5), at + QPointF(0, 5));
+      p.drawText(at + QPointF(4, -4), QString::fromLatin1(names[i]));
+    }
+    p.restore();
   }
+}
+
+QRectF GraphView::CursorArea(int yAxis) const {
+  if (!model_ || layout_.areas.empty()) return {};
+  std::size_t area = 0;
+  if (yAxis >= 0 && yAxis < static_cast<int>(model_->yAxes.size()))
+    area = static_cast<std::size_t>(std::max(0, model_->yAxes[static_cast<std::size_t>(yAxis)].area));
+  return layout_.areas[std::min(area, layout_.areas.size() - 1)];
+}
+
+bool GraphView::CursorInView(int which) const {
+  const Cursor& c = cursors_[which & 1];
+  if (!model_ || !c.set || c.subset < 0 || c.subset >= static_cast<int>(model_->subsets.size())) return false;
+  const int axis = model_->subsets[static_cast<std::size_t>(c.subset)].yAxis;
+  return CursorArea(axis).contains(layout_.ToLayout(axis, c.x, c.y));
 }
 
 void GraphView::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 // every few tens of milliseconds however often the model changes), lets the user drag a zoom
 // rectangle, and in crosshair mode reads the nearest point of each curve and places the two
 // measuring cursors A (left button) and B (right button, or Shift with the left one).
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -51,6 +52,9 @@ class GraphView : public QWidget {
   bool PlaceCursor(int which, QPoint position);
   const Cursor& cursor(int which) const { return cursors_[which & 1]; }
   void ClearCursors();
+  // Whether the cursor lies inside its plot area as last drawn (a zoom may leave it outside).
+  bool CursorInView(int which) const;
+  static QColor CursorColor(int which) { return which == 0 ? QColor(0, 130, 0) : QColor(180, 0, 180); }
   // "A: ...  B: ...  dX ... dY ... 1/dX ..." or empty when no cursor is set.
   QString CursorText() const;
   // X or Y of the chart as the user reads it (dates as date and time, probability as percent).
@@ -81,6 +85,7 @@ class GraphView : public QWidget {
  private:
   void RenderCache();
   double DeltaXSeconds(double dx) const;
+  QRectF CursorArea(int yAxis) const;
 
   std::shared_ptr<const chart::ChartModel> model_;
   chart::ChartLayout layout_;
