@@ -381,8 +381,10 @@ TEST_F(GraphDocumentTest, TrendWithAMissingHourBreaksOnlyWithNullGaps) {
     GraphDocument doc(prefs);
     doc.Init(GraphSelection{}, Curves{trend});
     EXPECT_TRUE(doc.IsDateAxisX());
+    EXPECT_EQ(doc.Texts().xLabel, "Date/Time");
     const GraphPlan plan = doc.BuildPlan();
     EXPECT_EQ(plan.xAxis.kind, GraphAxisKind::Date);
+    EXPECT_EQ(plan.xAxis.title, "Date/Time");
     const GraphSeriesPlan& s = plan.series[0];
     ASSERT_FALSE(s.uniform);
     const std::size_t nulls = static_cast<std::size_t>(std::count_if(s.y.begin(), s.y.end(), IsNullValue));

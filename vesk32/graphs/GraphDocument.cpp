@@ -292,6 +292,8 @@ void GraphDocument::BuildTexts() {
   const PlotableStackObject& first = *curves_.front();
   t.title = Cut(first.TitleText(kMaxTextLength + 1), kMaxTextLength);
   if (std::string l = UnitLabel(first, xQuantity_); !l.empty()) t.xLabel = Cut(l, kMaxTextLength);
+  // Time stamps are shown as dates and clock times, not in the curve's own time unit.
+  if (isDateX_ && xQuantity_ == PlotQuantity::Baseline) t.xLabel = kDateAxisTitle;
   if (std::string l = UnitLabel(first, yQuantity_); !l.empty()) t.yLabel = Cut(l, kMaxTextLength);
   std::vector<const StackObject*> data(curves_.begin(), curves_.begin() + static_cast<std::ptrdiff_t>(dataCount_));
   const LegendState state = StackObject::PrepareLegend(data);

@@ -191,6 +191,8 @@ class GraphDocument {
   static constexpr std::size_t kMaxDisplayPoints = 3000;  // with FilterPoints
   static constexpr std::size_t kMaxStackedGraphs = 6;
   static constexpr std::size_t kMaxTextLength = 337;
+  // X axis title of a graph whose X values are time stamps.
+  static constexpr const char* kDateAxisTitle = "Date/Time";
 
   // Settings of new graphs come from `prefs` (copied: changing the preferences later does not
   // alter this graph).
