@@ -1,6 +1,7 @@
 // Fourier transforms on analytic signals: known magnitudes, phases and record lengths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -49,6 +50,71 @@ TEST(Fourier, Radix2MatchesPlannedTransform) {
     for (int k = 0; k <= n / 2; ++k) {
       EXPECT_NEAR(re[size_t(k)], planned[size_t(k)].real(), 1e-4 * std::sqrt(n)) << "n " << n << " bin " << k;
       EXPECT_NEAR(im[size_t(k)], planned[size_t(k)].imag(), 1e-4 * std::sqrt(n)) << "n " << n << " bin " << k;
+    }
+  }
+}
+
+// Noise has bins in every quadrant and of every size; each bin, the peak and the window RMS are
+// checked against a direct double-precision DFT of the same points. Sizes below, at and above
+// the widths the bin loops work in, on the record's own samples (transformed where they lie,
+// also from an odd start that breaks their alignment) and between them (interpolated, copied).
+TEST(Fourier, SingleFFTMatchesDirectTransformOfItsPoints) {
+  constexpr double dt = 1.0 / 7680;
+  struct Case {
+    int n;
+    double startSteps;  // window start in sample steps
+    std::uint32_t window;
+  };
+  const Case cases[] = {{2, 0, kWindowRectangular},   {8, 0, kWindowRectangular},  {16, 0, kWindowRectangular},
+                        {64, 0, kWindowRectangular},  {64, 3, kWindowRectangular}, {4096, 0, kWindowRectangular},
+                        {4096, 0.3, kWindowRectangular}, {4096, 1, kWindowHanning}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << " start " << c.startSteps << " window " << c.window);
+    std::mt19937 rng(std::uint32_t(c.n));
+    std::uniform_real_distribution<float> u(-1, 1);
+    Record rec;
+    for (int i = 0; i < c.n + 8; ++i) {
+      rec.x.push_back(float(i * dt));
+      rec.y.push_back(u(rng));
+    }
+    FFTParams p;
+    p.fundamental = float(1.0 / (c.n * dt));  // one cycle spans n samples
+    p.windowStart = float(c.startSteps * dt);
+    p.window = c.window;
+    RecordingMessenger rm;
+    ScopedMessenger scope(rm);
+    const auto out = FFTWave(rec.View(), p);
+    ASSERT_TRUE(out.has_value());
+    const auto& s = out->spectrum;
+    const int H = c.n / 2;
+    ASSERT_EQ(s.mag.size(), std::size_t(H));
+
+    // The window's points: the samples at the grid times, linear between samples.
+    std::vector<double> v(static_cast<std::size_t>(c.n));
+    double peak = 0, sq = 0, gain = 0;
+    for (int k = 0; k < c.n; ++k) {
+      const double t = double(p.windowStart) + k * dt, pos = t / dt;
+      const auto i = std::size_t(std::floor(pos + 1e-9));
+      const double f = std::max(0.0, pos - double(i));
+      const double y = f < 1e-6 ? rec.y[i] : rec.y[i] + f * (double(rec.y[i + 1]) - rec.y[i]);
+      peak = std::max(peak, std::fabs(y));
+      sq += y * y;
+      const double w = WindowWeight(c.window, std::size_t(k), std::size_t(c.n));
+      gain += w;
+      v[size_t(k)] = y * w;
+    }
+    gain /= c.n;
+    EXPECT_NEAR(s.peak, peak, 1e-5);
+    EXPECT_NEAR(s.windowRms, std::sqrt(sq / c.n), 1e-5);
+    const double tol = 2e-6 * std::sqrt(double(c.n)) + 1e-6;
+    for (int b = 0; b < H; ++b) {
+      std::complex<double> acc = 0;
+      for (int k = 0; k < c.n; ++k) acc += v[size_t(k)] * std::polar(1.0, -2 * kPi * double((long(b) * k) % c.n) / c.n);
+      const double mag = std::abs(acc) / H / gain * (b == 0 ? 0.5 : 1 / std::sqrt(2.0));
+      EXPECT_NEAR(s.freq[size_t(b)], b / (c.n * dt), 1e-3) << "bin " << b;
+      // Magnitude and phase together: the bin as a phasor is within the tolerance of the truth.
+      const auto got = std::polar(double(s.mag[size_t(b)]), double(s.phase[size_t(b)]));
+      ASSERT_NEAR(std::abs(got - std::polar(mag, std::arg(acc))), 0.0, tol) << "bin " << b;
     }
   }
 }

@@ -4,6 +4,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VESK_CALC_X86 1
+#else
+#define VESK_CALC_X86 0
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -48,8 +54,9 @@ Plan& PlanFor(int n) {
     p->n = n;
     p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
     p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n / 2 + 1)));
-    // Measuring pays off from moderate sizes on; small plans are chosen by estimate.
-    const unsigned flags = n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;
+    // Measuring pays off from moderate sizes on; small plans are chosen by estimate. The input
+    // is kept intact so that a record's own samples can be transformed where they lie.
+    const unsigned flags = (n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE) | FFTW_PRESERVE_INPUT;
     p->plan = fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags);
     slot = std::move(p);
   }
@@ -76,6 +83,169 @@ inline float FastAtan2(float yv, float xv) {
   r = xv < 0.0f ? 3.14159274f - r : r;
   return yv < 0.0f ? -r : r;
 }
+
+// ---- wide kernels, chosen at run time ------------------------------------------------------
+// The build targets the baseline instruction set; the loops that dominate a large single FFT
+// besides the transform run 8 lanes wide where the processor has AVX2. No fused multiply-add
+// and the same operations in the same order per lane as the portable loops, so every path gives
+// the same bits.
+constexpr std::size_t kMismatch = ~std::size_t(0);
+
+#if VESK_CALC_X86
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+  return has;
+}
+void SpectrumBinsAvx2(const float* X, int count, float bw, float magScale, float* freq, float* mag, float* phase);
+
+// x[k] == float(t0 + k dtp) for k below count rounded down to 8: the index reached, or
+// kMismatch at the first difference.
+__attribute__((target("avx2"))) std::size_t OwnSamplesAvx2(const float* x, double t0, double dtp, std::size_t count) {
+  const __m256d base = _mm256_set1_pd(t0), step = _mm256_set1_pd(dtp), eight = _mm256_set1_pd(8.0);
+  __m256d k0 = _mm256_setr_pd(0, 1, 2, 3), k1 = _mm256_setr_pd(4, 5, 6, 7);
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m128 lo = _mm256_cvtpd_ps(_mm256_add_pd(base, _mm256_mul_pd(k0, step)));
+    const __m128 hi = _mm256_cvtpd_ps(_mm256_add_pd(base, _mm256_mul_pd(k1, step)));
+    const __m256 grid = _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(x + k), grid, _CMP_NEQ_UQ)) != 0) return kMismatch;
+    k0 = _mm256_add_pd(k0, eight);
+    k1 = _mm256_add_pd(k1, eight);
+  }
+  return k;
+}
+
+// The sixteen-lane body of PeakAndRms over count rounded down to 16.
+__attribute__((target("avx2"))) int PeakAndRmsAvx2(const float* v, int count, float* pk, double* sq) {
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  __m256 p0 = _mm256_setzero_ps(), p1 = _mm256_setzero_ps();
+  __m256d s[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+  int k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m256 a = _mm256_loadu_ps(v + k), b = _mm256_loadu_ps(v + k + 8);
+    p0 = _mm256_max_ps(_mm256_and_ps(a, absMask), p0);  // a NaN keeps the lane's peak, as std::max
+    p1 = _mm256_max_ps(_mm256_and_ps(b, absMask), p1);
+    const __m256d d[4] = {_mm256_cvtps_pd(_mm256_castps256_ps128(a)), _mm256_cvtps_pd(_mm256_extractf128_ps(a, 1)),
+                          _mm256_cvtps_pd(_mm256_castps256_ps128(b)), _mm256_cvtps_pd(_mm256_extractf128_ps(b, 1))};
+    for (int l = 0; l < 4; ++l) s[l] = _mm256_add_pd(s[l], _mm256_mul_pd(d[l], d[l]));
+  }
+  _mm256_storeu_ps(pk, p0);
+  _mm256_storeu_ps(pk + 8, p1);
+  for (int l = 0; l < 4; ++l) _mm256_storeu_pd(sq + 4 * l, s[l]);
+  return k;
+}
+
+// Frequency, scaled magnitude and phase of bins 0..count-1 (count a multiple of 8): the
+// operations of FastAtan2, lane by lane. Up to four groups of eight bins go through each step
+// together: the polynomial is one long dependent chain, and one group alone leaves the
+// processor waiting on it.
+template <int G>
+__attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2(const float* X, int k, __m256 bw,
+                                                                                  __m256 magScale, float* freq,
+                                                                                  float* mag, float* phase) {
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 signMask = _mm256_castsi256_ps(_mm256_set1_epi32(int(0x80000000u)));
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256 halfPi = _mm256_set1_ps(1.57079637f), pi = _mm256_set1_ps(3.14159274f);
+  static constexpr float c[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
+                                 0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
+  __m256 re[G], im[G], ax[G], ay[G], a[G], s[G], r[G];
+  for (int g = 0; g < G; ++g) {
+    // Bins interleaved: de-interleave, then restore the order across the two halves.
+    const float* p = X + 2 * (k + 8 * g);
+    const __m256 lo = _mm256_loadu_ps(p), hi = _mm256_loadu_ps(p + 8);
+    re[g] = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
+    im[g] = _mm256_castpd_ps(
+        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8));
+    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(k + 8 * g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_storeu_ps(freq + k + 8 * g, _mm256_mul_ps(_mm256_cvtepi32_ps(idx), bw));
+    const __m256 sq = _mm256_add_ps(_mm256_mul_ps(re[g], re[g]), _mm256_mul_ps(im[g], im[g]));
+    _mm256_storeu_ps(mag + k + 8 * g, _mm256_mul_ps(_mm256_sqrt_ps(sq), magScale));
+    ax[g] = _mm256_and_ps(re[g], absMask);
+    ay[g] = _mm256_and_ps(im[g], absMask);
+    const __m256 mx = _mm256_max_ps(ax[g], ay[g]), mn = _mm256_min_ps(ax[g], ay[g]);
+    a[g] = _mm256_div_ps(mn, _mm256_blendv_ps(one, mx, _mm256_cmp_ps(mx, zero, _CMP_GT_OQ)));
+    s[g] = _mm256_mul_ps(a[g], a[g]);
+    r[g] = _mm256_set1_ps(c[0]);
+  }
+  for (int i = 1; i < 8; ++i)
+    for (int g = 0; g < G; ++g) r[g] = _mm256_add_ps(_mm256_mul_ps(r[g], s[g]), _mm256_set1_ps(c[i]));
+  for (int g = 0; g < G; ++g) {
+    __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(r[g], s[g]), a[g]), a[g]);
+    t = _mm256_blendv_ps(t, _mm256_sub_ps(halfPi, t), _mm256_cmp_ps(ay[g], ax[g], _CMP_GT_OQ));
+    t = _mm256_blendv_ps(t, _mm256_sub_ps(pi, t), _mm256_cmp_ps(re[g], zero, _CMP_LT_OQ));
+    t = _mm256_xor_ps(t, _mm256_and_ps(_mm256_cmp_ps(im[g], zero, _CMP_LT_OQ), signMask));
+    _mm256_storeu_ps(phase + k + 8 * g, t);
+  }
+}
+
+// GCC 12 reports the AVX-512 intrinsics' own undefined start values as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The same with sixteen lanes where the processor has AVX-512 (as many instructions for twice
+// the bins).
+__attribute__((target("avx512f"))) void SpectrumBinsAvx512(const float* X, int count, float bw, float magScale,
+                                                           float* freq, float* mag, float* phase) {
+  const __m512 absMask = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff));
+  const __m512i signMask = _mm512_set1_epi32(int(0x80000000u));
+  const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+  const __m512 halfPi = _mm512_set1_ps(1.57079637f), pi = _mm512_set1_ps(3.14159274f);
+  const __m512 width = _mm512_set1_ps(bw), scale = _mm512_set1_ps(magScale);
+  static constexpr float c[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
+                                 0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
+  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  constexpr int G = 2;
+  int k = 0;
+  for (; k + 16 * G <= count; k += 16 * G) {
+    __m512 re[G], im[G], ax[G], ay[G], a[G], s[G], r[G];
+    for (int g = 0; g < G; ++g) {
+      const int b = k + 16 * g;
+      const __m512 lo = _mm512_loadu_ps(X + 2 * b), hi = _mm512_loadu_ps(X + 2 * b + 16);
+      re[g] = _mm512_permutex2var_ps(lo, evens, hi);
+      im[g] = _mm512_permutex2var_ps(lo, odds, hi);
+      _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(b), lane)), width));
+      const __m512 sq = _mm512_add_ps(_mm512_mul_ps(re[g], re[g]), _mm512_mul_ps(im[g], im[g]));
+      _mm512_storeu_ps(mag + b, _mm512_mul_ps(_mm512_sqrt_ps(sq), scale));
+      ax[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(re[g]), _mm512_castps_si512(absMask)));
+      ay[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(im[g]), _mm512_castps_si512(absMask)));
+      const __m512 mx = _mm512_max_ps(ax[g], ay[g]), mn = _mm512_min_ps(ax[g], ay[g]);
+      a[g] = _mm512_div_ps(mn, _mm512_mask_blend_ps(_mm512_cmp_ps_mask(mx, zero, _CMP_GT_OQ), one, mx));
+      s[g] = _mm512_mul_ps(a[g], a[g]);
+      r[g] = _mm512_set1_ps(c[0]);
+    }
+    for (int i = 1; i < 8; ++i)
+      for (int g = 0; g < G; ++g) r[g] = _mm512_add_ps(_mm512_mul_ps(r[g], s[g]), _mm512_set1_ps(c[i]));
+    for (int g = 0; g < G; ++g) {
+      __m512 t = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(r[g], s[g]), a[g]), a[g]);
+      t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(ay[g], ax[g], _CMP_GT_OQ), halfPi, t);
+      t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(re[g], zero, _CMP_LT_OQ), pi, t);
+      const __m512i neg = _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(im[g], zero, _CMP_LT_OQ), signMask);
+      _mm512_storeu_ps(phase + k + 16 * g, _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(t), neg)));
+    }
+  }
+  if (k < count) SpectrumBinsAvx2(X + 2 * k, count - k, bw, magScale, freq + k, mag + k, phase + k);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+__attribute__((target("avx2"))) void SpectrumBinsAvx2(const float* X, int count, float bw, float magScale, float* freq,
+                                                      float* mag, float* phase) {
+  const __m256 width = _mm256_set1_ps(bw), scale = _mm256_set1_ps(magScale);
+  int k = 0;
+  for (; k + 32 <= count; k += 32) SpectrumBinGroupsAvx2<4>(X, k, width, scale, freq, mag, phase);
+  for (; k + 8 <= count; k += 8) SpectrumBinGroupsAvx2<1>(X, k, width, scale, freq, mag, phase);
+}
+#endif
 
 // ---- sampling a waveform on an even grid ---------------------------------------------------
 
@@ -113,10 +283,7 @@ inline float ValueAt(const Source<XT>& s, double t, std::size_t& j) {
 // the one before (so the search for a window's first sample starts from the previous window).
 class WindowSampler {
  public:
-  WindowSampler(const WaveSamples& w, double dtp, int count) : w_(w), dtp_(dtp), count_(std::size_t(count)) {
-    offsets_.resize(count_ + 1);
-    for (std::size_t k = 0; k <= count_; ++k) offsets_[k] = double(k) * dtp;
-  }
+  WindowSampler(const WaveSamples& w, double dtp, int count) : w_(w), dtp_(dtp), count_(std::size_t(count)) {}
 
   // Where the window starting at t0 lies: point k is y[k] + f (y[k+1] - y[k]). On an even record
   // at the grid's spacing y points into the record's own samples (f = 0 when the grid is those
@@ -131,8 +298,10 @@ class WindowSampler {
   }
 
   // The window's values in `out`.
-  void Take(double t0, float* out) {
-    const View v = Locate(t0, out);
+  void Take(double t0, float* out) { Fill(Locate(t0, out), out); }
+
+  // A located window's values in `out` (nothing to do when they were interpolated there).
+  void Fill(const View& v, float* out) const {
     if (v.y == out) return;
     if (v.f == 0) {
       std::copy_n(v.y, count_, out);
@@ -175,11 +344,19 @@ class WindowSampler {
   bool SameTime(float x, double t) const { return x == float(t); }
   bool SameTime(double x, double t) const { return std::fabs(x - t) <= 1e-9 * dtp_; }
 
-  // Every grid time t0 + k dtp (k < count) is the stored X at `first` + k. Counted, not and-ed,
-  // so that the check vectorises.
+  // Offset of grid point k from the window's start; computed where used (a table of a large
+  // window's offsets costs more to fill than the single transform it serves).
+  double Offset(std::size_t k) const { return double(k) * dtp_; }
+
+  // Every grid time t0 + k dtp (k < count) is the stored X at `first` + k.
   bool OwnSamples(const float* x, double t0) const {
+    std::size_t k = 0;
+#if VESK_CALC_X86
+    if (HasAvx2()) k = OwnSamplesAvx2(x, t0, dtp_, count_);
+    if (k == kMismatch) return false;
+#endif
     int bad = 0;
-    for (std::size_t k = 0; k < count_; ++k) bad += x[k] != float(t0 + offsets_[k]);
+    for (; k < count_; ++k) bad += x[k] != float(t0 + Offset(k));
     return bad == 0;
   }
   bool OwnSamples(const double* x, double t0) const { return Even(x, t0, count_, 1e-9 * dtp_); }
@@ -187,7 +364,7 @@ class WindowSampler {
   // x[k] = x0 + k dtp for k < points, within tol (a NaN time fails).
   bool Even(const float* x, double x0, std::size_t points, double tol) const {
     int bad = 0;
-    for (std::size_t k = 0; k < points; ++k) bad += !(std::fabs(double(x[k]) - x0 - offsets_[k]) <= tol);
+    for (std::size_t k = 0; k < points; ++k) bad += !(std::fabs(double(x[k]) - x0 - Offset(k)) <= tol);
     return bad == 0;
   }
   bool Even(const double* x, double x0, std::size_t points, double tol) const {
@@ -195,16 +372,17 @@ class WindowSampler {
 #if defined(__SSE2__)
     // Long records spend most of a sliding transform here; the compiler keeps this loop scalar.
     const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    const __m128d base = _mm_set1_pd(x0), limit = _mm_set1_pd(tol);
-    __m128d bad = _mm_setzero_pd();
+    const __m128d base = _mm_set1_pd(x0), limit = _mm_set1_pd(tol), step = _mm_set1_pd(dtp_), two = _mm_set1_pd(2.0);
+    __m128d bad = _mm_setzero_pd(), kv = _mm_setr_pd(0.0, 1.0);
     for (; k + 2 <= points; k += 2) {
-      const __m128d d = _mm_sub_pd(_mm_sub_pd(_mm_loadu_pd(x + k), base), _mm_loadu_pd(offsets_.data() + k));
+      const __m128d d = _mm_sub_pd(_mm_sub_pd(_mm_loadu_pd(x + k), base), _mm_mul_pd(kv, step));
       bad = _mm_or_pd(bad, _mm_cmpnle_pd(_mm_and_pd(d, abs), limit));
+      kv = _mm_add_pd(kv, two);
     }
     if (_mm_movemask_pd(bad) != 0) return false;
 #endif
     for (; k < points; ++k)
-      if (!(std::fabs(x[k] - x0 - offsets_[k]) <= tol)) return false;
+      if (!(std::fabs(x[k] - x0 - Offset(k)) <= tol)) return false;
     return true;
   }
 
@@ -224,24 +402,28 @@ class WindowSampler {
     if (j > 0 && j + cnt <= s.n && Even(s.x + (j - 1), double(s.x[j - 1]), cnt + 1, 1e-6 * dtp_))
       return {s.y + (j - 1), (t0 - double(s.x[j - 1])) / dtp_};
     std::size_t walk = j;
-    for (std::size_t k = 0; k < cnt; ++k) scratch[k] = ValueAt(s, t0 + offsets_[k], walk);
+    for (std::size_t k = 0; k < cnt; ++k) scratch[k] = ValueAt(s, t0 + Offset(k), walk);
     return {scratch, 0.0};
   }
 
   const WaveSamples& w_;
   double dtp_;
   std::size_t count_;
-  std::vector<double> offsets_;  // k dtp
   std::size_t hint_ = 0;
 };
 
-// Eight independent lanes so that the loops vectorise without reassociating a single sum.
+// Sixteen independent lanes so that the loops vectorise without reassociating a single sum
+// (and without waiting on one sum's additions).
 void PeakAndRms(const float* v, int count, float& peak, float& rms) {
-  float pk[8] = {};
-  double sq[8] = {};
+  constexpr int L = 16;
+  float pk[L] = {};
+  double sq[L] = {};
   int k = 0;
-  for (; k + 8 <= count; k += 8)
-    for (int l = 0; l < 8; ++l) {
+#if VESK_CALC_X86
+  if (HasAvx2()) k = PeakAndRmsAvx2(v, count, pk, sq);
+#endif
+  for (; k + L <= count; k += L)
+    for (int l = 0; l < L; ++l) {
       pk[l] = std::max(pk[l], std::fabs(v[k + l]));
       const double d = v[k + l];
       sq[l] += d * d;
@@ -252,7 +434,7 @@ void PeakAndRms(const float* v, int count, float& peak, float& rms) {
   }
   float p = 0;
   double sum = 0;
-  for (int l = 0; l < 8; ++l) {
+  for (int l = 0; l < L; ++l) {
     p = std::max(p, pk[l]);
     sum += sq[l];
   }
@@ -383,9 +565,20 @@ void SpectrumBins4(const float* X, int count, float bw, float magScale, float* f
 void SpectrumBins(const fftwf_complex* X, int H, float bw, float magScale, float dcScale, float* freq, float* mag,
                   float* phase) {
   int k = 0;
+#if VESK_CALC_X86
+  if (HasAvx512()) {
+    k = H & ~7;
+    SpectrumBinsAvx512(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+  } else if (HasAvx2()) {
+    k = H & ~7;
+    SpectrumBinsAvx2(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+  }
+#endif
 #if defined(__SSE2__)
-  k = H & ~3;
-  SpectrumBins4(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+  if (k == 0) {
+    k = H & ~3;
+    SpectrumBins4(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+  }
 #endif
   for (; k < H; ++k) {
     const float re = X[k][0], im = X[k][1];
@@ -545,11 +738,22 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
 
   if (!out.sliding) {
     Plan& plan = PlanFor(N);
-    WindowSampler(w, dtp, N).Take(ws, plan.in);
+    WindowSampler sampler(w, dtp, N);
+    const auto view = sampler.Locate(ws, plan.in);
+    // Unwindowed on the record's own samples: transform them in place of a copy (the plan keeps
+    // its input and the new-array call needs the plan's alignment).
+    float* own = const_cast<float*>(view.y);
+    const bool direct = !table && view.y != plan.in && view.f == 0 &&
+                        fftwf_alignment_of(own) == fftwf_alignment_of(plan.in);
+    if (!direct) sampler.Fill(view, plan.in);
     auto& s = out.spectrum;
-    PeakAndRms(plan.in, N, s.peak, s.windowRms);
-    applyWindow(plan.in);
-    fftwf_execute(plan.plan);
+    PeakAndRms(direct ? own : plan.in, N, s.peak, s.windowRms);
+    if (direct) {
+      fftwf_execute_dft_r2c(plan.plan, own, plan.out);
+    } else {
+      applyWindow(plan.in);
+      fftwf_execute(plan.plan);
+    }
     s.freq.resize(size_t(H));
     s.mag.resize(size_t(H));
     s.phase.resize(size_t(H));
