@@ -11,6 +11,10 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3
 )
+# scripts/walkthrough.sh: a virtual desktop, a window manager, input and screenshots.
+if [ "${1:-}" = "--desktop" ]; then
+  PACKAGES+=(xvfb xdotool x11-utils xclip imagemagick ghostscript openbox)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,452 @@
+#!/usr/bin/env bash
+# A new user's walk through the real viewer on a virtual desktop, with screenshots.
+#   scripts/walkthrough.sh OUTDIR [VESK32]
+# Starts Xvfb on a free display with a small window manager, runs vesk32 (default: build/release/vesk32,
+# else build-app/vesk32) with a private HOME and XDG folders (the user's settings stay untouched),
+# drives it with xdotool (menus by their mnemonics, dialogs by keys, mouse drags for zoom and
+# cursors) and saves a PNG after every step into OUTDIR. A manual tool: look at the pictures.
+# Needs Xvfb, xdotool, ImageMagick and openbox: `scripts/install-deps.sh --desktop`.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+[ $# -ge 1 ] || { echo "usage: $0 OUTDIR [VESK32]" >&2; exit 2; }
+OUT=$(realpath -m "$1")
+BIN=${2:-}
+if [ -z "$BIN" ]; then
+  for b in build/release/vesk32 build-app/vesk32; do [ -x "$b" ] && { BIN=$b; break; }; done
+fi
+[ -n "$BIN" ] && [ -x "$BIN" ] || { echo "no vesk32 built (give its path)" >&2; exit 2; }
+BIN=$(realpath "$BIN")
+DATA=${VESK_TESTDATA:-$ROOT/../shared/testdata}
+[ -d "$DATA" ] || DATA=/work/shared/testdata
+IMPORT=$(command -v import-im6.q16 || command -v import)
+CONVERT=$(command -v convert-im6.q16 || command -v convert)
+for t in Xvfb xdotool xdpyinfo "$IMPORT"; do
+  command -v "$t" >/dev/null || { echo "$t is missing: scripts/install-deps.sh --desktop" >&2; exit 2; }
+done
+mkdir -p "$OUT"
+LOG="$OUT/walkthrough.log"
+: >"$LOG"
+
+for n in $(seq 77 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+done
+export DISPLAY=":$n"
+PRIV=$(mktemp -d /tmp/vesk-walk.XXXXXX)
+export HOME="$PRIV/home" XDG_CONFIG_HOME="$PRIV/config" XDG_DATA_HOME="$PRIV/data" XDG_CACHE_HOME="$PRIV/cache"
+export XDG_RUNTIME_DIR="$PRIV/run"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+WORK="$PRIV/files"
+mkdir -p "$WORK"
+
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  sleep 0.5
+  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$PRIV"
+}
+trap cleanup EXIT
+
+Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >>"$LOG" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+if command -v openbox >/dev/null; then
+  openbox >>"$LOG" 2>&1 &
+  PIDS+=($!)
+  sleep 1
+fi
+
+STEP=0
+note() { echo "[$(date -u +%T)] $*" | tee -a "$LOG"; }
+shot() {
+  sleep "${SHOT_DELAY:-0.8}"
+  STEP=$((STEP + 1))
+  local f
+  f=$(printf '%s/%02d_%s.png' "$OUT" "$STEP" "$1")
+  # ImageMagick's import reads what the screen shows; xwd of the root window leaves dialogs black here.
+  "$IMPORT" -window root "$f"
+  note "shot $(basename "$f")"
+}
+key() { xdotool key --clearmodifiers --delay 120 "$@"; sleep 0.4; }
+typ() { xdotool type --clearmodifiers --delay 30 "$1"; sleep 0.3; }
+# Waits (up to $2 seconds) for a visible window whose title matches $1; prints its id.
+win() {
+  local id t=${2:-15}
+  for _ in $(seq $((t * 5))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  note "no window '$1' after ${t}s"
+  return 1
+}
+focus() { local id; id=$(win "$@") && xdotool windowactivate --sync "$id" 2>/dev/null; sleep 0.3; }
+gone() {
+  for _ in $(seq $((${2:-10} * 5))); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  note "window '$1' still open"
+  return 1
+}
+alive() {
+  if kill -0 "$VPID" 2>/dev/null; then return 0; fi
+  note "FAULT: vesk32 is gone"
+  shot vesk32_gone
+  exit 1
+}
+# Main window geometry: X Y W H.
+geom() {
+  local id
+  id=$(win '^VESK' 5) || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+# Mouse drag between two points given as fractions of the main window.
+drag() {
+  read -r gx gy gw gh < <(geom)
+  local x1=$((gx + gw * $1 / 100)) y1=$((gy + gh * $2 / 100)) x2=$((gx + gw * $3 / 100)) y2=$((gy + gh * $4 / 100))
+  xdotool mousemove "$x1" "$y1" mousedown 1
+  sleep 0.2
+  xdotool mousemove $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
+  sleep 0.2
+  xdotool mousemove "$x2" "$y2"
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
+}
+click() {
+  read -r gx gy gw gh < <(geom)
+  xdotool mousemove $((gx + gw * $1 / 100)) $((gy + gh * $2 / 100)) click "${3:-1}"
+  sleep 0.4
+}
+hover() {
+  read -r gx gy gw gh < <(geom)
+  xdotool mousemove $((gx + gw * $1 / 100)) $((gy + gh * $2 / 100))
+  sleep 0.4
+}
+menu() {  # menu mnemonic, then item keys
+  focus '^VESK' 5
+  key "alt+$1"
+  shift
+  [ $# -gt 0 ] && key "$@"
+}
+# Selects rows (0-based) of the focused multi-selection list: move with Ctrl, toggle with Ctrl+Space.
+pick() {
+  local at=0 r
+  key ctrl+Home
+  for r in "$@"; do
+    while [ "$at" -lt "$r" ]; do key ctrl+Down; at=$((at + 1)); done
+    key ctrl+space
+  done
+}
+# New Graph: the rows to show (a quoted list), then keys for the mode and options.
+graph_dialog() {
+  focus 'Plot Quantity Select' 10 || return 1
+  sleep 0.5
+  # shellcheck disable=SC2086
+  pick $1
+  shift
+  [ $# -gt 0 ] && key "$@"
+  return 0
+}
+# Clicks at fractions (percent) of the window whose title matches $1.
+dclick() {
+  local id
+  id=$(win "$1" 5) || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove $((X + WIDTH * $2 / 100)) $((Y + HEIGHT * $3 / 100)) click 1
+  sleep 0.4
+}
+tile() { menu w t; }
+# File/Open: the file type first (its first letters in the type list), then the path.
+open_file() {
+  menu f o
+  focus '^Open$' 10 || return 1
+  sleep 1
+  key Tab
+  typ "$2"
+  key shift+Tab ctrl+a
+  typ "$1"
+  [ -n "${3:-}" ] && shot "$3"
+  key Return
+  sleep 1
+}
+close_graphs() { menu w l; sleep 0.5; }
+
+# Rows of the curve lists once both records are loaded (sorted by name):
+# 0 Trip, 1 Va, 2 I1, 3 Breaker Open, 4 Vb, 5 I2, 6 Vc, 7 I3, 8 Ia, 9 I4, 10 Ib, 11 U1, 12 Ic ...
+COMTRADE="$DATA/comtrade/keating_1999.CFG"
+TREND="$DATA/pqdif/pypqdif_trend.pqd"
+MULTI="$DATA/pqdif/pypqdif_multi.pqd"
+[ -f examples/demo_fault.cfg ] || python3 scripts/make_demo.py
+
+note "display $DISPLAY, program $BIN, out $OUT"
+# (a) As the README starts it on a desktop: the demo record, whose load dialog opens at once.
+"$BIN" "$ROOT/examples/demo_fault.cfg" >>"$LOG" 2>&1 &
+VPID=$!
+PIDS+=($VPID)
+id=$(win '^VESK' 20) && xdotool windowmove "$id" 0 0 windowsize "$id" 1600 970
+focus '^Load ' 15
+shot start_load_dialog
+key alt+a
+shot load_all_selected
+key Return
+gone '^Load ' 10
+shot demo_loaded
+alive
+
+# Open a COMTRADE file of another producer through File/Open (type "IEEE COMTRADE").
+open_file "$COMTRADE" IEEE open_dialog
+focus '^Load ' 15
+shot comtrade_load_dialog
+key alt+a
+key Return
+gone '^Load ' 10
+shot comtrade_loaded
+alive
+
+# Superimposed graph of the three phase voltages of the demo record.
+menu g n
+graph_dialog "1 4 6"
+shot select_superimpose
+key Return
+sleep 1
+tile
+shot graph_superimposed
+alive
+
+# Zoom by dragging a rectangle, then the crosshair read-out and cursors A and B.
+drag 30 35 60 70
+shot graph_zoomed
+menu g c
+hover 45 50
+shot crosshair_readout
+click 40 50 1
+click 55 50 3
+shot cursors_ab
+# Zoom out of the cursors' range: they must keep their read-out and stay inside the plot.
+menu g c
+drag 20 30 34 75
+shot cursors_outside_zoom
+menu g a
+shot autoscale_back
+close_graphs
+
+# Stacked graphs, stacked axes, left-right axes.
+menu g n
+graph_dialog "1 4 6" alt+g
+shot select_stacked_graphs
+key Return
+sleep 1
+tile
+shot graph_stacked_graphs
+close_graphs
+menu g n
+graph_dialog "1 8 11" alt+x
+key Return
+sleep 1
+tile
+shot graph_stacked_axes
+close_graphs
+menu g n
+graph_dialog "1 8" alt+l
+key Return
+sleep 1
+tile
+shot graph_left_right
+close_graphs
+alive
+
+# The calculator: an FFT of Va (first list: Home, Down; the operation typed into its list).
+menu s v
+focus 'Vesk Calc' 10
+sleep 0.5
+shot calc_dialog
+dclick 'Vesk Calc' 30 25
+key Home Down
+dclick 'Vesk Calc' 75 30
+typ "FFT"
+shot calc_fft_chosen
+key Return
+sleep 2
+shot calc_after_do
+key Escape
+gone 'Vesk Calc' 5 || key Escape
+sleep 0.5
+shot calc_closed
+alive
+# From here the curve lists read: 0 Trip, 1 Va, 2 Va spectrum, 3 I1, 4 Breaker Open, 5 Vb, 6 I2, 7 Vc ...
+
+# The spectrum as bars with a harmonic grid.
+menu g n
+graph_dialog "2"
+key Return
+sleep 1
+tile
+shot graph_spectrum
+close_graphs
+
+# The spectrum on log-log axes, and its phase against magnitude on a polar grid.
+menu g n
+graph_dialog "2"
+key Tab Tab Tab Tab Tab Tab Tab Right Tab Right
+shot select_log_xy
+key Return
+sleep 1
+tile
+shot graph_log
+close_graphs
+menu g n
+graph_dialog "2"
+key Tab Tab Tab Tab
+typ "Ph"
+key Tab Tab space
+shot select_polar
+key Return
+sleep 1
+tile
+shot graph_polar
+close_graphs
+alive
+
+# Units: Va as a voltage in kV, with a graph open that must follow.
+menu g n
+graph_dialog "1"
+key Return
+sleep 1
+tile
+shot units_graph_before
+menu s u
+focus 'X vs Y Type Data Units' 10
+sleep 0.5
+# Positions in the dialog's client area: "Voltage,Volts,V", "kilo", "Apply", "Exit".
+key Home Down space
+dclick 'X vs Y Type Data Units' 64 53
+dclick 'X vs Y Type Data Units' 45 72
+shot units_kilo
+dclick 'X vs Y Type Data Units' 65 91
+sleep 0.5
+shot units_applied
+dclick 'X vs Y Type Data Units' 78 91
+gone 'X vs Y Type Data Units' 5 || key Escape
+shot units_graph_after
+close_graphs
+alive
+
+# Discard Vb while a graph shows Va and Vb: that graph closes, another one (Vc) stays.
+menu g n
+graph_dialog "7"
+key Return
+sleep 1
+menu g n
+graph_dialog "1 5"
+key Return
+sleep 1
+tile
+shot discard_graphs_before
+menu s d
+focus 'Discarded' 10
+sleep 0.5
+key Home Down Down Down Down Down space
+shot discard_dialog
+key Return
+sleep 1
+shot discard_done
+close_graphs
+alive
+
+# The PQDIF trend: a date axis.
+open_file "$TREND" PQ
+focus '^Load ' 15
+shot trend_load_dialog
+key alt+a
+key Return
+gone '^Load ' 10
+menu g n
+graph_dialog "" ctrl+End ctrl+space
+shot select_trend
+key Return
+sleep 1
+tile
+shot graph_trend
+close_graphs
+
+# Reopen from the recent-file list (File menu, entry 1).
+menu f 1
+sleep 1
+focus '^Load ' 10 && shot recent_reopen_load && key Escape
+sleep 0.5
+shot recent_reopened
+alive
+
+# A second copy with a file argument hands the file over and exits.
+"$BIN" "$COMTRADE" >>"$LOG" 2>&1 &
+SECOND=$!
+for _ in $(seq 50); do kill -0 "$SECOND" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$SECOND" 2>/dev/null; then
+  note "FAULT: the second copy still runs"
+  kill "$SECOND"
+else
+  wait "$SECOND"
+  note "second copy exited with $?"
+fi
+sleep 1
+focus '^Load ' 10 && shot second_copy_handover && key Escape
+shot second_copy_done
+alive
+
+# Graph output: Edit/Copy, export as SVG, PNG and PDF, print to a PDF file.
+menu g n
+graph_dialog "1 6"
+key Return
+sleep 1
+tile
+menu e c
+shot edit_copy
+if command -v xclip >/dev/null; then
+  note "clipboard types: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | tr '\n' ' ')"
+fi
+export_as() {
+  menu f e
+  focus 'Export Graph' 10 || return 1
+  sleep 1
+  key Tab
+  typ "$1"
+  key shift+Tab ctrl+a
+  typ "$WORK/graph"
+  shot "export_$2"
+  key Return
+  sleep 1.5
+}
+export_as SVG svg
+export_as PNG png
+export_as "PDF" pdf
+menu f p
+focus '^Print' 10 && {
+  sleep 1
+  shot print_dialog
+  key Return
+  sleep 3
+}
+shot end
+for f in "$WORK"/graph.svg "$WORK"/graph.png "$WORK"/graph.pdf "$HOME"/print.pdf; do
+  if [ -s "$f" ]; then
+    note "written: $(basename "$f") $(stat -c %s "$f") bytes"
+    case "$f" in
+      *.pdf) gs -q -dNOPAUSE -dBATCH -sDEVICE=png16m -r100 -sOutputFile="$OUT/file_$(basename "$f" .pdf)_pdf.png" "$f" >/dev/null 2>&1 ;;
+      *.svg) "$CONVERT" "$f" "$OUT/file_graph_svg.png" >/dev/null 2>&1 ;;
+      *.png) cp "$f" "$OUT/file_graph_png.png" ;;
+    esac
+    cp "$f" "$OUT/"
+  else
+    note "FAULT: $f was not written"
+  fi
+done
+menu f x
+sleep 2
+kill -0 "$VPID" 2>/dev/null && note "FAULT: vesk32 still running after File/Exit" || note "vesk32 ended"
+note "done: $STEP screenshots in $OUT"
