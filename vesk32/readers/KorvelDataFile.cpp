@@ -48,16 +48,6 @@ std::uint16_t KorvelDataFile::TimePrefix() const {
   return kPrefixNone;
 }
 
-CurveNames KorvelDataFile::NamesOf(const StepVariable& v) const {
-  CurveNames n;
-  n.name1 = v.first;
-  n.name2 = v.second;
-  n.name3 = ClassLabel(v.cls);
-  n.source = SourceName();
-  n.typeLabel = "WAVE";
-  return n;
-}
-
 void KorvelDataFile::Decorate(PlotableStackObject& curve) const {
   for (const std::string& t : titles_) curve.AddComment(t);
 }

@@ -19,7 +19,6 @@ class KorvelDataFile : public TimeStepDataFile {
   std::string ClassLabel(std::uint32_t cls) const override { return cls == 1 ? "Voltage" : "Current"; }
   std::uint16_t ClassQuantity(std::uint32_t cls) const override;
   std::int64_t DefaultEnd() const override { return std::int64_t(total_) - 1; }
-  CurveNames NamesOf(const StepVariable& v) const override;
   std::uint16_t TimePrefix() const override;
   std::vector<std::pair<std::string, std::string>> Facts() const override;
 

@@ -41,7 +41,7 @@ class TimeStepDataFile : public DataFile {
   virtual std::string ClassLabel(std::uint32_t cls) const = 0;
   virtual std::uint16_t ClassQuantity(std::uint32_t cls) const = 0;
   // The curve names of a variable.
-  virtual CurveNames NamesOf(const StepVariable& v) const;
+  CurveNames NamesOf(const StepVariable& v) const;
   // Prefix code of the time axis for the maximum time.
   virtual std::uint16_t TimePrefix() const;
 
