@@ -409,5 +409,104 @@ TEST(OptionModels, SamplingValidation) {
   EXPECT_EQ(f.sections, 4);
 }
 
+// Long transforms show their progress (and only they), and a cancel leaves no result, no message
+// and the stack as it was; the calculator then works as before.
+TEST_F(CalcFixture, LongTransformsShowProgressAndCancelCleanly) {
+  const std::uint32_t n = 200000;  // 26 s at 7680 Hz
+  stack.AddCurve(Sine("LONG", 10.0, n, true));
+  auto spectrum = Sine("IA", 1.0)->FFT(options.fft);  // 64 bins of one cycle
+  spectrum->SetNames("", "DERIVED", "SPEC1", "", "", "", "SPEC");
+  stack.AddCurve(std::move(spectrum));
+  struct Case {
+    const char* what;
+    int op;
+    const char* first;
+    const char* text;
+    void (*configure)(CalcOptions&);
+  };
+  const Case cases[] = {
+      {"sliding FFT", kOpFFT, "LONG", "Computing sliding FFT...",
+       [](CalcOptions& o) {
+         o.fft.fftType = 1;
+         o.fft.step = float(2 / 7680.0);
+         o.fft.item = 1;
+       }},
+      {"filter", kOpFilter, "LONG", "Filtering...",
+       [](CalcOptions& o) { o.filter = FilterParams{kFilterBandPass, 50, 500, 12}; }},
+      {"DFT", kOpDFT, "LONG", "Computing DFT...",
+       [](CalcOptions& o) {
+         o.dft.cycles = 100;
+         o.dft.lastHarmonic = 10;
+       }},
+      {"IDFT", kOpIDFT, "SPEC1", "Computing inverse DFT...", [](CalcOptions& o) { o.idft.cycles = 2000; }},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string suffix(1, char('0' + index++));
+    options = CalcOptions{};
+    c.configure(options);
+    const std::size_t before = stack.size();
+    rm = RecordingMessenger{};
+    rm.cancelAtPosition = 0;  // the first update
+    {
+      CalcModel m(stack, options);
+      m.SelectOperation(c.op);
+      m.SelectFirst(RowOf(m, c.first));
+      m.names[1] = "cancel" + suffix;
+      EXPECT_FALSE(m.Do());
+    }
+    EXPECT_EQ(stack.size(), before);
+    EXPECT_TRUE(rm.messages.empty()) << (rm.messages.empty() ? "" : rm.messages[0].text);
+    EXPECT_EQ(rm.progressBegins, 1);
+    EXPECT_EQ(rm.progressEnds, 1);
+    EXPECT_EQ(rm.progressTitle, "VESK Progress Indicator");
+    EXPECT_EQ(rm.progressText, c.text);
+
+    // Not cancelled: the same result as the operation gives where progress is never shown.
+    rm = RecordingMessenger{};
+    CalcModel m(stack, options);
+    m.SelectOperation(c.op);
+    m.SelectFirst(RowOf(m, c.first));
+    m.names[1] = "done" + suffix;
+    ASSERT_TRUE(m.Do());
+    EXPECT_EQ(stack.size(), before + 1);
+    EXPECT_EQ(rm.progressBegins, 1);
+    EXPECT_EQ(rm.progressEnds, 1);
+    EXPECT_GT(rm.lastProgress, 0u);
+    const auto* got = dynamic_cast<const PlotableStackObject*>(m.LastResult());
+    ASSERT_NE(got, nullptr);
+    StderrMessenger quiet;
+    ScopedMessenger plain(quiet);
+    const StackObject* source = nullptr;
+    for (std::size_t i = 0; i < stack.size() && !source; ++i)
+      if (stack.at(i)->name1.str() == c.first) source = stack.at(i);
+    ASSERT_NE(source, nullptr);
+    std::unique_ptr<StackObject> direct;
+    switch (c.op) {
+      case kOpFFT: direct = source->FFT(options.fft); break;
+      case kOpDFT: direct = source->DFT(options.dft); break;
+      case kOpIDFT: direct = source->IDFT(options.idft); break;
+      default:
+        direct = source->Filter(options.filter.type, options.filter.f1, options.filter.f2, options.filter.sections);
+    }
+    const auto* want = dynamic_cast<const PlotableStackObject*>(direct.get());
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(got->y->samples, want->y->samples);
+    EXPECT_GT(got->y->samples.size(), 100u);
+  }
+
+  // Short work shows no progress at all.
+  rm = RecordingMessenger{};
+  options = CalcOptions{};
+  options.fft.fftType = 1;
+  CalcModel m(stack, options);
+  m.SelectOperation(kOpFFT);
+  m.SelectFirst(RowOf(m, "IA"));
+  m.names[1] = "short";
+  ASSERT_TRUE(m.Do());
+  EXPECT_EQ(rm.progressBegins, 0);
+}
+
 }  // namespace
 }  // namespace vesk

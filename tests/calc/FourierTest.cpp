@@ -433,11 +433,13 @@ TEST(Fourier, IdftRebuildsTheSignal) {
   // A DC bin alone gives a constant.
   std::vector<float> f = {0, 60, 120}, a = {1, 0, 0}, ph = {0, 0, 0};
   auto dc = IDFTSpectrum(f, a, ph, 1, IDFTParams{});
-  ASSERT_EQ(dc.y.size(), 256u);  // 2 cycles at 128 points per cycle
-  for (float v : dc.y) EXPECT_NEAR(v, 1.0, 1e-6);
+  ASSERT_TRUE(dc);
+  ASSERT_EQ(dc->y.size(), 256u);  // 2 cycles at 128 points per cycle
+  for (float v : dc->y) EXPECT_NEAR(v, 1.0, 1e-6);
   auto dcOnly = IDFTSpectrum(std::vector<float>{0}, std::vector<float>{1}, std::vector<float>{0}, -1, IDFTParams{});
-  ASSERT_FALSE(dcOnly.y.empty());
-  for (float v : dcOnly.y) EXPECT_NEAR(v, 1.0, 1e-6);
+  ASSERT_TRUE(dcOnly);
+  ASSERT_FALSE(dcOnly->y.empty());
+  for (float v : dcOnly->y) EXPECT_NEAR(v, 1.0, 1e-6);
 
   // FFT then IDFT (cosine series) returns the record.
   auto rec = Harmonics(60, {{1, 10.0, 0.4}, {3, 2.0, -1.0}}, 1.0 / 7680, 300);
@@ -449,16 +451,18 @@ TEST(Fourier, IdftRebuildsTheSignal) {
   ip.series = 0;
   const auto& s = spec->spectrum;
   auto back = IDFTSpectrum(s.freq, s.mag, s.phase, s.fundamentalBin, ip);
-  ASSERT_EQ(back.y.size(), 128u);
-  for (std::size_t k = 0; k < back.y.size(); ++k) {
-    EXPECT_NEAR(back.x[k], k / 7680.0, 1e-9);
-    EXPECT_NEAR(back.y[k], rec.y[k], 1e-3) << k;
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->y.size(), 128u);
+  for (std::size_t k = 0; k < back->y.size(); ++k) {
+    EXPECT_NEAR(back->x[k], k / 7680.0, 1e-9);
+    EXPECT_NEAR(back->y[k], rec.y[k], 1e-3) << k;
   }
   // The sine series of the same bins is shifted by a quarter period of each harmonic.
   ip.series = 1;
   auto sine = IDFTSpectrum(std::vector<float>{0, 60}, std::vector<float>{0, float(1 / std::sqrt(2.0))},
                            std::vector<float>{0, 0}, 1, ip);
-  for (std::size_t k = 0; k < sine.y.size(); ++k) EXPECT_NEAR(sine.y[k], std::sin(2 * kPi * 60 * sine.x[k]), 1e-5);
+  ASSERT_TRUE(sine);
+  for (std::size_t k = 0; k < sine->y.size(); ++k) EXPECT_NEAR(sine->y[k], std::sin(2 * kPi * 60 * sine->x[k]), 1e-5);
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ TEST(Filters, ZeroPhaseResponses) {
   for (const auto& c : cases) {
     auto in = Tone(c.freq, 1.0, 0.7, dt, n);
     auto out = FilterSamples(in, dt, c.params);
-    ASSERT_EQ(out.size(), n);
-    auto [amp, phase] = Measure(out, c.freq, dt);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->size(), n);
+    auto [amp, phase] = Measure(*out, c.freq, dt);
     EXPECT_NEAR(amp, c.gain, c.tol) << c.what;
     if (c.gain > 0.4) {
       EXPECT_NEAR(std::remainder(phase - 0.7, 2 * kPi), 0.0, 2e-3) << c.what << " (zero phase)";

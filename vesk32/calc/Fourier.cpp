@@ -19,6 +19,7 @@
 #include <numbers>
 
 #include "vesk32/calc/SignalOps.h"
+#include "vesk32/calc/WorkProgress.h"
 #include "vesk32/stack/Messenger.h"
 
 namespace vesk::calc {
@@ -245,6 +246,56 @@ __attribute__((target("avx2"))) void SpectrumBinsAvx2(const float* X, int count,
   for (; k + 32 <= count; k += 32) SpectrumBinGroupsAvx2<4>(X, k, width, scale, freq, mag, phase);
   for (; k + 8 <= count; k += 8) SpectrumBinGroupsAvx2<1>(X, k, width, scale, freq, mag, phase);
 }
+
+// |x[k] - x0 - k dtp| <= tol for k below points rounded down to 4: the index reached, or
+// kMismatch when a point is off (or NaN).
+__attribute__((target("avx2"))) std::size_t EvenAvx2(const double* x, double x0, double dtp, double tol,
+                                                     std::size_t points) {
+  const __m256d abs = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  const __m256d base = _mm256_set1_pd(x0), limit = _mm256_set1_pd(tol), step = _mm256_set1_pd(dtp),
+                four = _mm256_set1_pd(4.0);
+  __m256d bad = _mm256_setzero_pd(), kv = _mm256_setr_pd(0, 1, 2, 3);
+  std::size_t k = 0;
+  for (; k + 4 <= points; k += 4) {
+    const __m256d d = _mm256_sub_pd(_mm256_sub_pd(_mm256_loadu_pd(x + k), base), _mm256_mul_pd(kv, step));
+    bad = _mm256_or_pd(bad, _mm256_cmp_pd(_mm256_and_pd(d, abs), limit, _CMP_NLE_UQ));
+    kv = _mm256_add_pd(kv, four);
+  }
+  return _mm256_movemask_pd(bad) != 0 ? kMismatch : k;
+}
+
+// The eight-lane bodies of Dot2 and Dot4 over count rounded down to 8 (lane sums out).
+__attribute__((target("avx2"))) int Dot2Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
+                                             float* ai) {
+  __m256 r = _mm256_setzero_ps(), i = _mm256_setzero_ps();
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256 a = _mm256_loadu_ps(v + k);
+    r = _mm256_add_ps(r, _mm256_mul_ps(a, _mm256_loadu_ps(twr + k)));
+    i = _mm256_add_ps(i, _mm256_mul_ps(a, _mm256_loadu_ps(twi + k)));
+  }
+  _mm256_storeu_ps(ar, r);
+  _mm256_storeu_ps(ai, i);
+  return k;
+}
+__attribute__((target("avx2"))) int Dot4Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
+                                             float* ai, float* br, float* bi) {
+  __m256 r0 = _mm256_setzero_ps(), i0 = _mm256_setzero_ps(), r1 = _mm256_setzero_ps(), i1 = _mm256_setzero_ps();
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256 a = _mm256_loadu_ps(v + k), b = _mm256_loadu_ps(v + k + 1);
+    const __m256 wr = _mm256_loadu_ps(twr + k), wi = _mm256_loadu_ps(twi + k);
+    r0 = _mm256_add_ps(r0, _mm256_mul_ps(a, wr));
+    i0 = _mm256_add_ps(i0, _mm256_mul_ps(a, wi));
+    r1 = _mm256_add_ps(r1, _mm256_mul_ps(b, wr));
+    i1 = _mm256_add_ps(i1, _mm256_mul_ps(b, wi));
+  }
+  _mm256_storeu_ps(ar, r0);
+  _mm256_storeu_ps(ai, i0);
+  _mm256_storeu_ps(br, r1);
+  _mm256_storeu_ps(bi, i1);
+  return k;
+}
 #endif
 
 // ---- sampling a waveform on an even grid ---------------------------------------------------
@@ -369,6 +420,12 @@ class WindowSampler {
   }
   bool Even(const double* x, double x0, std::size_t points, double tol) const {
     std::size_t k = 0;
+    // A window off the record's times fails at its first point: no need to check the rest.
+    if (points > 0 && !(std::fabs(x[0] - x0) <= tol)) return false;
+#if VESK_CALC_X86
+    if (HasAvx2()) k = EvenAvx2(x, x0, dtp_, tol, points);
+    if (k == kMismatch) return false;
+#endif
 #if defined(__SSE2__)
     // Long records spend most of a sliding transform here; the compiler keeps this loop scalar.
     const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
@@ -447,6 +504,9 @@ void Dot2(const float* __restrict v, const float* __restrict twr, const float* _
           float& im) {
   float ar[8] = {}, ai[8] = {};
   int k = 0;
+#if VESK_CALC_X86
+  if (HasAvx2()) k = Dot2Avx2(v, twr, twi, count, ar, ai);
+#endif
   for (; k + 8 <= count; k += 8)
     for (int l = 0; l < 8; ++l) {
       ar[l] += v[k + l] * twr[k + l];
@@ -468,6 +528,9 @@ void Dot4(const float* __restrict v, const float* __restrict twr, const float* _
           float& im0, float& re1, float& im1) {
   float ar[8] = {}, ai[8] = {}, br[8] = {}, bi[8] = {};
   int k = 0;
+#if VESK_CALC_X86
+  if (HasAvx2()) k = Dot4Avx2(v, twr, twi, count, ar, ai, br, bi);
+#endif
   for (; k + 8 <= count; k += 8)
     for (int l = 0; l < 8; ++l) {
       ar[l] += v[k + l] * twr[k + l];
@@ -792,7 +855,11 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   }
   Plan* plan = item == kItemFormFactor ? &PlanFor(N) : nullptr;
   WindowSampler sampler(w, dtp, N);
+  // Progress every so many windows (about 2^18 points), so that its calls cost nothing.
+  WorkProgress progress("Computing sliding FFT...", std::uint64_t(K), std::uint64_t(K) * std::uint64_t(N));
+  const long every = std::max(1L, long((1 << 18) / N));
   for (long i = 0; i < K; ++i) {
+    if (i % every == 0 && !progress.Update(std::uint64_t(i))) return std::nullopt;
     const double t0 = ws + double(i) * step;
     tr.x[size_t(i)] = t0 + T / 2;
     float* v = plan ? plan->in : buf.data();
@@ -914,7 +981,9 @@ std::optional<DFTOutcome> DFTWave(const WaveSamples& w, const DFTParams& p) {
   s.freq.resize(B);
   s.mag.resize(B);
   s.phase.resize(B);
+  WorkProgress progress("Computing DFT...", B, std::uint64_t(B) * M);
   for (std::size_t k = 0; k < B; ++k) {
+    if (!progress.Update(k)) return std::nullopt;
     const double omega = 2.0 * std::numbers::pi * double(k) * binWidth;
     const auto c = SingleBinDFT(seg, dt, omega);
     const double mag = std::abs(c) * (k == 0 ? 1.0 : std::numbers::sqrt2) / W;
@@ -931,8 +1000,8 @@ std::optional<DFTOutcome> DFTWave(const WaveSamples& w, const DFTParams& p) {
   return out;
 }
 
-WaveData IDFTSpectrum(std::span<const float> f, std::span<const float> a, std::span<const float> ph,
-                      int fundamentalBin, const IDFTParams& params) {
+std::optional<WaveData> IDFTSpectrum(std::span<const float> f, std::span<const float> a, std::span<const float> ph,
+                                     int fundamentalBin, const IDFTParams& params) {
   WaveData out;
   const std::size_t B = std::min({f.size(), a.size(), ph.size()});
   if (B == 0) return out;
@@ -951,7 +1020,9 @@ WaveData IDFTSpectrum(std::span<const float> f, std::span<const float> a, std::s
   std::vector<double> acc(Np, 0.0);
   const bool sine = params.series != 0;
   for (std::size_t k = 0; k < Np; ++k) out.x[k] = double(k) * dt;
+  WorkProgress progress("Computing inverse DFT...", B, std::uint64_t(B) * Np);
   for (std::size_t h = 0; h < B; ++h) {
+    if (!progress.Update(h)) return std::nullopt;
     if (f[h] == 0) {
       for (auto& v : acc) v += a[h];
       continue;

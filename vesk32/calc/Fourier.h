@@ -64,7 +64,8 @@ struct FFTOutcome {
 int FFTCycles(const WaveSamples& wave, const FFTParams& params);
 
 // The FFT operation on a waveform. Shows its messages (time step, too few points, sliding step)
-// through the current messenger; nullopt when refused.
+// through the current messenger; nullopt when refused, or when the user cancelled the progress
+// of a long sliding FFT (then without a message).
 std::optional<FFTOutcome> FFTWave(const WaveSamples& wave, const FFTParams& params);
 
 struct DFTOutcome {
@@ -72,6 +73,7 @@ struct DFTOutcome {
   int cycles = 0;
   float fundamental = 0;  // the fundamental used (estimated when asked for)
 };
+// nullopt when refused (with a message) or cancelled during a long transform (without).
 std::optional<DFTOutcome> DFTWave(const WaveSamples& wave, const DFTParams& params);
 
 // Fundamental frequency estimate (Hz, to 0.1 Hz) from three sign changes of the 120 Hz low-passed
@@ -83,7 +85,8 @@ struct WaveData {
   std::vector<float> y;
 };
 // Synthesises a waveform from spectrum bins. fundamentalBin < 0 when the spectrum has none.
-WaveData IDFTSpectrum(std::span<const float> freq, std::span<const float> mag, std::span<const float> phase,
+// nullopt when the user cancelled a long synthesis.
+std::optional<WaveData> IDFTSpectrum(std::span<const float> freq, std::span<const float> mag, std::span<const float> phase,
                       int fundamentalBin, const IDFTParams& params);
 
 }  // namespace vesk::calc

@@ -4,18 +4,27 @@
 #include <cmath>
 #include <numbers>
 
+#include "vesk32/calc/WorkProgress.h"
 #include "vesk32/stack/Messenger.h"
 
 namespace vesk::calc {
 namespace {
 
+// Progress of a filter counted in passes over the record (one pass per section and direction).
+struct PassProgress {
+  WorkProgress* progress = nullptr;
+  std::uint64_t done = 0;
+  bool Next() { return !progress || progress->Update(++done); }
+};
+
 // Runs the cascade over `buf` in place, forwards when `forward`, otherwise from the end to the
-// start (the same as reversing, filtering and reversing back).
-void RunCascade(std::vector<double>& buf, const std::vector<ButterworthSection>& sections, bool highPass,
-                bool forward) {
+// start (the same as reversing, filtering and reversing back). False when cancelled.
+bool RunCascade(std::vector<double>& buf, const std::vector<ButterworthSection>& sections, bool highPass,
+                bool forward, PassProgress& passes) {
   const std::size_t n = buf.size();
   const double sign = highPass ? -2.0 : 2.0;
   for (const auto& s : sections) {
+    if (!passes.Next()) return false;
     const double a = s.a, b = s.b, c = s.c;
     double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -29,15 +38,22 @@ void RunCascade(std::vector<double>& buf, const std::vector<ButterworthSection>&
       cell = v;
     }
   }
+  return true;
 }
 
-std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections, bool highPass) {
+std::optional<std::vector<float>> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections,
+                                            bool highPass, PassProgress& passes) {
   if (sections <= 0) return std::vector<float>(samples.begin(), samples.end());
   auto design = DesignButterworth(highPass, fc, dt, sections);
   std::vector<double> buf(samples.begin(), samples.end());
-  RunCascade(buf, design, highPass, false);
-  RunCascade(buf, design, highPass, true);
+  if (!RunCascade(buf, design, highPass, false, passes) || !RunCascade(buf, design, highPass, true, passes))
+    return std::nullopt;
   return std::vector<float>(buf.begin(), buf.end());
+}
+
+std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections, bool highPass) {
+  PassProgress none;
+  return *ZeroPhase(samples, dt, fc, sections, highPass, none);
 }
 
 // In-place radix-2 complex FFT in double precision (forward: e^-j). The build's FFTW is single
@@ -182,24 +198,31 @@ std::vector<float> ZeroPhaseHighPass(std::span<const float> samples, double dt, 
   return ZeroPhase(samples, dt, fc, sections, true);
 }
 
-std::vector<float> FilterSamples(std::span<const float> samples, double dt, const FilterParams& p) {
+std::optional<std::vector<float>> FilterSamples(std::span<const float> samples, double dt, const FilterParams& p) {
+  const bool twoFilters = p.type == kFilterBandPass || p.type == kFilterBandReject;
+  const std::uint64_t total = std::uint64_t(std::max(p.sections, 0)) * (twoFilters ? 4 : 2);
+  WorkProgress progress("Filtering...", total, total * samples.size());
+  PassProgress passes{&progress};
   switch (p.type) {
     case kFilterLowPass:
-      return ZeroPhaseLowPass(samples, dt, p.f1, p.sections);
+      return ZeroPhase(samples, dt, p.f1, p.sections, false, passes);
     case kFilterBandPass: {
-      auto h = ZeroPhaseHighPass(samples, dt, p.f2, p.sections);
-      for (std::size_t i = 0; i < h.size(); ++i) h[i] = samples[i] - h[i];
-      return ZeroPhaseHighPass(h, dt, p.f1, p.sections);
+      auto h = ZeroPhase(samples, dt, p.f2, p.sections, true, passes);
+      if (!h) return std::nullopt;
+      for (std::size_t i = 0; i < h->size(); ++i) (*h)[i] = samples[i] - (*h)[i];
+      return ZeroPhase(*h, dt, p.f1, p.sections, true, passes);
     }
     case kFilterBandReject: {
-      auto low = ZeroPhaseLowPass(samples, dt, p.f1, p.sections);
-      auto high = ZeroPhaseHighPass(samples, dt, p.f2, p.sections);
-      for (std::size_t i = 0; i < low.size(); ++i) low[i] += high[i];
+      auto low = ZeroPhase(samples, dt, p.f1, p.sections, false, passes);
+      if (!low) return std::nullopt;
+      auto high = ZeroPhase(samples, dt, p.f2, p.sections, true, passes);
+      if (!high) return std::nullopt;
+      for (std::size_t i = 0; i < low->size(); ++i) (*low)[i] += (*high)[i];
       return low;
     }
     case kFilterHighPass:
     default:
-      return ZeroPhaseHighPass(samples, dt, p.f1, p.sections);
+      return ZeroPhase(samples, dt, p.f1, p.sections, true, passes);
   }
 }
 

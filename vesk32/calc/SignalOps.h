@@ -25,8 +25,8 @@ std::vector<float> ZeroPhaseLowPass(std::span<const float> samples, double dt, d
 std::vector<float> ZeroPhaseHighPass(std::span<const float> samples, double dt, double fc, int sections);
 
 // The Filter operation: high pass at F1, low pass at F1, band pass F1..F2, band reject F1..F2
-// (low pass at F1 plus high pass at F2).
-std::vector<float> FilterSamples(std::span<const float> samples, double dt, const FilterParams& params);
+// (low pass at F1 plus high pass at F2). nullopt when the user cancelled a long filter.
+std::optional<std::vector<float>> FilterSamples(std::span<const float> samples, double dt, const FilterParams& params);
 
 // Trapezoidal auto correlation for lags 0..n-1 with step h. nullopt when the user cancelled.
 std::optional<std::vector<float>> AutoCorrelate(std::span<const float> y, double h);

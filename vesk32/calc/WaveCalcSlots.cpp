@@ -98,7 +98,9 @@ std::unique_ptr<StackObject> WaveStackObject::Filter(int type, double f1, double
   double dt = 0;
   if (!TimeStep(*this, dt)) return nullptr;
   FilterParams p{type, f1, f2, sections};
-  return WithY(*this, calc::FilterSamples(y->samples, dt, p));
+  auto out = calc::FilterSamples(y->samples, dt, p);
+  if (!out) return nullptr;  // cancelled
+  return WithY(*this, std::move(*out));
 }
 
 std::unique_ptr<StackObject> WaveStackObject::WindowFunction(int window) const {
@@ -166,9 +168,12 @@ std::unique_ptr<StackObject> WaveStackObject::TimeShift(double shift) const {
 }
 
 std::unique_ptr<StackObject> SpectrumStackObject::IDFT(const IDFTParams& params) const {
-  auto w = calc::IDFTSpectrum(x->samples, y->samples, z ? std::span<const float>(z->samples) : std::span<const float>(),
-                              fundamentalBin, params);
-  if (!z) w = calc::IDFTSpectrum(x->samples, y->samples, std::vector<float>(pointCount, 0.0f), fundamentalBin, params);
+  // A spectrum without phases synthesises with phase 0.
+  const std::vector<float> noPhase(z ? 0 : pointCount, 0.0f);
+  auto out = calc::IDFTSpectrum(x->samples, y->samples, z ? std::span<const float>(z->samples) : noPhase,
+                                fundamentalBin, params);
+  if (!out) return nullptr;  // cancelled
+  auto& w = *out;
   auto r = std::make_unique<WaveStackObject>(std::uint32_t(w.x.size()), units[1].quantityId);
   for (std::size_t i = 0; i < w.x.size(); ++i) r->x->samples[i] = float(w.x[i]);
   r->y->samples = std::move(w.y);
