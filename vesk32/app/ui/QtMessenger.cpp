@@ -64,6 +64,7 @@ void QtMessenger::ProgressBegin(std::string_view title, std::string_view text, s
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
   progress_->setValue(0);
+  sinceEvents_.invalidate();
 }
 
 void QtMessenger::ProgressSetText(std::string_view text) {
@@ -72,10 +73,15 @@ void QtMessenger::ProgressSetText(std::string_view text) {
 
 bool QtMessenger::ProgressUpdate(std::uint64_t position) {
   if (!progress_) return true;
+  if (progress_->wasCanceled()) return false;
+  // Work may report far more often than a person can see: repaint and take input (the Cancel
+  // button) at most every 50 ms, so that progress costs the work nothing.
+  if (sinceEvents_.isValid() && sinceEvents_.elapsed() < 50 && position < range_) return true;
   if (position > range_) position = range_;
-  progress_->setValue(int(position / std::uint64_t(scale_)));
   // The work runs on this thread: let the windows paint and the Cancel button be pressed.
+  progress_->setValue(int(position / std::uint64_t(scale_)));
   QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  sinceEvents_.start();
   return !progress_->wasCanceled();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's Messenger: message boxes over the main window, the desktop beep and a progress
 // dialog with Cancel that keeps the windows painting while long work runs.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
@@ -29,6 +30,7 @@ class QtMessenger : public Messenger {
   QPointer<QProgressDialog> progress_;
   std::uint64_t range_ = 0;
   int scale_ = 1;  // positions are divided by this to fit the dialog's int range
+  QElapsedTimer sinceEvents_;  // since events were last processed during progress
 };
 
 }  // namespace vesk
