@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -17,6 +20,7 @@
 
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/IniStore.h"
+#include "vesk32/app/ui/QtMessenger.h"
 #include "vesk32/app/ui/ViewerCommands.h"
 #include "vesk32/calc/ui/CalcOptionDlgs.h"
 #include "vesk32/calc/ui/ExpressionDlg.h"
@@ -375,6 +379,70 @@ class StackDialogsTest : public QObject {
     QCOMPARE(ws.stack().size(), std::size_t(1));
     QCOMPARE(ws.stack().at(0)->name1.str(), std::string("b"));
     QVERIFY(!RunStackDialogCommand(cmd::kOpen, context));  // not ours
+  }
+
+  // A long sliding FFT from the dialog shows the progress window; its Cancel stops the work,
+  // nothing is added, no message follows and the dialog goes on working.
+  void calculatorSlidingFftCancelsFromProgressWindow() {
+    CurveStack stack;
+    AddSine(stack, "long", 100.0, 300000);  // 3 million samples
+    CalcOptions options;
+    options.fft.fftType = 1;
+    options.fft.step = 1e-4f;  // a window per sample: several seconds of work
+    options.fft.item = 1;
+    CVeskCalcDialog dlg(stack, nullptr, options);
+    dlg.show();
+    QtMessenger messenger(&dlg);
+    ScopedMessenger scoped(messenger);
+
+    bool pressed = false;
+    QStringList captions;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(w);
+        if (!progress || !progress->isVisible() || pressed) continue;
+        captions << progress->windowTitle() << progress->labelText();
+        for (auto* button : progress->findChildren<QPushButton*>())
+          if (button->text() == QStringLiteral("Cancel")) {
+            button->click();
+            pressed = true;
+          }
+      }
+      // Any message box would wait for a click: record it and close it.
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          captions << QStringLiteral("message: ") + box->text();
+          box->reject();
+        }
+    });
+    timer.start();
+
+    Child<QListWidget>(dlg, 1086)->setCurrentRow(kOpFFT);
+    Pick(Child<CStackListBox>(dlg, 1084), {0});
+    Child<QLineEdit>(dlg, 1051)->setText(QStringLiteral("slide"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(Child<QPushButton>(dlg, 1060), Qt::LeftButton);
+    timer.stop();
+    QVERIFY(pressed);
+    QCOMPARE(captions.mid(0, 2), (QStringList{QStringLiteral("VESK Progress Indicator"),
+                                              QStringLiteral("Computing sliding FFT...")}));
+    QCOMPARE(captions.size(), 2);  // no message box after the cancel
+    QVERIFY(clock.elapsed() < 20000);
+    QCOMPARE(stack.size(), std::size_t(1));
+    QVERIFY(!dlg.model().LastResult());
+    QVERIFY(!messenger.progressDialog());
+
+    // The calculator still works: a short operation on the same curve.
+    Child<QListWidget>(dlg, 1086)->setCurrentRow(kOpNegate);
+    Pick(Child<CStackListBox>(dlg, 1084), {0});
+    Child<QLineEdit>(dlg, 1051)->setText(QStringLiteral("neg"));
+    QTest::mouseClick(Child<QPushButton>(dlg, 1060), Qt::LeftButton);
+    QCOMPARE(stack.size(), std::size_t(2));
+    QVERIFY(dlg.model().LastResult());
+    dlg.hide();
   }
 
   void calculatorCommandAddsToWorkspaceStack() {

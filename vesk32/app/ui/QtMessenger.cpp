@@ -59,7 +59,9 @@ void QtMessenger::ProgressBegin(std::string_view title, std::string_view text, s
   while (range_ / std::uint64_t(scale_) > std::uint64_t(INT_MAX)) scale_ *= 2;
   progress_ = new QProgressDialog(Q(text), QObject::tr("Cancel"), 0, int(range_ / std::uint64_t(scale_)), owner_);
   progress_->setWindowTitle(Q(title));
-  progress_->setWindowModality(Qt::WindowModal);
+  // The work runs on this thread while events are processed: no other window (a dialog over the
+  // main window included) may start more work or change the data meanwhile.
+  progress_->setWindowModality(Qt::ApplicationModal);
   progress_->setMinimumDuration(300);
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
