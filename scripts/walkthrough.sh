@@ -373,6 +373,14 @@ key Return
 sleep 1
 tile
 shot graph_trend
+# Read-out and cursors on a date axis: times of day, differences in seconds.
+menu g c
+hover 50 50
+shot trend_crosshair
+click 30 50 1
+click 70 50 3
+shot trend_cursors
+menu g c
 close_graphs
 
 # Reopen from the recent-file list (File menu, entry 1).
