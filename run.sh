@@ -14,7 +14,7 @@ if [ $# -gt 0 ]; then
 fi
 cmake --build --preset release --target vesk vesk32 >/dev/null
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/release/vesk32 -n examples/demo_fault.cfg
+  exec build/release/vesk32 examples/demo_fault.cfg
 fi
 cat <<'MSG'
 No desktop display here, so the viewer cannot open its window. On a desktop, start it with
