@@ -235,6 +235,44 @@ __attribute__((target("avx512f"))) void SpectrumBinsAvx512(const float* X, int c
   }
   if (k < count) SpectrumBinsAvx2(X + 2 * k, count - k, bw, magScale, freq + k, mag + k, phase + k);
 }
+
+// OwnSamplesAvx2 sixteen at a time.
+__attribute__((target("avx512f"))) std::size_t OwnSamplesAvx512(const float* x, double t0, double dtp,
+                                                                std::size_t count) {
+  const __m512d base = _mm512_set1_pd(t0), step = _mm512_set1_pd(dtp), sixteen = _mm512_set1_pd(16.0);
+  __m512d k0 = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), k1 = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m256 lo = _mm512_cvtpd_ps(_mm512_add_pd(base, _mm512_mul_pd(k0, step)));
+    const __m256 hi = _mm512_cvtpd_ps(_mm512_add_pd(base, _mm512_mul_pd(k1, step)));
+    const __m512 grid =
+        _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(lo)), _mm256_castps_pd(hi), 1));
+    if (_mm512_cmp_ps_mask(_mm512_loadu_ps(x + k), grid, _CMP_NEQ_UQ) != 0) return kMismatch;
+    k0 = _mm512_add_pd(k0, sixteen);
+    k1 = _mm512_add_pd(k1, sixteen);
+  }
+  return k;
+}
+
+// PeakAndRmsAvx2 with one register per eight lanes of sums.
+__attribute__((target("avx512f"))) int PeakAndRmsAvx512(const float* v, int count, float* pk, double* sq) {
+  const __m512i absMask = _mm512_set1_epi32(0x7fffffff);
+  __m512 p = _mm512_setzero_ps();
+  __m512d s0 = _mm512_setzero_pd(), s1 = _mm512_setzero_pd();
+  int k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m512 a = _mm512_loadu_ps(v + k);
+    p = _mm512_max_ps(_mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(a), absMask)), p);
+    const __m512d d0 = _mm512_cvtps_pd(_mm512_castps512_ps256(a));
+    const __m512d d1 = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(a), 1)));
+    s0 = _mm512_add_pd(s0, _mm512_mul_pd(d0, d0));
+    s1 = _mm512_add_pd(s1, _mm512_mul_pd(d1, d1));
+  }
+  _mm512_storeu_ps(pk, p);
+  _mm512_storeu_pd(sq, s0);
+  _mm512_storeu_pd(sq + 8, s1);
+  return k;
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -403,7 +441,10 @@ class WindowSampler {
   bool OwnSamples(const float* x, double t0) const {
     std::size_t k = 0;
 #if VESK_CALC_X86
-    if (HasAvx2()) k = OwnSamplesAvx2(x, t0, dtp_, count_);
+    if (HasAvx512())
+      k = OwnSamplesAvx512(x, t0, dtp_, count_);
+    else if (HasAvx2())
+      k = OwnSamplesAvx2(x, t0, dtp_, count_);
     if (k == kMismatch) return false;
 #endif
     int bad = 0;
@@ -477,7 +518,10 @@ void PeakAndRms(const float* v, int count, float& peak, float& rms) {
   double sq[L] = {};
   int k = 0;
 #if VESK_CALC_X86
-  if (HasAvx2()) k = PeakAndRmsAvx2(v, count, pk, sq);
+  if (HasAvx512())
+    k = PeakAndRmsAvx512(v, count, pk, sq);
+  else if (HasAvx2())
+    k = PeakAndRmsAvx2(v, count, pk, sq);
 #endif
   for (; k + L <= count; k += L)
     for (int l = 0; l < L; ++l) {
