@@ -55,9 +55,10 @@ Plan& PlanFor(int n) {
     p->n = n;
     p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
     p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n / 2 + 1)));
-    // Measuring pays off from moderate sizes on; small plans are chosen by estimate. The input
-    // is kept intact so that a record's own samples can be transformed where they lie.
-    const unsigned flags = (n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE) | FFTW_PRESERVE_INPUT;
+    // Measuring pays off from moderate sizes on; small plans are chosen by estimate. A real-to-
+    // complex plan keeps its input by default, so a record's own samples can be transformed where
+    // they lie (no flag added: the plan then matches any other plan of the size in the process).
+    const unsigned flags = n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;
     p->plan = fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags);
     slot = std::move(p);
   }
@@ -254,14 +255,17 @@ __attribute__((target("avx512f"))) std::size_t OwnSamplesAvx512(const float* x, 
   return k;
 }
 
-// PeakAndRmsAvx2 with one register per eight lanes of sums.
-__attribute__((target("avx512f"))) int PeakAndRmsAvx512(const float* v, int count, float* pk, double* sq) {
+// PeakAndRmsAvx2 with one register per eight lanes of sums; copies the values to `copy` too
+// when given (one pass over a window that is also to be transformed).
+__attribute__((target("avx512f"))) int PeakAndRmsAvx512(const float* v, int count, float* pk, double* sq,
+                                                        float* copy) {
   const __m512i absMask = _mm512_set1_epi32(0x7fffffff);
   __m512 p = _mm512_setzero_ps();
   __m512d s0 = _mm512_setzero_pd(), s1 = _mm512_setzero_pd();
   int k = 0;
   for (; k + 16 <= count; k += 16) {
     const __m512 a = _mm512_loadu_ps(v + k);
+    if (copy) _mm512_storeu_ps(copy + k, a);
     p = _mm512_max_ps(_mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(a), absMask)), p);
     const __m512d d0 = _mm512_cvtps_pd(_mm512_castps512_ps256(a));
     const __m512d d1 = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(a), 1)));
@@ -512,17 +516,22 @@ class WindowSampler {
 
 // Sixteen independent lanes so that the loops vectorise without reassociating a single sum
 // (and without waiting on one sum's additions).
-void PeakAndRms(const float* v, int count, float& peak, float& rms) {
+// With `copy`, the values are also copied there.
+void PeakAndRms(const float* v, int count, float& peak, float& rms, float* copy = nullptr) {
   constexpr int L = 16;
   float pk[L] = {};
   double sq[L] = {};
   int k = 0;
 #if VESK_CALC_X86
-  if (HasAvx512())
-    k = PeakAndRmsAvx512(v, count, pk, sq);
-  else if (HasAvx2())
+  if (HasAvx512()) {
+    k = PeakAndRmsAvx512(v, count, pk, sq, copy);
+    if (copy) std::copy(v + k, v + count, copy + k);
+    copy = nullptr;
+  } else if (HasAvx2()) {
     k = PeakAndRmsAvx2(v, count, pk, sq);
+  }
 #endif
+  if (copy) std::copy_n(v, count, copy);
   for (; k + L <= count; k += L)
     for (int l = 0; l < L; ++l) {
       pk[l] = std::max(pk[l], std::fabs(v[k + l]));
@@ -848,13 +857,21 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
     WindowSampler sampler(w, dtp, N);
     const auto view = sampler.Locate(ws, plan.in);
     // Unwindowed on the record's own samples: transform them in place of a copy (the plan keeps
-    // its input and the new-array call needs the plan's alignment).
+    // its input). Only where they are aligned as FFTW's own arrays: its vector code runs far
+    // slower on samples that are merely 16-byte aligned, and a copy costs less than that.
     float* own = const_cast<float*>(view.y);
     const bool direct = !table && view.y != plan.in && view.f == 0 &&
-                        fftwf_alignment_of(own) == fftwf_alignment_of(plan.in);
-    if (!direct) sampler.Fill(view, plan.in);
+                        fftwf_alignment_of(own) == fftwf_alignment_of(plan.in) &&
+                        reinterpret_cast<std::uintptr_t>(own) % 64 == reinterpret_cast<std::uintptr_t>(plan.in) % 64;
     auto& s = out.spectrum;
-    PeakAndRms(direct ? own : plan.in, N, s.peak, s.windowRms);
+    if (direct) {
+      PeakAndRms(own, N, s.peak, s.windowRms);
+    } else if (view.y != plan.in && view.f == 0) {
+      PeakAndRms(view.y, N, s.peak, s.windowRms, plan.in);  // the copy made in the same pass
+    } else {
+      sampler.Fill(view, plan.in);
+      PeakAndRms(plan.in, N, s.peak, s.windowRms);
+    }
     if (direct) {
       fftwf_execute_dft_r2c(plan.plan, own, plan.out);
     } else {
