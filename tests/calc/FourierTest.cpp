@@ -5,7 +5,9 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "vesk32/calc/Fourier.h"
@@ -116,6 +118,42 @@ TEST(Fourier, SingleFFTMatchesDirectTransformOfItsPoints) {
       const auto got = std::polar(double(s.mag[size_t(b)]), double(s.phase[size_t(b)]));
       ASSERT_NEAR(std::abs(got - std::polar(mag, std::arg(acc))), 0.0, tol) << "bin " << b;
     }
+  }
+}
+
+// Samples that lie aligned as the transform's own arrays are transformed where they lie, others
+// are copied first: the spectrum must not depend on where in memory the record happens to be.
+TEST(Fourier, SingleFFTIsTheSameAtEveryAlignmentOfTheSamples) {
+  constexpr int n = 4096;
+  constexpr double dt = 1.0 / 7680;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::vector<float> values(n), times(n);
+  for (int i = 0; i < n; ++i) {
+    values[size_t(i)] = u(rng);
+    times[size_t(i)] = float(i * dt);
+  }
+  FFTParams p;
+  p.fundamental = float(1.0 / (n * dt));
+  RecordingMessenger rm;
+  ScopedMessenger scope(rm);
+  std::vector<float> buffer(n + 64);
+  std::optional<FFTOutcome> first;
+  for (std::size_t offset = 0; offset < 16; ++offset) {  // every float position in 64 bytes
+    std::fill(buffer.begin(), buffer.end(), 1e30f);
+    std::copy(values.begin(), values.end(), buffer.begin() + long(offset));
+    const WaveSamples w{times, {}, std::span<const float>(buffer).subspan(offset, n)};
+    auto out = FFTWave(w, p);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(std::equal(buffer.begin() + long(offset), buffer.begin() + long(offset) + n, values.begin()))
+        << "the samples were changed, offset " << offset;
+    if (!first) {
+      first = std::move(out);
+      continue;
+    }
+    EXPECT_EQ(out->spectrum.mag, first->spectrum.mag) << "offset " << offset;
+    EXPECT_EQ(out->spectrum.phase, first->spectrum.phase) << "offset " << offset;
+    EXPECT_EQ(out->spectrum.windowRms, first->spectrum.windowRms) << "offset " << offset;
   }
 }
 
