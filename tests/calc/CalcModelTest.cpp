@@ -44,10 +44,17 @@ struct CalcFixture : ::testing::Test {
     stack.AddCurve(Sine("IA", 100.0));
     stack.AddCurve(Sine("IB", 50.0));
   }
+  // The row of the curve named `name1`; a read curve before the results derived from it (they
+  // carry its first name too).
   int RowOf(const CalcModel& m, const char* name1) {
-    for (std::size_t i = 0; i < m.FirstList().size(); ++i)
-      if (m.FirstList()[i]->name1.str() == name1) return int(i);
-    return -1;
+    int derived = -1;
+    for (std::size_t i = 0; i < m.FirstList().size(); ++i) {
+      const StackObject* c = m.FirstList()[i];
+      if (c->name1.str() != name1) continue;
+      if (c->source.str() != "DERIVED") return int(i);
+      if (derived < 0) derived = int(i);
+    }
+    return derived;
   }
 };
 
@@ -156,6 +163,18 @@ TEST_F(CalcFixture, DoNamesAddsAndRefuses) {
   ASSERT_NE(w, nullptr);
   EXPECT_FLOAT_EQ(w->y->samples[32], 2.5f * dynamic_cast<PlotableStackObject*>(stack.at(1))->y->samples[32]);
   EXPECT_TRUE(rm.messages.empty());
+
+  // After a Do the list is refilled, and the operand whose names the boxes hold stays selected
+  // (IB is not the first row, so a first-row selection would be another curve).
+  ASSERT_GE(m.FirstSelection(), 0);
+  EXPECT_EQ(m.FirstList()[std::size_t(m.FirstSelection())]->name1.str(), "IB");
+  EXPECT_EQ(m.names[0], "IB");
+  m.names[1] = "x3";
+  m.constantText = "3";
+  ASSERT_TRUE(m.Do());
+  w = dynamic_cast<WaveStackObject*>(m.LastResult());
+  ASSERT_NE(w, nullptr);
+  EXPECT_FLOAT_EQ(w->y->samples[32], 3.0f * dynamic_cast<PlotableStackObject*>(stack.at(1))->y->samples[32]);
 }
 
 TEST_F(CalcFixture, OptionsButtonAndWriteBacks) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include "vesk32/calc/ui/StackDialogCommands.h"
 #include "vesk32/calc/ui/VeskCalcDlg.h"
 #include "vesk32/graphs/PreferencesModel.h"
+#include "vesk32/graphs/ui/GraphCommands.h"
+#include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/graphs/ui/PreferencesDlg.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/Messenger.h"
@@ -130,11 +133,11 @@ class StackDialogsTest : public QObject {
     QVERIFY(wave->name2.str().empty());  // operands never change
     QCOMPARE(first->RowCount(), 3);      // the list shows the result
 
-    // The list starts again at its first row (a spectrum: no FFT). The waveform again with
+    // The refilled list keeps the operand whose names the boxes hold. The waveform again with
     // the same names: refused with the unique-name message, nothing added.
-    QCOMPARE(first->SelectedRow(), 0);
-    QVERIFY(!doButton->isEnabled());
-    Pick(first, {1});
+    QCOMPARE(first->SelectedRow(), 1);
+    QCOMPARE(Child<QLineEdit>(dlg, 1050)->text(), QStringLiteral("b wave"));
+    QVERIFY(doButton->isEnabled());
     Child<QLineEdit>(dlg, 1051)->setText(QStringLiteral("fft"));
     QTest::mouseClick(doButton, Qt::LeftButton);
     QCOMPARE(stack.size(), std::size_t(3));
@@ -320,6 +323,30 @@ class StackDialogsTest : public QObject {
     QTest::mouseClick(Child<QPushButton>(dlg, 1081), Qt::LeftButton);
     QCOMPARE(rec.beeps.size(), beeps + 1);
     QCOMPARE(changed.size(), std::size_t(1));
+  }
+
+  void unitsApplyRetitlesOpenGraphsAtOnce() {
+    Workspace ws;
+    RecordingMessenger rec;
+    ScopedMessenger scoped(rec);
+    AddSine(ws.stack(), "v");
+    QMdiArea area;
+    ViewerContext context{nullptr, &area, &ws};
+    OpenGraphWindow(GraphRequest{{0}, 0}, context);
+    GraphWindow* graph = ActiveGraphWindow(&area);
+    QVERIFY(graph);
+    const auto yTitle = [&] { return graph->document().BuildPlan().yAxes.at(0).title; };
+    QVERIFY(yTitle().find("(V)") != std::string::npos);
+    std::string titleAfterApply;
+    SetStackDialogRunner([&](QDialog& d) {
+      Pick(Child<CStackListBox>(d, 1010), {0});
+      Child<QRadioButton>(d, 1027)->click();  // kilo
+      QTest::mouseClick(Child<QPushButton>(d, 1081), Qt::LeftButton);
+      titleAfterApply = yTitle();  // the dialog is still open
+      return int(QDialog::Rejected);
+    });
+    QVERIFY(RunStackDialogCommand(cmd::kUnits, context));
+    QVERIFY2(titleAfterApply.find("(kV)") != std::string::npos, titleAfterApply.c_str());
   }
 
   void baseQuantitiesPerUnitizeOnTyping() {

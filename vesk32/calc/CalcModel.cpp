@@ -302,6 +302,10 @@ bool CalcModel::Do() {
   const bool added = stack_.AddCurve(std::move(result), true);
   lastResult_ = added ? raw : nullptr;
   FillFirst();
+  // The refilled list keeps the operand just used selected: the name boxes still hold its names,
+  // and a first row of another curve beside them would name the next result after the wrong curve.
+  for (std::size_t i = 0; i < first_.size(); ++i)
+    if (first_[i] == a) firstSel_ = int(i);
   if (mode_ == 1) FillSecond();
   performed_ = true;
   return added;
