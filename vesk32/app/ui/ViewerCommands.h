@@ -2,6 +2,8 @@
 // The seam between the main frame's backend and the subsystems that bring their own windows:
 // the stack and calculator dialogs, and the graph windows. The backend hands every command it
 // does not handle itself to these functions, in this order, until one takes it.
+#include <vector>
+
 #include "vesk32/app/QuickGraphPlan.h"
 
 class QWidget;
@@ -9,6 +11,7 @@ class QMdiArea;
 
 namespace vesk {
 
+class StackObject;
 class Workspace;
 
 // What a command needs from the frame: a parent for dialogs, the area that holds document
@@ -35,5 +38,11 @@ void OpenGraphWindow(const GraphRequest& request, ViewerContext& context);
 //   Q_INVOKABLE bool redrawIfShows(const QVariantList& curves);
 // (each entry a quintptr holding a StackObject*), redraws itself when it shows any of them and
 // returns whether it did.
+
+// After a curve's names, units or bases changed, every document window that shows one of
+// `curves` builds its texts and scales again: windows offer
+//   Q_INVOKABLE bool curvesChanged(const QVariantList& curves);
+// (vesk32/app/ui/WorkspaceViewerBackend.cpp).
+void NotifyCurvesChanged(QMdiArea* documents, const std::vector<StackObject*>& curves);
 
 }  // namespace vesk

@@ -180,6 +180,19 @@ bool WorkspaceViewerBackend::PasteCsvText(const std::string&) {
 
 void WorkspaceViewerBackend::OpenGraph(const GraphRequest& graph) { OpenGraphWindow(graph, context_); }
 
+void NotifyCurvesChanged(QMdiArea* documents, const std::vector<StackObject*>& curves) {
+  if (!documents || curves.empty()) return;
+  QVariantList list;
+  for (StackObject* c : curves) list << QVariant::fromValue(quintptr(c));
+  for (QMdiSubWindow* sub : documents->subWindowList()) {
+    QWidget* w = sub->widget();
+    if (!w || w->metaObject()->indexOfMethod("curvesChanged(QVariantList)") < 0) continue;
+    bool shown = false;
+    QMetaObject::invokeMethod(w, "curvesChanged", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
+                              Q_ARG(QVariantList, list));
+  }
+}
+
 int WorkspaceViewerBackend::RedrawDocuments(const RefreshedCurves& curves) {
   if (!context_.documents) return 0;
   QVariantList list;
@@ -200,18 +213,6 @@ void WorkspaceViewerBackend::DocumentCloser::CloseDocumentsUsing(const StackObje
   CloseDocumentsShowing(context_.documents, curve);
 }
 
-void WorkspaceViewerBackend::CurvesChanged() {
-  if (!context_.documents) return;
-  QVariantList list;
-  for (StackObject* c : ws_.stack().Snapshot()) list << QVariant::fromValue(quintptr(c));
-  for (QMdiSubWindow* sub : context_.documents->subWindowList()) {
-    QWidget* w = sub->widget();
-    if (!w || w->metaObject()->indexOfMethod("curvesChanged(QVariantList)") < 0) continue;
-    bool shown = false;
-    QMetaObject::invokeMethod(w, "curvesChanged", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
-                              Q_ARG(QVariantList, list));
-  }
-}
 
 QWidget* WorkspaceViewerBackend::ViewAsText(const std::string& path) {
   return OpenFileViewer(context_.documents, QString::fromStdString(path));
@@ -223,10 +224,7 @@ bool WorkspaceViewerBackend::RunCommand(unsigned id) {
     ws_.RefreshFromDisk();
     return true;
   }
-  if (RunStackDialogCommand(id, context_)) {
-    if (id == cmd::kUnits || id == cmd::kBaseQuantities) CurvesChanged();
-    return true;
-  }
+  if (RunStackDialogCommand(id, context_)) return true;
   if (RunGraphCommand(id, context_)) return true;
   UnavailableViewerBackend().RunCommand(id);  // says plainly that the command is not available
   return false;

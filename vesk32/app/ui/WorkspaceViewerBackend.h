@@ -77,8 +77,6 @@ class WorkspaceViewerBackend : public ViewerBackend {
     ViewerContext& context_;
   };
 
-  // Tells every document window that the curves' units or bases may have changed.
-  void CurvesChanged();
   void PullSettings();
   void PushSettings();
   int RedrawDocuments(const RefreshedCurves& curves);

@@ -26,11 +26,10 @@ StackDialogRunner& Runner() {
 
 int Run(QDialog& dlg) { return Runner() ? Runner()(dlg) : dlg.exec(); }
 
-// Documents that show a curve whose units or bases changed are drawn again.
-std::function<void(StackObject&)> RedrawHook(Workspace& ws) {
-  return [&ws](StackObject& c) {
-    if (ws.redrawDocuments) ws.redrawDocuments(RefreshedCurves{&c});
-  };
+// Documents that show a curve whose units or bases were applied build their axis titles and
+// scales again at once (a plain redraw would keep the old unit in the titles).
+std::function<void(StackObject&)> ChangedHook(const ViewerContext& context) {
+  return [documents = context.documents](StackObject& c) { NotifyCurvesChanged(documents, {&c}); };
 }
 
 }  // namespace
@@ -66,12 +65,12 @@ bool RunStackDialogCommand(unsigned id, ViewerContext& context) {
       return true;
     }
     case cmd::kUnits: {
-      CUnitsDialog dlg(stack, RedrawHook(ws), context.frame);
+      CUnitsDialog dlg(stack, ChangedHook(context), context.frame);
       Run(dlg);
       return true;
     }
     case cmd::kBaseQuantities: {
-      CPerUnitDialog dlg(stack, RedrawHook(ws), context.frame);
+      CPerUnitDialog dlg(stack, ChangedHook(context), context.frame);
       Run(dlg);
       return true;
     }
