@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -108,6 +110,31 @@ TEST_F(ChartRender, LineSitsAtItsValueWithGapAndTrigger) {
       blue += Near(img.pixel(tx, yy), kBlue) || Near(img.pixel(tx - 1, yy), kBlue) ? 1 : 0;
     EXPECT_GT(blue, 0.5 * r.height());  // dashed
   }
+}
+
+TEST_F(ChartRender, LongTitleShrinksThenElidesInsteadOfLosingBothEnds) {
+  // A curve title as long as the viewer builds them: centred and clipped at full size, the chart
+  // would show neither its source nor its end.
+  const QString title = "trend_gap>VOLTAGE-gaplog(Va RMS-10 min NONE)(2023-11-14 22:13:20)";
+  struct Case {
+    double width;
+    bool whole;  // fits once the font is smaller
+  };
+  for (const Case c : {Case{624, true}, Case{500, true}, Case{144, false}}) {
+    SCOPED_TRACE(c.width);
+    QFont font;
+    const QString shown = ChartRenderer::TitleAsDrawn(title, c.width, &font);
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(shown), c.width);
+    EXPECT_GE(font.pixelSize(), 9);
+    EXPECT_TRUE(shown.startsWith("trend_gap>"));
+    EXPECT_EQ(shown == title, c.whole) << shown.toStdString();
+  }
+  // A title that fits keeps the full-size font, line by line.
+  QFont wide, full;
+  EXPECT_EQ(ChartRenderer::TitleAsDrawn("Bus voltages\nFeeder 12", 624, &wide), "Bus voltages\nFeeder 12");
+  ChartRenderer::TitleAsDrawn(title, 4000, &full);
+  EXPECT_EQ(wide.pixelSize(), full.pixelSize());
+  EXPECT_GT(full.pixelSize(), 9);
 }
 
 // The min/max drawing of a dense curve must cover, in every pixel column, what drawing every

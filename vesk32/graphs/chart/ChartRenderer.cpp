@@ -225,6 +225,36 @@ void DrawMarker(QPainter& p, Marker marker, QPointF c, double r) {
 
 int LineCount(const QString& s) { return static_cast<int>(s.count(QLatin1Char('\n'))) + 1; }
 
+// A title wider than the chart gets a smaller font (down to a readable 9 px) rather than losing
+// both of its ends to the clip; what still does not fit is elided at its end.
+void FitTitleFont(QFont& font, const QString& title, double width) {
+  double widest = 0;
+  {
+    const QFontMetricsF fm(font);
+    for (const QString& line : title.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+  }
+  if (widest <= width || widest <= 0) return;
+  int px = std::max(9, static_cast<int>(std::floor(font.pixelSize() * width / widest)));
+  if (px >= font.pixelSize()) return;
+  font.setPixelSize(px);
+  // Glyph widths do not scale exactly with the size: step down while a line is still too wide.
+  auto tooWide = [&] {
+    const QFontMetricsF fm(font);
+    for (const QString& line : title.split(QLatin1Char('\n')))
+      if (fm.horizontalAdvance(line) > width) return true;
+    return false;
+  };
+  while (px > 9 && tooWide()) font.setPixelSize(--px);
+}
+
+QString ElideLines(const QString& text, const QFont& font, double width) {
+  const QFontMetricsF fm(font);
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    if (fm.horizontalAdvance(line) > width) line = fm.elidedText(line, Qt::ElideRight, width);
+  return lines.join(QLatin1Char('\n'));
+}
+
 // ---- layout ------------------------------------------------------------------------------------
 
 struct LegendItem {
@@ -259,9 +289,10 @@ Frame BuildFrame(const ChartModel& m, const QRectF& bounds) {
   Frame f;
   ChartLayout& L = f.layout;
   L.bounds = bounds;
-  const QFontMetricsF fm(f.fonts.normal), ftm(f.fonts.title), fsm(f.fonts.small);
   double top = bounds.top() + kMargin, bottom = bounds.bottom() - kMargin;
   double left = bounds.left() + kMargin, right = bounds.right() - kMargin;
+  FitTitleFont(f.fonts.title, m.title, right - left);
+  const QFontMetricsF fm(f.fonts.normal), ftm(f.fonts.title), fsm(f.fonts.small);
 
   if (!m.title.isEmpty()) {
     const double h = ftm.height() * LineCount(m.title);
@@ -870,7 +901,9 @@ void DrawBars3D(QPainter& p, const ChartModel& m, const Frame& f) {
 }
 
 void DrawTexts(QPainter& p, const ChartModel& m, const Frame& f) {
-  if (!m.title.isEmpty()) DrawText(p, f.titleRect, Qt::AlignCenter, m.title, m.colors.text, f.fonts.title);
+  if (!m.title.isEmpty())
+    DrawText(p, f.titleRect, Qt::AlignCenter, ElideLines(m.title, f.fonts.title, f.titleRect.width()), m.colors.text,
+             f.fonts.title);
   for (std::size_t i = 0; i < f.subtitleRects.size(); ++i) {
     const SubtitleLine& line = m.subtitles[i];
     const QRectF& r = f.subtitleRects[i];
@@ -1007,6 +1040,13 @@ ZoomRanges ChartRenderer::ZoomRect(const ChartModel& model, const ChartLayout& l
     z.y.push_back({static_cast<int>(i), std::min(lo, hi), std::max(lo, hi)});
   }
   return z;
+}
+
+QString ChartRenderer::TitleAsDrawn(const QString& title, double width, QFont* font) {
+  QFont f = Fonts{}.title;
+  FitTitleFont(f, title, width);
+  if (font) *font = f;
+  return ElideLines(title, f, width);
 }
 
 }  // namespace vesk::chart

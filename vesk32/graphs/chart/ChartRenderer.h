@@ -74,6 +74,10 @@ class ChartRenderer {
                                            QPointF layoutPoint);
   // Data ranges of a mouse-dragged rectangle (layout units): X and every Y axis of the area under it.
   static ZoomRanges ZoomRect(const ChartModel& model, const ChartLayout& layout, const QRectF& rect);
+  // The title as it is drawn across `width` layout units: a title too wide for the chart gets a
+  // smaller font (down to 9 px) and what still does not fit is elided at its end. `font` (when
+  // given) receives the font used.
+  static QString TitleAsDrawn(const QString& title, double width, QFont* font = nullptr);
 };
 
 }  // namespace vesk::chart
