@@ -87,6 +87,18 @@ class GraphWindowTest : public QObject {
     return w;
   }
 
+  // The first curve's graph in crosshair mode with cursor A at 250 ms (a peak of 10) and B at
+  // 750 ms (a trough of -10).
+  GraphWindow* OpenWithCursors() {
+    GraphWindow* w = OpenFirst();
+    if (!w) return nullptr;
+    RunGraphCommand(cmd::kCrosshair, context_);
+    GraphView* v = w->view();
+    QTest::mouseClick(v, Qt::LeftButton, {}, At(v, 0.25, 10));
+    QTest::mouseClick(v, Qt::RightButton, {}, At(v, 0.75, -10));
+    return w;
+  }
+
   // A widget point of data (x seconds, y) on the first Y axis. The axis shows time in its display
   // unit (milliseconds for these curves), read from the second sample.
   static double Unit(GraphView* v) { return v->model()->subsets.at(0).data->X(1) / 0.025; }
@@ -164,12 +176,9 @@ class GraphWindowTest : public QObject {
   }
 
   void cursorsGiveTheirDifferences() {
-    GraphWindow* w = OpenFirst();
+    GraphWindow* w = OpenWithCursors();
     QVERIFY(w);
-    RunGraphCommand(cmd::kCrosshair, context_);
     GraphView* v = w->view();
-    QTest::mouseClick(v, Qt::LeftButton, {}, At(v, 0.25, 10));
-    QTest::mouseClick(v, Qt::RightButton, {}, At(v, 0.75, -10));
     QVERIFY(v->cursor(0).set && v->cursor(1).set);
     QVERIFY(std::fabs(v->cursor(0).x - 250) < 1e-3);  // float samples
     QVERIFY(std::fabs(v->cursor(1).x - 750) < 1e-3);
@@ -181,12 +190,9 @@ class GraphWindowTest : public QObject {
   }
 
   void cursorsOutsideAZoomKeepTheirValuesAndStayInThePlot() {
-    GraphWindow* w = OpenFirst();
+    GraphWindow* w = OpenWithCursors();
     QVERIFY(w);
-    RunGraphCommand(cmd::kCrosshair, context_);
     GraphView* v = w->view();
-    QTest::mouseClick(v, Qt::LeftButton, {}, At(v, 0.25, 10));
-    QTest::mouseClick(v, Qt::RightButton, {}, At(v, 0.75, -10));
     QVERIFY(v->CursorInView(0) && v->CursorInView(1));
     const QString before = v->CursorText();
     QVERIFY2(before.contains(QStringLiteral("A: X = 250, Y = 10")), qPrintable(before));

@@ -45,4 +45,8 @@ void OpenGraphWindow(const GraphRequest& request, ViewerContext& context);
 // (vesk32/app/ui/WorkspaceViewerBackend.cpp).
 void NotifyCurvesChanged(QMdiArea* documents, const std::vector<StackObject*>& curves);
 
+// Calls the invokable `method` (e.g. "closeIfShows") with `curves` on every document window that
+// offers it; the number of windows that answered true.
+int AskDocuments(QMdiArea* documents, const char* method, const std::vector<const StackObject*>& curves);
+
 }  // namespace vesk

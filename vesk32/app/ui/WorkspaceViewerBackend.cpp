@@ -180,33 +180,29 @@ bool WorkspaceViewerBackend::PasteCsvText(const std::string&) {
 
 void WorkspaceViewerBackend::OpenGraph(const GraphRequest& graph) { OpenGraphWindow(graph, context_); }
 
-void NotifyCurvesChanged(QMdiArea* documents, const std::vector<StackObject*>& curves) {
-  if (!documents || curves.empty()) return;
+int AskDocuments(QMdiArea* documents, const char* method, const std::vector<const StackObject*>& curves) {
+  if (!documents || curves.empty()) return 0;
   QVariantList list;
-  for (StackObject* c : curves) list << QVariant::fromValue(quintptr(c));
+  for (const StackObject* c : curves) list << QVariant::fromValue(quintptr(c));
+  const QByteArray signature = QByteArray(method) + "(QVariantList)";
+  int answered = 0;
   for (QMdiSubWindow* sub : documents->subWindowList()) {
     QWidget* w = sub->widget();
-    if (!w || w->metaObject()->indexOfMethod("curvesChanged(QVariantList)") < 0) continue;
-    bool shown = false;
-    QMetaObject::invokeMethod(w, "curvesChanged", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
-                              Q_ARG(QVariantList, list));
+    if (!w || w->metaObject()->indexOfMethod(signature.constData()) < 0) continue;
+    bool yes = false;
+    QMetaObject::invokeMethod(w, method, Qt::DirectConnection, Q_RETURN_ARG(bool, yes), Q_ARG(QVariantList, list));
+    answered += yes ? 1 : 0;
   }
+  return answered;
+}
+
+void NotifyCurvesChanged(QMdiArea* documents, const std::vector<StackObject*>& curves) {
+  AskDocuments(documents, "curvesChanged", std::vector<const StackObject*>(curves.begin(), curves.end()));
 }
 
 int WorkspaceViewerBackend::RedrawDocuments(const RefreshedCurves& curves) {
-  if (!context_.documents) return 0;
-  QVariantList list;
-  for (StackObject* c : curves) list << QVariant::fromValue(quintptr(c));
-  int redrawn = 0;
-  for (QMdiSubWindow* sub : context_.documents->subWindowList()) {
-    QWidget* w = sub->widget();
-    if (!w || w->metaObject()->indexOfMethod("redrawIfShows(QVariantList)") < 0) continue;
-    bool did = false;
-    QMetaObject::invokeMethod(w, "redrawIfShows", Qt::DirectConnection, Q_RETURN_ARG(bool, did),
-                              Q_ARG(QVariantList, list));
-    redrawn += did ? 1 : 0;
-  }
-  return redrawn;
+  return AskDocuments(context_.documents, "redrawIfShows",
+                      std::vector<const StackObject*>(curves.begin(), curves.end()));
 }
 
 void WorkspaceViewerBackend::DocumentCloser::CloseDocumentsUsing(const StackObject& curve) {

@@ -181,15 +181,7 @@ void Export(GraphWindow& window, ViewerContext& context) {
 void SetGraphDialogRunner(GraphDialogRunner runner) { Runner() = std::move(runner); }
 
 void CloseDocumentsShowing(QMdiArea* documents, const StackObject& curve) {
-  if (!documents) return;
-  const QVariantList list{QVariant::fromValue(quintptr(&curve))};
-  for (QMdiSubWindow* sub : documents->subWindowList()) {
-    QWidget* w = sub->widget();
-    if (!w || w->metaObject()->indexOfMethod("closeIfShows(QVariantList)") < 0) continue;
-    bool shown = false;
-    QMetaObject::invokeMethod(w, "closeIfShows", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
-                              Q_ARG(QVariantList, list));
-  }
+  AskDocuments(documents, "closeIfShows", {&curve});
 }
 
 GraphWindow* ActiveGraphWindow(QMdiArea* documents) {
