@@ -157,6 +157,59 @@ TEST(Fourier, SingleFFTIsTheSameAtEveryAlignmentOfTheSamples) {
   }
 }
 
+// The wide loops are chosen by what the processor has: every width must give the bits of the
+// portable loops, so that a machine without the widest ones computes the same spectra and trends.
+TEST(Fourier, EveryVectorWidthGivesTheSameBits) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1, 1);
+  Record noisy = Harmonics(60, {{1, 100.0, 0.3}, {5, 7.0, 1.1}, {13, 2.0, -2.0}}, 1.0 / 7680, 7680 / 2 + 37);
+  for (float& v : noisy.y) v += u(rng);
+  struct Case {
+    const char* what;
+    FFTParams p;
+  };
+  std::vector<Case> cases;
+  FFTParams single;
+  single.cycles = 16;  // own samples, transformed where they lie or copied
+  cases.push_back({"single", single});
+  FFTParams windowed = single;
+  windowed.window = 1;
+  windowed.cycles = 5;
+  cases.push_back({"single, Hanning", windowed});
+  for (std::int32_t item : {std::int32_t(kItemPeak), std::int32_t(5)}) {
+    FFTParams sliding;
+    sliding.fftType = 1;
+    sliding.step = float(1.0 / 60);
+    sliding.item = item;
+    cases.push_back({item == 5 ? "sliding, fifth harmonic" : "sliding, peak", sliding});
+  }
+  RecordingMessenger rm;
+  ScopedMessenger scope(rm);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<FFTOutcome> reference;
+    for (int bits : {0, 256, 512}) {
+      LimitVectorWidth(bits);
+      auto out = FFTWave(noisy.View(), c.p);
+      ASSERT_TRUE(out) << bits;
+      if (!reference) {
+        reference = std::move(out);
+        continue;
+      }
+      EXPECT_EQ(out->spectrum.freq, reference->spectrum.freq) << bits;
+      EXPECT_EQ(out->spectrum.mag, reference->spectrum.mag) << bits;
+      EXPECT_EQ(out->spectrum.phase, reference->spectrum.phase) << bits;
+      EXPECT_EQ(out->spectrum.windowRms, reference->spectrum.windowRms) << bits;
+      EXPECT_EQ(out->spectrum.peak, reference->spectrum.peak) << bits;
+      EXPECT_EQ(out->trend.x, reference->trend.x) << bits;
+      EXPECT_EQ(out->trend.y, reference->trend.y) << bits;
+    }
+    EXPECT_FALSE(reference->spectrum.mag.empty() && reference->trend.y.empty());
+  }
+  LimitVectorWidth(512);
+  EXPECT_TRUE(rm.messages.empty()) << (rm.messages.empty() ? "" : rm.messages[0].text);
+}
+
 TEST(Fourier, SineAtOneMillisecondKeepsItsRmsWithEveryWindow) {
   const double A = 10.0;
   auto rec = Harmonics(60, {{1, A, -kPi / 2}}, 0.001, 200);  // a sine

@@ -22,6 +22,14 @@
 #include "vesk32/calc/WorkProgress.h"
 #include "vesk32/stack/Messenger.h"
 
+// The wide loops below are written without fused multiply-add so that they give the portable
+// loops' bits; AVX-512 targets imply FMA, and GCC would otherwise fuse their multiplies and adds.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("fp-contract=off")
+#elif defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
 namespace vesk::calc {
 namespace {
 
@@ -93,14 +101,16 @@ inline float FastAtan2(float yv, float xv) {
 // the same bits.
 constexpr std::size_t kMismatch = ~std::size_t(0);
 
+int g_vectorBitsLimit = 512;  // LimitVectorWidth
+
 #if VESK_CALC_X86
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && g_vectorBitsLimit >= 256;
 }
 bool HasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
-  return has;
+  return has && g_vectorBitsLimit >= 512;
 }
 void SpectrumBinsAvx2(const float* X, int count, float bw, float magScale, float* freq, float* mag, float* phase);
 
@@ -816,6 +826,8 @@ int FFTCycles(const WaveSamples& w, const FFTParams& p) {
     cycles = int(std::clamp(std::lround((w.X(n - 1) - double(p.windowStart) + dt) * double(p.fundamental)), 1L, 32767L));
   return cycles == 0 ? 1 : cycles;  // no window at all: one cycle is what was meant
 }
+
+void LimitVectorWidth(int bits) { g_vectorBitsLimit = bits; }
 
 std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   double dt = 0;

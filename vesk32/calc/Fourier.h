@@ -59,6 +59,11 @@ struct FFTOutcome {
   int cycles = 0;         // the number of cycles used (callers write it back for negative input)
 };
 
+// The widest vector loops the transforms may use, in bits (512, 256, or 0 for the portable loops
+// only); by default whatever the processor has. Every width gives the same bits; tests use this to
+// run each path on one machine.
+void LimitVectorWidth(int bits);
+
 // The number of cycles the FFT analyses: |cycles|, or for a negative count as many whole cycles as
 // the record holds after the starting time (at least 1); 0 when the record has no positive step.
 int FFTCycles(const WaveSamples& wave, const FFTParams& params);
