@@ -22,12 +22,14 @@
 #include "vesk32/calc/WorkProgress.h"
 #include "vesk32/stack/Messenger.h"
 
-// The wide loops below are written without fused multiply-add so that they give the portable
-// loops' bits; AVX-512 targets imply FMA, and GCC would otherwise fuse their multiplies and adds.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("fp-contract=off")
-#elif defined(__clang__)
+// The wide loops are written without fused multiply-add so that they give the portable loops'
+// bits; AVX-512 targets imply FMA, and GCC would otherwise fuse their multiplies and adds (only
+// those loops carry the option: a file-wide one would keep GCC from inlining across the file).
+#if defined(__clang__)
 #pragma clang fp contract(off)
+#define VESK_AVX512 __attribute__((target("avx512f")))
+#else
+#define VESK_AVX512 __attribute__((target("avx512f"), optimize("fp-contract=off")))
 #endif
 
 namespace vesk::calc {
@@ -203,7 +205,7 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
 #endif
 // The same with sixteen lanes where the processor has AVX-512 (as many instructions for twice
 // the bins).
-__attribute__((target("avx512f"))) void SpectrumBinsAvx512(const float* X, int count, float bw, float magScale,
+VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, float bw, float magScale,
                                                            float* freq, float* mag, float* phase) {
   const __m512 absMask = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff));
   const __m512i signMask = _mm512_set1_epi32(int(0x80000000u));
@@ -248,7 +250,7 @@ __attribute__((target("avx512f"))) void SpectrumBinsAvx512(const float* X, int c
 }
 
 // OwnSamplesAvx2 sixteen at a time.
-__attribute__((target("avx512f"))) std::size_t OwnSamplesAvx512(const float* x, double t0, double dtp,
+VESK_AVX512 std::size_t OwnSamplesAvx512(const float* x, double t0, double dtp,
                                                                 std::size_t count) {
   const __m512d base = _mm512_set1_pd(t0), step = _mm512_set1_pd(dtp), sixteen = _mm512_set1_pd(16.0);
   __m512d k0 = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), k1 = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
@@ -267,7 +269,7 @@ __attribute__((target("avx512f"))) std::size_t OwnSamplesAvx512(const float* x, 
 
 // PeakAndRmsAvx2 with one register per eight lanes of sums; copies the values to `copy` too
 // when given (one pass over a window that is also to be transformed).
-__attribute__((target("avx512f"))) int PeakAndRmsAvx512(const float* v, int count, float* pk, double* sq,
+VESK_AVX512 int PeakAndRmsAvx512(const float* v, int count, float* pk, double* sq,
                                                         float* copy) {
   const __m512i absMask = _mm512_set1_epi32(0x7fffffff);
   __m512 p = _mm512_setzero_ps();
