@@ -96,15 +96,9 @@ std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::s
   if (n == 0) return out;
   // Samples of b beyond index 2n - 2 meet no sample of a at any lag below n.
   const long nb = std::min(long(b.size()), 2 * n - 1);
-  Messenger& m = CurrentMessenger();
-  const bool showProgress = a.size() > 20000;  // only where it takes noticeable time
   const std::uint64_t total = out.size();
-  if (showProgress) m.ProgressBegin("VESK Progress Indicator", "Correlating...", total);
-  auto progress = [&](std::uint64_t pos) { return !showProgress || m.ProgressUpdate(pos); };
-  auto cancelled = [&] {
-    if (showProgress) m.ProgressEnd();
-    return std::nullopt;
-  };
+  // Only where it takes noticeable time.
+  WorkProgress progress("Correlating...", total, WorkProgress::Shown{a.size() > 20000});
 
   std::size_t M = 2;
   while (M < std::size_t(n + std::max(nb, 1L) - 1)) M <<= 1;
@@ -112,7 +106,7 @@ std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::s
   for (long k = 0; k < n; ++k) z[size_t(k)].real(a[size_t(k)]);
   for (long k = 0; k < nb; ++k) z[size_t(k)].imag(b[size_t(k)]);
   ComplexFFT(z, false);
-  if (!progress(total / 3)) return cancelled();
+  if (!progress.Update(total / 3)) return std::nullopt;
   // A and B from the transform of a + j b; C = conj(A) B, whose inverse holds sum a[k] b[k + L]
   // at index L (negative lags from the end).
   std::vector<std::complex<double>> c(M);
@@ -122,9 +116,9 @@ std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::s
     c[k] = std::conj(A) * B;
   }
   z = std::vector<std::complex<double>>();
-  if (!progress(2 * total / 3)) return cancelled();
+  if (!progress.Update(2 * total / 3)) return std::nullopt;
   ComplexFFT(c, true);
-  if (!progress(total)) return cancelled();
+  if (!progress.Update(total)) return std::nullopt;
   for (long lag = lagFrom; lag <= lagTo; ++lag) {
     const long kFrom = std::max(0L, -lag), kTo = std::min(n - 1, nb - 1 - lag);
     double v = 0.0;
@@ -136,7 +130,6 @@ std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::s
     }
     out[size_t(lag - lagFrom)] = float(h * v);
   }
-  if (showProgress) m.ProgressEnd();
   return out;
 }
 

@@ -14,8 +14,15 @@ constexpr std::uint64_t kProgressWork = std::uint64_t(1) << 23;
 
 class WorkProgress {
  public:
+  // Shown or not by the caller's own measure of the work.
+  struct Shown {
+    bool value;
+  };
+
   WorkProgress(std::string_view text, std::uint64_t range, std::uint64_t work)
-      : messenger_(CurrentMessenger()), shown_(work >= kProgressWork) {
+      : WorkProgress(text, range, Shown{work >= kProgressWork}) {}
+  WorkProgress(std::string_view text, std::uint64_t range, Shown shown)
+      : messenger_(CurrentMessenger()), shown_(shown.value) {
     if (shown_) messenger_.ProgressBegin("VESK Progress Indicator", text, range);
   }
   ~WorkProgress() {
