@@ -32,7 +32,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace vesk::bench
 
+// By default ten repetitions of each benchmark, run in random interleaved order and reported as
+// mean/median: a machine whose speed drifts (a shared host) then slows both sides of a ratio
+// alike. Flags given on the command line come later and win.
 int main(int argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char repetitions[] = "--benchmark_repetitions=10";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args{argv[0], interleave, repetitions, aggregates};
+  args.insert(args.end(), argv + 1, argv + argc);
+  args.push_back(nullptr);
+  argc = int(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   vesk::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

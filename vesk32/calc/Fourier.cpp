@@ -75,21 +75,22 @@ Plan& PlanFor(int n) {
   return *slot;
 }
 
+// Coefficients of atan(a) = a + a s (c0 s^7 + ... + c7), s = a^2 (Abramowitz and Stegun 4.4.49).
+constexpr float kAtanC[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
+                             0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
+
 // atan2 in float precision, branch-light so that the bin loops vectorise (polynomial of
 // Abramowitz and Stegun 4.4.49, |error| <= 2e-8 on [0, 1]). Gives 0 for (0, 0).
 inline float FastAtan2(float yv, float xv) {
   const float ax = std::fabs(xv), ay = std::fabs(yv);
   const float mx = std::max(ax, ay), mn = std::min(ax, ay);
   const float a = mn / (mx > 0.0f ? mx : 1.0f);  // no division guarded by a branch
-  const float s = a * a;
-  float r = 0.0028662257f;
-  r = r * s - 0.0161657367f;
-  r = r * s + 0.0429096138f;
-  r = r * s - 0.0752896400f;
-  r = r * s + 0.1065626393f;
-  r = r * s - 0.1420889944f;
-  r = r * s + 0.1999355085f;
-  r = r * s - 0.3333314528f;
+  const float s = a * a, s2 = s * s, s4 = s2 * s2;
+  const float* c = kAtanC;
+  // Estrin's order (pairs, then pairs of pairs): a quarter of Horner's chain of dependent steps.
+  const float q0 = (c[0] * s + c[1]) * s2 + (c[2] * s + c[3]);
+  const float q1 = (c[4] * s + c[5]) * s2 + (c[6] * s + c[7]);
+  float r = q0 * s4 + q1;
   r = r * s * a + a;
   r = ay > ax ? 1.57079637f - r : r;
   r = xv < 0.0f ? 3.14159274f - r : r;
@@ -114,7 +115,8 @@ bool HasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
   return has && g_vectorBitsLimit >= 512;
 }
-void SpectrumBinsAvx2(const float* X, int count, float bw, float magScale, float* freq, float* mag, float* phase);
+void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magScale, float* freq, float* mag,
+                      float* phase);
 
 // x[k] == float(t0 + k dtp) for k below count rounded down to 8: the index reached, or
 // kMismatch at the first difference.
@@ -153,20 +155,19 @@ __attribute__((target("avx2"))) int PeakAndRmsAvx2(const float* v, int count, fl
   return k;
 }
 
-// Frequency, scaled magnitude and phase of bins 0..count-1 (count a multiple of 8): the
-// operations of FastAtan2, lane by lane. Up to four groups of eight bins go through each step
-// together: the polynomial is one long dependent chain, and one group alone leaves the
-// processor waiting on it.
+// Frequency, scaled magnitude and phase of bins first..first+count-1 (count a multiple of 8):
+// the operations of FastAtan2, lane by lane. Up to four groups of eight bins go through each
+// step together: each group's steps depend on one another, and one group alone leaves the
+// processor waiting on them.
 template <int G>
-__attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2(const float* X, int k, __m256 bw,
+__attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2(const float* X, int k, int first,
+                                                                                  __m256 bw,
                                                                                   __m256 magScale, float* freq,
                                                                                   float* mag, float* phase) {
   const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   const __m256 signMask = _mm256_castsi256_ps(_mm256_set1_epi32(int(0x80000000u)));
   const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
   const __m256 halfPi = _mm256_set1_ps(1.57079637f), pi = _mm256_set1_ps(3.14159274f);
-  static constexpr float c[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
-                                 0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
   __m256 re[G], im[G], ax[G], ay[G], a[G], s[G], r[G];
   for (int g = 0; g < G; ++g) {
     // Bins interleaved: de-interleave, then restore the order across the two halves.
@@ -176,7 +177,7 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
         _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
     im[g] = _mm256_castpd_ps(
         _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8));
-    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(k + 8 * g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(first + k + 8 * g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     _mm256_storeu_ps(freq + k + 8 * g, _mm256_mul_ps(_mm256_cvtepi32_ps(idx), bw));
     const __m256 sq = _mm256_add_ps(_mm256_mul_ps(re[g], re[g]), _mm256_mul_ps(im[g], im[g]));
     _mm256_storeu_ps(mag + k + 8 * g, _mm256_mul_ps(_mm256_sqrt_ps(sq), magScale));
@@ -185,10 +186,16 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
     const __m256 mx = _mm256_max_ps(ax[g], ay[g]), mn = _mm256_min_ps(ax[g], ay[g]);
     a[g] = _mm256_div_ps(mn, _mm256_blendv_ps(one, mx, _mm256_cmp_ps(mx, zero, _CMP_GT_OQ)));
     s[g] = _mm256_mul_ps(a[g], a[g]);
-    r[g] = _mm256_set1_ps(c[0]);
   }
-  for (int i = 1; i < 8; ++i)
-    for (int g = 0; g < G; ++g) r[g] = _mm256_add_ps(_mm256_mul_ps(r[g], s[g]), _mm256_set1_ps(c[i]));
+  for (int g = 0; g < G; ++g) {
+    const __m256 s2 = _mm256_mul_ps(s[g], s[g]), s4 = _mm256_mul_ps(s2, s2);
+    __m256 p[4];
+    for (int i = 0; i < 4; ++i)
+      p[i] = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kAtanC[2 * i]), s[g]), _mm256_set1_ps(kAtanC[2 * i + 1]));
+    const __m256 q0 = _mm256_add_ps(_mm256_mul_ps(p[0], s2), p[1]);
+    const __m256 q1 = _mm256_add_ps(_mm256_mul_ps(p[2], s2), p[3]);
+    r[g] = _mm256_add_ps(_mm256_mul_ps(q0, s4), q1);
+  }
   for (int g = 0; g < G; ++g) {
     __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(r[g], s[g]), a[g]), a[g]);
     t = _mm256_blendv_ps(t, _mm256_sub_ps(halfPi, t), _mm256_cmp_ps(ay[g], ax[g], _CMP_GT_OQ));
@@ -204,20 +211,18 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 // The same with sixteen lanes where the processor has AVX-512 (as many instructions for twice
-// the bins).
-VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, float bw, float magScale,
-                                                           float* freq, float* mag, float* phase) {
+// the bins), four groups at a time (a quarter fewer cycles per bin than two on a Xeon).
+VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, int first, float bw, float magScale, float* freq,
+                                    float* mag, float* phase) {
   const __m512 absMask = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff));
   const __m512i signMask = _mm512_set1_epi32(int(0x80000000u));
   const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
   const __m512 halfPi = _mm512_set1_ps(1.57079637f), pi = _mm512_set1_ps(3.14159274f);
   const __m512 width = _mm512_set1_ps(bw), scale = _mm512_set1_ps(magScale);
-  static constexpr float c[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
-                                 0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
   const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  constexpr int G = 2;
+  constexpr int G = 4;
   int k = 0;
   for (; k + 16 * G <= count; k += 16 * G) {
     __m512 re[G], im[G], ax[G], ay[G], a[G], s[G], r[G];
@@ -226,7 +231,7 @@ VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, float bw, float m
       const __m512 lo = _mm512_loadu_ps(X + 2 * b), hi = _mm512_loadu_ps(X + 2 * b + 16);
       re[g] = _mm512_permutex2var_ps(lo, evens, hi);
       im[g] = _mm512_permutex2var_ps(lo, odds, hi);
-      _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(b), lane)), width));
+      _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(first + b), lane)), width));
       const __m512 sq = _mm512_add_ps(_mm512_mul_ps(re[g], re[g]), _mm512_mul_ps(im[g], im[g]));
       _mm512_storeu_ps(mag + b, _mm512_mul_ps(_mm512_sqrt_ps(sq), scale));
       ax[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(re[g]), _mm512_castps_si512(absMask)));
@@ -234,10 +239,16 @@ VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, float bw, float m
       const __m512 mx = _mm512_max_ps(ax[g], ay[g]), mn = _mm512_min_ps(ax[g], ay[g]);
       a[g] = _mm512_div_ps(mn, _mm512_mask_blend_ps(_mm512_cmp_ps_mask(mx, zero, _CMP_GT_OQ), one, mx));
       s[g] = _mm512_mul_ps(a[g], a[g]);
-      r[g] = _mm512_set1_ps(c[0]);
     }
-    for (int i = 1; i < 8; ++i)
-      for (int g = 0; g < G; ++g) r[g] = _mm512_add_ps(_mm512_mul_ps(r[g], s[g]), _mm512_set1_ps(c[i]));
+    for (int g = 0; g < G; ++g) {
+      const __m512 s2 = _mm512_mul_ps(s[g], s[g]), s4 = _mm512_mul_ps(s2, s2);
+      __m512 p[4];
+      for (int i = 0; i < 4; ++i)
+        p[i] = _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(kAtanC[2 * i]), s[g]), _mm512_set1_ps(kAtanC[2 * i + 1]));
+      const __m512 q0 = _mm512_add_ps(_mm512_mul_ps(p[0], s2), p[1]);
+      const __m512 q1 = _mm512_add_ps(_mm512_mul_ps(p[2], s2), p[3]);
+      r[g] = _mm512_add_ps(_mm512_mul_ps(q0, s4), q1);
+    }
     for (int g = 0; g < G; ++g) {
       __m512 t = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(r[g], s[g]), a[g]), a[g]);
       t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(ay[g], ax[g], _CMP_GT_OQ), halfPi, t);
@@ -246,7 +257,7 @@ VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, float bw, float m
       _mm512_storeu_ps(phase + k + 16 * g, _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(t), neg)));
     }
   }
-  if (k < count) SpectrumBinsAvx2(X + 2 * k, count - k, bw, magScale, freq + k, mag + k, phase + k);
+  if (k < count) SpectrumBinsAvx2(X + 2 * k, count - k, first + k, bw, magScale, freq + k, mag + k, phase + k);
 }
 
 // OwnSamplesAvx2 sixteen at a time.
@@ -293,12 +304,12 @@ VESK_AVX512 int PeakAndRmsAvx512(const float* v, int count, float* pk, double* s
 #pragma GCC diagnostic pop
 #endif
 
-__attribute__((target("avx2"))) void SpectrumBinsAvx2(const float* X, int count, float bw, float magScale, float* freq,
-                                                      float* mag, float* phase) {
+__attribute__((target("avx2"))) void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magScale,
+                                                      float* freq, float* mag, float* phase) {
   const __m256 width = _mm256_set1_ps(bw), scale = _mm256_set1_ps(magScale);
   int k = 0;
-  for (; k + 32 <= count; k += 32) SpectrumBinGroupsAvx2<4>(X, k, width, scale, freq, mag, phase);
-  for (; k + 8 <= count; k += 8) SpectrumBinGroupsAvx2<1>(X, k, width, scale, freq, mag, phase);
+  for (; k + 32 <= count; k += 32) SpectrumBinGroupsAvx2<4>(X, k, first, width, scale, freq, mag, phase);
+  for (; k + 8 <= count; k += 8) SpectrumBinGroupsAvx2<1>(X, k, first, width, scale, freq, mag, phase);
 }
 
 // |x[k] - x0 - k dtp| <= tol for k below points rounded down to 4: the index reached, or
@@ -655,16 +666,15 @@ const CachedWindow& WindowFor(std::uint32_t window, int n) {
 // Four bins at a time: the compiler keeps the branches of atan2 and the errno of sqrt out of
 // vector code on its own, and these loops are most of a large FFT's work besides the transform.
 // Same operations in the same order as FastAtan2, so both paths give the same bits.
-void SpectrumBins4(const float* X, int count, float bw, float magScale, float* freq, float* mag, float* phase) {
+void SpectrumBins4(const float* X, int count, int first, float bw, float magScale, float* freq, float* mag,
+                   float* phase) {
   const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(int(0x80000000u)));
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
   const __m128 halfPi = _mm_set1_ps(1.57079637f), pi = _mm_set1_ps(3.14159274f);
   const __m128 scale = _mm_set1_ps(magScale), width = _mm_set1_ps(bw);
-  static const float c[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
-                             0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
   auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
-  __m128i idx = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i idx = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
   const __m128i four = _mm_set1_epi32(4);
   for (int k = 0; k + 4 <= count; k += 4) {
     const __m128 lo = _mm_loadu_ps(X + 2 * k), hi = _mm_loadu_ps(X + 2 * k + 4);
@@ -678,8 +688,10 @@ void SpectrumBins4(const float* X, int count, float bw, float magScale, float* f
     const __m128 mx = _mm_max_ps(ax, ay), mn = _mm_min_ps(ax, ay);
     const __m128 a = _mm_div_ps(mn, select(_mm_cmpgt_ps(mx, zero), mx, one));
     const __m128 s = _mm_mul_ps(a, a);
-    __m128 r = _mm_set1_ps(c[0]);
-    for (int i = 1; i < 8; ++i) r = _mm_add_ps(_mm_mul_ps(r, s), _mm_set1_ps(c[i]));
+    auto pair = [&](int i) { return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kAtanC[i]), s), _mm_set1_ps(kAtanC[i + 1])); };
+    const __m128 s2 = _mm_mul_ps(s, s), s4 = _mm_mul_ps(s2, s2);
+    __m128 r = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(pair(0), s2), pair(2)), s4),
+                          _mm_add_ps(_mm_mul_ps(pair(4), s2), pair(6)));
     r = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(r, s), a), a);
     r = select(_mm_cmpgt_ps(ay, ax), _mm_sub_ps(halfPi, r), r);
     r = select(_mm_cmplt_ps(re, zero), _mm_sub_ps(pi, r), r);
@@ -689,32 +701,53 @@ void SpectrumBins4(const float* X, int count, float bw, float magScale, float* f
 }
 #endif
 
-// Frequency, RMS magnitude and phase of bins 0..H-1 of a real transform's output.
-void SpectrumBins(const fftwf_complex* X, int H, float bw, float magScale, float dcScale, float* freq, float* mag,
+// Frequency, RMS magnitude and phase of `count` bins of a real transform's output, the first of
+// them bin number `first`.
+void SpectrumBins(const fftwf_complex* X, int count, int first, float bw, float magScale, float* freq, float* mag,
                   float* phase) {
+  const float* v = reinterpret_cast<const float*>(X);
   int k = 0;
 #if VESK_CALC_X86
   if (HasAvx512()) {
-    k = H & ~7;
-    SpectrumBinsAvx512(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+    k = count & ~7;
+    SpectrumBinsAvx512(v, k, first, bw, magScale, freq, mag, phase);
   } else if (HasAvx2()) {
-    k = H & ~7;
-    SpectrumBinsAvx2(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+    k = count & ~7;
+    SpectrumBinsAvx2(v, k, first, bw, magScale, freq, mag, phase);
   }
 #endif
 #if defined(__SSE2__)
   if (k == 0) {
-    k = H & ~3;
-    SpectrumBins4(reinterpret_cast<const float*>(X), k, bw, magScale, freq, mag, phase);
+    k = count & ~3;
+    SpectrumBins4(v, k, first, bw, magScale, freq, mag, phase);
   }
 #endif
-  for (; k < H; ++k) {
+  for (; k < count; ++k) {
     const float re = X[k][0], im = X[k][1];
-    freq[k] = float(k) * bw;
+    freq[k] = float(first + k) * bw;
     mag[k] = std::sqrt(re * re + im * im) * magScale;
     phase[k] = FastAtan2(im, re);
   }
-  mag[0] = std::sqrt(X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
+}
+
+// The spectrum's arrays from bins 0..H-1, filled block by block through a staging area in the
+// first-level cache: each array is written once, with its values (sizing it first would fill it
+// with zeros, a whole extra pass over the output).
+void FillSpectrum(const fftwf_complex* X, int H, float bw, float magScale, float dcScale, SpectrumData& s) {
+  constexpr int kBlock = 1024;
+  alignas(64) float freq[kBlock], mag[kBlock], phase[kBlock];
+  for (auto* a : {&s.freq, &s.mag, &s.phase}) {
+    a->clear();
+    a->reserve(std::size_t(H));
+  }
+  for (int first = 0; first < H; first += kBlock) {
+    const int count = std::min(kBlock, H - first);
+    SpectrumBins(X + first, count, first, bw, magScale, freq, mag, phase);
+    if (first == 0) mag[0] = std::sqrt(X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
+    s.freq.insert(s.freq.end(), freq, freq + count);
+    s.mag.insert(s.mag.end(), mag, mag + count);
+    s.phase.insert(s.phase.end(), phase, phase + count);
+  }
 }
 
 bool PositiveStep(const WaveSamples& w, double& dt) {
@@ -892,10 +925,7 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
       applyWindow(plan.in);
       fftwf_execute(plan.plan);
     }
-    s.freq.resize(size_t(H));
-    s.mag.resize(size_t(H));
-    s.phase.resize(size_t(H));
-    SpectrumBins(plan.out, H, float(binWidth), magScale, dcScale, s.freq.data(), s.mag.data(), s.phase.data());
+    FillSpectrum(plan.out, H, float(binWidth), magScale, dcScale, s);
     s.fundamentalBin = cycles;
     s.binWidth = float(binWidth);
     s.fundamental = p.fundamental;
