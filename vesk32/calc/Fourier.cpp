@@ -56,6 +56,9 @@ std::mutex& PlanMutex() {
   return m;
 }
 
+// The longest a plan may be measured for (seconds).
+constexpr double kPlanSeconds = 3.0;
+
 Plan& PlanFor(int n) {
   static std::map<int, std::unique_ptr<Plan>> plans;
   std::lock_guard lock(PlanMutex());
@@ -65,11 +68,16 @@ Plan& PlanFor(int n) {
     p->n = n;
     p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
     p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n / 2 + 1)));
-    // Measuring pays off from moderate sizes on; small plans are chosen by estimate. A real-to-
+    // Measuring pays off from moderate sizes on (at 2^16 its plan runs about 1.5x faster than an
+    // estimated one); small plans are chosen by estimate. Measuring time grows fast with the size
+    // (on a 2 GHz server core 2 s at 2^16, 25 s at 2^20, minutes beyond) and the user waits for
+    // it, so it is bounded: past the limit FFTW keeps the best plan found so far. A real-to-
     // complex plan keeps its input by default, so a record's own samples can be transformed where
     // they lie (no flag added: the plan then matches any other plan of the size in the process).
     const unsigned flags = n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;
+    fftwf_set_timelimit(kPlanSeconds);
     p->plan = fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags);
+    fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
     slot = std::move(p);
   }
   return *slot;
