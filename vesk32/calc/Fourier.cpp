@@ -83,6 +83,72 @@ Plan& PlanFor(int n) {
   return *slot;
 }
 
+// A real transform of n points as a complex transform of n/2 points (the even samples as real
+// parts, the odd ones as imaginary parts) plus a split of its output into the real transform's
+// bins. FFTW's own real-input plans do that split in a separate, narrower pass over the bins; here
+// it runs inside the bin loop. The split's twiddle factors W^k = e^(-2 pi j k / n) come from two
+// small tables, W^k = W^(hi B) W^lo with k = hi B + lo.
+struct HalfPlan {
+  int n = 0, h = 0, loBits = 0;
+  float* in = nullptr;            // n samples, read as n/2 complex values
+  fftwf_complex* out = nullptr;   // n/2 + 1 values: the transform, then a copy of its first
+  fftwf_plan plan = nullptr;
+  std::vector<float> hiRe, hiIm;  // W^(hi B), hi < ceil(h / B)
+  std::vector<float> loRe, loIm;  // W^lo, lo < B
+  ~HalfPlan() {
+    if (plan) fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+  }
+};
+
+HalfPlan& HalfPlanFor(int n) {
+  static std::map<int, std::unique_ptr<HalfPlan>> plans;
+  std::lock_guard lock(PlanMutex());
+  auto& slot = plans[n];
+  if (!slot) {
+    auto p = std::make_unique<HalfPlan>();
+    p->n = n;
+    p->h = n / 2;
+    p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
+    p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(p->h + 1)));
+    const unsigned flags = n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;  // see PlanFor
+    fftwf_set_timelimit(kPlanSeconds);
+    p->plan = fftwf_plan_dft_1d(p->h, reinterpret_cast<fftwf_complex*>(p->in), p->out, FFTW_FORWARD, flags);
+    fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
+    // B = 2^loBits about the square root of h, at least 16 (a vector of bins then shares its hi).
+    int bits = 0;
+    while ((1 << bits) < p->h) ++bits;
+    p->loBits = std::max(4, (bits + 1) / 2);
+    const int B = 1 << p->loBits, hiCount = (p->h + B - 1) / B;
+    auto twiddle = [n](long k, float& re, float& im) {
+      const double a = 2.0 * std::numbers::pi * double(k % n) / double(n);
+      re = float(std::cos(a));
+      im = float(-std::sin(a));
+    };
+    p->hiRe.resize(size_t(hiCount));
+    p->hiIm.resize(size_t(hiCount));
+    for (int i = 0; i < hiCount; ++i) twiddle(long(i) * B, p->hiRe[size_t(i)], p->hiIm[size_t(i)]);
+    p->loRe.resize(size_t(B));
+    p->loIm.resize(size_t(B));
+    for (int i = 0; i < B; ++i) twiddle(i, p->loRe[size_t(i)], p->loIm[size_t(i)]);
+    slot = std::move(p);
+  }
+  return *slot;
+}
+
+// Bin k of the real transform, doubled, from the half-size transform Z: with Z[k] = a + jb and
+// Z[h-k] = c + jd (Z[h] being Z[0]), the even samples' transform is (a+c + j(b-d))/2, the odd
+// samples' (b+d + j(c-a))/2, and X[k] = even + W^k odd. The vector loops do these operations in
+// this order, lane by lane.
+inline void SplitBin(float a, float b, float c, float d, float hr, float hi, float lr, float li, float& xr,
+                     float& xi) {
+  const float wr = hr * lr - hi * li, wi = hr * li + hi * lr;
+  const float er = a + c, ei = b - d, orr = b + d, oi = c - a;
+  xr = er + (wr * orr - wi * oi);
+  xi = ei + (wr * oi + wi * orr);
+}
+
 // Coefficients of atan(a) = a + a s (c0 s^7 + ... + c7), s = a^2 (Abramowitz and Stegun 4.4.49).
 constexpr float kAtanC[8] = {0.0028662257f, -0.0161657367f, 0.0429096138f, -0.0752896400f,
                              0.1065626393f, -0.1420889944f, 0.1999355085f, -0.3333314528f};
@@ -163,6 +229,14 @@ __attribute__((target("avx2"))) int PeakAndRmsAvx2(const float* v, int count, fl
   return k;
 }
 
+// Real and imaginary parts of the eight complex values in lo, hi.
+__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256 lo, __m256 hi, __m256& re, __m256& im) {
+  re = _mm256_castpd_ps(
+      _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
+  im = _mm256_castpd_ps(
+      _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8));
+}
+
 // Frequency, scaled magnitude and phase of bins first..first+count-1 (count a multiple of 8):
 // the operations of FastAtan2, lane by lane. Up to four groups of eight bins go through each
 // step together: each group's steps depend on one another, and one group alone leaves the
@@ -180,11 +254,7 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
   for (int g = 0; g < G; ++g) {
     // Bins interleaved: de-interleave, then restore the order across the two halves.
     const float* p = X + 2 * (k + 8 * g);
-    const __m256 lo = _mm256_loadu_ps(p), hi = _mm256_loadu_ps(p + 8);
-    re[g] = _mm256_castpd_ps(
-        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
-    im[g] = _mm256_castpd_ps(
-        _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8));
+    Deinterleave8(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), re[g], im[g]);
     const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(first + k + 8 * g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     _mm256_storeu_ps(freq + k + 8 * g, _mm256_mul_ps(_mm256_cvtepi32_ps(idx), bw));
     const __m256 sq = _mm256_add_ps(_mm256_mul_ps(re[g], re[g]), _mm256_mul_ps(im[g], im[g]));
@@ -218,28 +288,69 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// The same with sixteen lanes where the processor has AVX-512 (as many instructions for twice
-// the bins), four groups at a time (a quarter fewer cycles per bin than two on a Xeon).
-VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, int first, float bw, float magScale, float* freq,
-                                    float* mag, float* phase) {
+#define VESK_AVX512_INLINE VESK_AVX512 __attribute__((always_inline)) inline
+
+// Bins b..b+15 of a block as stored: re, im interleaved.
+struct StoredBins512 {
+  const float* X;
+  VESK_AVX512_INLINE void Load(int b, __m512& re, __m512& im) const {
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+    const __m512 lo = _mm512_loadu_ps(X + 2 * b), hi = _mm512_loadu_ps(X + 2 * b + 16);
+    re = _mm512_permutex2var_ps(lo, evens, hi);
+    im = _mm512_permutex2var_ps(lo, odds, hi);
+  }
+};
+
+// Doubled bins first+b..first+b+15 of a real transform, split from its half-size transform (the
+// operations of SplitBin, lane by lane; first + b a multiple of 16 and at most h - 16).
+struct SplitBins512 {
+  const float* Z;
+  const HalfPlan* p;
+  int first;
+  VESK_AVX512_INLINE void Load(int b, __m512& xr, __m512& xi) const {
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+    // Lane j takes value h-k-j from the 16 values from h-k-15 on: the reverse of evens/odds.
+    const __m512i backRe = _mm512_setr_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i backIm = _mm512_add_epi32(backRe, _mm512_set1_epi32(1));
+    const int k = first + b, m = p->h - k - 15, lo = k & ((1 << p->loBits) - 1), hiIndex = k >> p->loBits;
+    const __m512 zl = _mm512_loadu_ps(Z + 2 * k), zh = _mm512_loadu_ps(Z + 2 * k + 16);
+    const __m512 a = _mm512_permutex2var_ps(zl, evens, zh), bb = _mm512_permutex2var_ps(zl, odds, zh);
+    const __m512 ml = _mm512_loadu_ps(Z + 2 * m), mh = _mm512_loadu_ps(Z + 2 * m + 16);
+    const __m512 c = _mm512_permutex2var_ps(ml, backRe, mh), d = _mm512_permutex2var_ps(ml, backIm, mh);
+    const __m512 hr = _mm512_set1_ps(p->hiRe[size_t(hiIndex)]), hi = _mm512_set1_ps(p->hiIm[size_t(hiIndex)]);
+    const __m512 lr = _mm512_loadu_ps(p->loRe.data() + lo), li = _mm512_loadu_ps(p->loIm.data() + lo);
+    const __m512 wr = _mm512_sub_ps(_mm512_mul_ps(hr, lr), _mm512_mul_ps(hi, li));
+    const __m512 wi = _mm512_add_ps(_mm512_mul_ps(hr, li), _mm512_mul_ps(hi, lr));
+    const __m512 er = _mm512_add_ps(a, c), ei = _mm512_sub_ps(bb, d), orr = _mm512_add_ps(bb, d);
+    const __m512 oi = _mm512_sub_ps(c, a);
+    xr = _mm512_add_ps(er, _mm512_sub_ps(_mm512_mul_ps(wr, orr), _mm512_mul_ps(wi, oi)));
+    xi = _mm512_add_ps(ei, _mm512_add_ps(_mm512_mul_ps(wr, oi), _mm512_mul_ps(wi, orr)));
+  }
+};
+
+// The bin loop with sixteen lanes where the processor has AVX-512 (as many instructions for twice
+// the bins), G groups at a time, over the bins a Source loads; the bins done (count rounded down
+// to 16 G). Stored bins run fastest four groups at a time (a quarter fewer cycles per bin than
+// two on a Xeon), split ones two at a time (their registers then suffice).
+template <int G, class Source>
+VESK_AVX512_INLINE int BinsAvx512(const Source& src, int count, int first, float bw, float magScale, float* freq,
+                                  float* mag, float* phase) {
   const __m512 absMask = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff));
   const __m512i signMask = _mm512_set1_epi32(int(0x80000000u));
   const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
   const __m512 halfPi = _mm512_set1_ps(1.57079637f), pi = _mm512_set1_ps(3.14159274f);
   const __m512 width = _mm512_set1_ps(bw), scale = _mm512_set1_ps(magScale);
-  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-  const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  constexpr int G = 4;
   int k = 0;
   for (; k + 16 * G <= count; k += 16 * G) {
     __m512 re[G], im[G], ax[G], ay[G], a[G], s[G], r[G];
     for (int g = 0; g < G; ++g) {
       const int b = k + 16 * g;
-      const __m512 lo = _mm512_loadu_ps(X + 2 * b), hi = _mm512_loadu_ps(X + 2 * b + 16);
-      re[g] = _mm512_permutex2var_ps(lo, evens, hi);
-      im[g] = _mm512_permutex2var_ps(lo, odds, hi);
-      _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(first + b), lane)), width));
+      src.Load(b, re[g], im[g]);
+      const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(first + b), lane);
+      _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(index), width));
       const __m512 sq = _mm512_add_ps(_mm512_mul_ps(re[g], re[g]), _mm512_mul_ps(im[g], im[g]));
       _mm512_storeu_ps(mag + b, _mm512_mul_ps(_mm512_sqrt_ps(sq), scale));
       ax[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(re[g]), _mm512_castps_si512(absMask)));
@@ -265,7 +376,21 @@ VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, int first, float 
       _mm512_storeu_ps(phase + k + 16 * g, _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(t), neg)));
     }
   }
+  return k;
+}
+
+VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, int first, float bw, float magScale, float* freq,
+                                    float* mag, float* phase) {
+  const int k = BinsAvx512<4>(StoredBins512{X}, count, first, bw, magScale, freq, mag, phase);
   if (k < count) SpectrumBinsAvx2(X + 2 * k, count - k, first + k, bw, magScale, freq + k, mag + k, phase + k);
+}
+
+// Frequency, magnitude and phase of bins first.. of a real transform straight from its half-size
+// transform (first a multiple of 16, first + count at most h); the bins done.
+VESK_AVX512 int SplitSpectrumAvx512(const HalfPlan& p, int first, int count, float bw, float magScale, float* freq,
+                                    float* mag, float* phase) {
+  const SplitBins512 src{reinterpret_cast<const float*>(p.out), &p, first};
+  return BinsAvx512<2>(src, count, first, bw, magScale, freq, mag, phase);
 }
 
 // OwnSamplesAvx2 sixteen at a time.
@@ -318,6 +443,32 @@ __attribute__((target("avx2"))) void SpectrumBinsAvx2(const float* X, int count,
   int k = 0;
   for (; k + 32 <= count; k += 32) SpectrumBinGroupsAvx2<4>(X, k, first, width, scale, freq, mag, phase);
   for (; k + 8 <= count; k += 8) SpectrumBinGroupsAvx2<1>(X, k, first, width, scale, freq, mag, phase);
+}
+
+// SplitBin for bins first + j, eight at a time (first a multiple of 8); the bins done.
+__attribute__((target("avx2"))) int SplitBinsAvx2(const float* Z, const HalfPlan& p, int first, int count, float* X) {
+  const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  const int mask = (1 << p.loBits) - 1;
+  int j = 0;
+  for (; j + 8 <= count && first + j + 8 <= p.h; j += 8) {
+    const int k = first + j, m = p.h - k - 7;
+    __m256 a, b, c, d;
+    Deinterleave8(_mm256_loadu_ps(Z + 2 * k), _mm256_loadu_ps(Z + 2 * k + 8), a, b);
+    Deinterleave8(_mm256_loadu_ps(Z + 2 * m), _mm256_loadu_ps(Z + 2 * m + 8), c, d);
+    c = _mm256_permutevar8x32_ps(c, reverse);
+    d = _mm256_permutevar8x32_ps(d, reverse);
+    const __m256 hr = _mm256_set1_ps(p.hiRe[size_t(k >> p.loBits)]), hi = _mm256_set1_ps(p.hiIm[size_t(k >> p.loBits)]);
+    const __m256 lr = _mm256_loadu_ps(p.loRe.data() + (k & mask)), li = _mm256_loadu_ps(p.loIm.data() + (k & mask));
+    const __m256 wr = _mm256_sub_ps(_mm256_mul_ps(hr, lr), _mm256_mul_ps(hi, li));
+    const __m256 wi = _mm256_add_ps(_mm256_mul_ps(hr, li), _mm256_mul_ps(hi, lr));
+    const __m256 er = _mm256_add_ps(a, c), ei = _mm256_sub_ps(b, d), orr = _mm256_add_ps(b, d), oi = _mm256_sub_ps(c, a);
+    const __m256 xr = _mm256_add_ps(er, _mm256_sub_ps(_mm256_mul_ps(wr, orr), _mm256_mul_ps(wi, oi)));
+    const __m256 xi = _mm256_add_ps(ei, _mm256_add_ps(_mm256_mul_ps(wr, oi), _mm256_mul_ps(wi, orr)));
+    const __m256 r0 = _mm256_unpacklo_ps(xr, xi), r1 = _mm256_unpackhi_ps(xr, xi);
+    _mm256_storeu_ps(X + 2 * j, _mm256_permute2f128_ps(r0, r1, 0x20));
+    _mm256_storeu_ps(X + 2 * j + 8, _mm256_permute2f128_ps(r0, r1, 0x31));
+  }
+  return j;
 }
 
 // |x[k] - x0 - k dtp| <= tol for k below points rounded down to 4: the index reached, or
@@ -738,20 +889,52 @@ void SpectrumBins(const fftwf_complex* X, int count, int first, float bw, float 
   }
 }
 
-// The spectrum's arrays from bins 0..H-1, filled block by block through a staging area in the
-// first-level cache: each array is written once, with its values (sizing it first would fill it
-// with zeros, a whole extra pass over the output).
-void FillSpectrum(const fftwf_complex* X, int H, float bw, float magScale, float dcScale, SpectrumData& s) {
+// Doubled bins first..first+count-1 of the real transform (interleaved re, im) from the half-size
+// transform in p.out.
+void SplitBins(const HalfPlan& p, int first, int count, float* X) {
+  const float* Z = reinterpret_cast<const float*>(p.out);
+  int j = 0;
+#if VESK_CALC_X86
+  if (HasAvx2()) j = SplitBinsAvx2(Z, p, first, count, X);
+#endif
+  const int mask = (1 << p.loBits) - 1;
+  for (; j < count; ++j) {
+    const int k = first + j, m = p.h - k;
+    SplitBin(Z[2 * k], Z[2 * k + 1], Z[2 * m], Z[2 * m + 1], p.hiRe[size_t(k >> p.loBits)], p.hiIm[size_t(k >> p.loBits)],
+             p.loRe[size_t(k & mask)], p.loIm[size_t(k & mask)], X[2 * j], X[2 * j + 1]);
+  }
+}
+
+// The spectrum's arrays from bins 0..h-1 of the transform in p, block by block through staging
+// areas in the first-level cache: the split bins, then frequency, magnitude and phase, each array
+// written once with its values (sizing it first would fill it with zeros, a whole extra pass).
+void FillSpectrum(HalfPlan& p, float bw, float magScale, float dcScale, SpectrumData& s) {
+  const int H = p.h;
+  p.out[H][0] = p.out[0][0];  // Z[h] is Z[0]: bin 0 pairs with itself
+  p.out[H][1] = p.out[0][1];
   constexpr int kBlock = 1024;
-  alignas(64) float freq[kBlock], mag[kBlock], phase[kBlock];
+  alignas(64) float X[2 * kBlock], freq[kBlock], mag[kBlock], phase[kBlock];
   for (auto* a : {&s.freq, &s.mag, &s.phase}) {
     a->clear();
     a->reserve(std::size_t(H));
   }
+  // The split bins are doubled: halving the scales is exact.
   for (int first = 0; first < H; first += kBlock) {
     const int count = std::min(kBlock, H - first);
-    SpectrumBins(X + first, count, first, bw, magScale, freq, mag, phase);
-    if (first == 0) mag[0] = std::sqrt(X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
+    int done = 0;
+#if VESK_CALC_X86
+    if (HasAvx512()) done = SplitSpectrumAvx512(p, first, count, bw, magScale * 0.5f, freq, mag, phase);
+#endif
+    if (done < count) {
+      SplitBins(p, first + done, count - done, X);
+      SpectrumBins(reinterpret_cast<const fftwf_complex*>(X), count - done, first + done, bw, magScale * 0.5f,
+                   freq + done, mag + done, phase + done);
+    }
+    if (first == 0) {
+      float x0 = 0, y0 = 0;
+      SplitBin(p.out[0][0], p.out[0][1], p.out[0][0], p.out[0][1], p.hiRe[0], p.hiIm[0], p.loRe[0], p.loIm[0], x0, y0);
+      mag[0] = std::sqrt(x0 * x0 + y0 * y0) * (dcScale * 0.5f);
+    }
     s.freq.insert(s.freq.end(), freq, freq + count);
     s.mag.insert(s.mag.end(), mag, mag + count);
     s.phase.insert(s.phase.end(), phase, phase + count);
@@ -908,7 +1091,7 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   };
 
   if (!out.sliding) {
-    Plan& plan = PlanFor(N);
+    HalfPlan& plan = HalfPlanFor(N);
     WindowSampler sampler(w, dtp, N);
     const auto view = sampler.Locate(ws, plan.in);
     // Unwindowed on the record's own samples: transform them in place of a copy (the plan keeps
@@ -928,12 +1111,12 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
       PeakAndRms(plan.in, N, s.peak, s.windowRms);
     }
     if (direct) {
-      fftwf_execute_dft_r2c(plan.plan, own, plan.out);
+      fftwf_execute_dft(plan.plan, reinterpret_cast<fftwf_complex*>(own), plan.out);
     } else {
       applyWindow(plan.in);
       fftwf_execute(plan.plan);
     }
-    FillSpectrum(plan.out, H, float(binWidth), magScale, dcScale, s);
+    FillSpectrum(plan, float(binWidth), magScale, dcScale, s);
     s.fundamentalBin = cycles;
     s.binWidth = float(binWidth);
     s.fundamental = p.fundamental;
