@@ -121,6 +121,44 @@ TEST(Fourier, SingleFFTMatchesDirectTransformOfItsPoints) {
   }
 }
 
+// At the size engineers use most (2^16 points: the split of the half-size transform then
+// takes its twiddle factors from many table rows), every bin agrees with FFTW's own real-input
+// transform of the same samples.
+TEST(Fourier, LargeSingleFFTMatchesTheLibrarysRealTransform) {
+  for (int n : {1 << 16}) {
+    std::mt19937 rng(n);
+    std::uniform_real_distribution<float> u(-1, 1);
+    Record rec;
+    for (int i = 0; i < n; ++i) {
+      rec.x.push_back(float(i / 7680.0));
+      rec.y.push_back(u(rng) + 0.5f * float(std::sin(2 * kPi * 60 * i / 7680.0)));
+    }
+    FFTParams p;
+    p.fundamental = float(7680.0 / n);  // one cycle spans the record
+    RecordingMessenger rm;
+    ScopedMessenger scope(rm);
+    const auto out = FFTWave(rec.View(), p);
+    ASSERT_TRUE(out.has_value());
+    const auto& s = out->spectrum;
+    const int H = n / 2;
+    ASSERT_EQ(s.mag.size(), std::size_t(H));
+    std::vector<std::complex<float>> X(size_t(H + 1));
+    RealFFT(rec.y, X);
+    double meanMag = 0;
+    for (float m : s.mag) meanMag += m;
+    meanMag /= H;
+    double worst = 0;
+    for (int b = 0; b < H; ++b) {
+      const double scale = 1.0 / H * (b == 0 ? 0.5 : 1 / std::sqrt(2.0));
+      const std::complex<double> want(X[size_t(b)].real() * scale, X[size_t(b)].imag() * scale);
+      const auto got = std::polar(double(s.mag[size_t(b)]), double(s.phase[size_t(b)]));
+      worst = std::max(worst, std::abs(got - want));
+    }
+    EXPECT_LT(worst, 2e-4 * meanMag) << "n " << n;
+    RecordProperty("worst_over_mean_" + std::to_string(n), std::to_string(worst / meanMag));
+  }
+}
+
 // Samples that lie aligned as the transform's own arrays are transformed where they lie, others
 // are copied first: the spectrum must not depend on where in memory the record happens to be.
 TEST(Fourier, SingleFFTIsTheSameAtEveryAlignmentOfTheSamples) {
