@@ -85,7 +85,7 @@ Plan& PlanFor(int n) {
 
 // A real transform of n points as a complex transform of n/2 points (the even samples as real
 // parts, the odd ones as imaginary parts) plus a split of its output into the real transform's
-// bins. FFTW's own real-input plans do that split in a separate, narrower pass over the bins; here
+// bins. FFTW's own real-input plans do that split in their last stage, in 4-lane code; here
 // it runs inside the bin loop. The split's twiddle factors W^k = e^(-2 pi j k / n) come from two
 // small tables, W^k = W^(hi B) W^lo with k = hi B + lo.
 struct HalfPlan {
