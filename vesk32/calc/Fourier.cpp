@@ -59,6 +59,21 @@ std::mutex& PlanMutex() {
 // The longest a plan may be measured for (seconds).
 constexpr double kPlanSeconds = 3.0;
 
+// A plan of a transform of n real points: make(flags) plans it. Measuring pays off from moderate
+// sizes on (at 2^16 its plan runs about 1.5x faster than an estimated one); small plans are chosen
+// by estimate. Measuring time grows fast with the size (on a 2 GHz server core 2 s at 2^16, 25 s at
+// 2^20, minutes beyond) and the user waits for it, so it is bounded: past the limit FFTW keeps the
+// best plan found so far. Out-of-place plans keep their input by default, so a record's own
+// samples can be transformed where they lie (no flag added: a plan then matches any other plan of
+// the same transform in the process).
+template <class Make>
+fftwf_plan PlanOf(int n, Make make) {
+  fftwf_set_timelimit(kPlanSeconds);
+  fftwf_plan plan = make(n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE);
+  fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
+  return plan;
+}
+
 Plan& PlanFor(int n) {
   static std::map<int, std::unique_ptr<Plan>> plans;
   std::lock_guard lock(PlanMutex());
@@ -68,16 +83,7 @@ Plan& PlanFor(int n) {
     p->n = n;
     p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
     p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n / 2 + 1)));
-    // Measuring pays off from moderate sizes on (at 2^16 its plan runs about 1.5x faster than an
-    // estimated one); small plans are chosen by estimate. Measuring time grows fast with the size
-    // (on a 2 GHz server core 2 s at 2^16, 25 s at 2^20, minutes beyond) and the user waits for
-    // it, so it is bounded: past the limit FFTW keeps the best plan found so far. A real-to-
-    // complex plan keeps its input by default, so a record's own samples can be transformed where
-    // they lie (no flag added: the plan then matches any other plan of the size in the process).
-    const unsigned flags = n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;
-    fftwf_set_timelimit(kPlanSeconds);
-    p->plan = fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags);
-    fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
+    p->plan = PlanOf(n, [&](unsigned flags) { return fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags); });
     slot = std::move(p);
   }
   return *slot;
@@ -88,18 +94,13 @@ Plan& PlanFor(int n) {
 // bins. FFTW's own real-input plans do that split in their last stage, in 4-lane code; here
 // it runs inside the bin loop. The split's twiddle factors W^k = e^(-2 pi j k / n) come from two
 // small tables, W^k = W^(hi B) W^lo with k = hi B + lo.
-struct HalfPlan {
-  int n = 0, h = 0, loBits = 0;
-  float* in = nullptr;            // n samples, read as n/2 complex values
-  fftwf_complex* out = nullptr;   // n/2 + 1 values: the transform, then a copy of its first
-  fftwf_plan plan = nullptr;
+//
+// `in` holds the n samples, read as n/2 complex values; `out` n/2 + 1 values: the transform, then
+// a copy of its first.
+struct HalfPlan : Plan {
+  int h = 0, loBits = 0;
   std::vector<float> hiRe, hiIm;  // W^(hi B), hi < ceil(h / B)
   std::vector<float> loRe, loIm;  // W^lo, lo < B
-  ~HalfPlan() {
-    if (plan) fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
-  }
 };
 
 HalfPlan& HalfPlanFor(int n) {
@@ -112,10 +113,9 @@ HalfPlan& HalfPlanFor(int n) {
     p->h = n / 2;
     p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
     p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(p->h + 1)));
-    const unsigned flags = n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;  // see PlanFor
-    fftwf_set_timelimit(kPlanSeconds);
-    p->plan = fftwf_plan_dft_1d(p->h, reinterpret_cast<fftwf_complex*>(p->in), p->out, FFTW_FORWARD, flags);
-    fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
+    p->plan = PlanOf(n, [&](unsigned flags) {
+      return fftwf_plan_dft_1d(p->h, reinterpret_cast<fftwf_complex*>(p->in), p->out, FFTW_FORWARD, flags);
+    });
     // B = 2^loBits about the square root of h, at least 16 (a vector of bins then shares its hi).
     int bits = 0;
     while ((1 << bits) < p->h) ++bits;
