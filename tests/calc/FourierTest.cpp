@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "vesk32/calc/Fourier.h"
@@ -157,6 +162,39 @@ TEST(Fourier, LargeSingleFFTMatchesTheLibrarysRealTransform) {
     EXPECT_LT(worst, 2e-4 * meanMag) << "n " << n;
     RecordProperty("worst_over_mean_" + std::to_string(n), std::to_string(worst / meanMag));
   }
+}
+
+// Measured plans are kept in their file: one that is not plans is refused and rewritten at the
+// next measured plan, which the file then holds; the transform is right either way.
+TEST(Fourier, MeasuredPlansAreKeptInTheirFile) {
+  std::string dirTemplate = (std::filesystem::temp_directory_path() / "vesk-plans-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
+  const std::filesystem::path dir = dirTemplate, file = dir / "sub" / "fft-plans";
+  EXPECT_TRUE(KeepPlansIn(file));  // none yet
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "(not plans";
+  EXPECT_FALSE(KeepPlansIn(file));
+
+  constexpr int n = 1 << 15;  // a size no other test measures
+  const double dt = 1.0 / 7680;
+  const Record rec = Harmonics(7680.0 / n * 64, {{1, 10.0, 0.3}}, dt, n);
+  FFTParams p;
+  p.fundamental = float(7680.0 / n * 64);
+  p.cycles = 64;
+  RecordingMessenger rm;
+  ScopedMessenger scope(rm);
+  const auto out = FFTWave(rec.View(), p);
+  KeepPlansIn({});  // the other tests keep nothing
+  ASSERT_TRUE(out.has_value());
+  EXPECT_NEAR(out->spectrum.mag[64], 10 / std::sqrt(2.0), 1e-4);
+  EXPECT_NEAR(out->spectrum.phase[64], 0.3, 1e-4);
+
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("fftw"), std::string::npos) << text.substr(0, 80);
+  EXPECT_TRUE(KeepPlansIn(file));
+  KeepPlansIn({});
+  std::filesystem::remove_all(dir);
 }
 
 // Samples that lie aligned as the transform's own arrays are transformed where they lie, others

@@ -1,6 +1,7 @@
 #include "vesk32/calc/Fourier.h"
 
 #include <fftw3.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,11 +13,18 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "vesk32/calc/SignalOps.h"
 #include "vesk32/calc/WorkProgress.h"
@@ -56,23 +64,133 @@ std::mutex& PlanMutex() {
   return m;
 }
 
-// The longest a plan may be measured for (seconds).
+// The longest the plans of one transform may be measured for (seconds), and how many measured plans
+// of it may compete.
 constexpr double kPlanSeconds = 3.0;
+constexpr std::size_t kPlanCandidates = 3;
 
-// A plan of a transform of n real points: make(flags) plans it. Measuring pays off from moderate
-// sizes on (at 2^16 its plan runs about 1.5x faster than an estimated one); small plans are chosen
-// by estimate. Measuring time grows fast with the size (on a 2 GHz server core 2 s at 2^16, 25 s at
-// 2^20, minutes beyond) and the user waits for it, so it is bounded: past the limit FFTW keeps the
-// best plan found so far. Out-of-place plans keep their input by default, so a record's own
-// samples can be transformed where they lie (no flag added: a plan then matches any other plan of
-// the same transform in the process).
-template <class Make>
-fftwf_plan PlanOf(int n, Make make) {
-  fftwf_set_timelimit(kPlanSeconds);
-  fftwf_plan plan = make(n >= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE);
-  fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
-  return plan;
+// Where measured plans are kept between runs (empty: nowhere). Guarded by PlanMutex().
+std::filesystem::path& PlanFile() {
+  static std::filesystem::path file;
+  return file;
 }
+
+// FFTW's accumulated plan knowledge ("wisdom") as text.
+std::string WisdomText() {
+  char* text = fftwf_export_wisdom_to_string();
+  std::string copy = text ? text : "";
+  std::free(text);
+  return copy;
+}
+
+// Rewrites the plan file with everything known now: written beside it and renamed over it, so
+// that another copy of the program reading it meanwhile sees the old or the new file whole. A plan
+// file that cannot be written only costs the next run its measuring again.
+void SavePlans() {
+  const std::filesystem::path& file = PlanFile();
+  if (file.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  auto temp = file;
+  temp += ".new" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << WisdomText();
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+}
+
+// Seconds of one run of each plan, in turn; each plan's median of the rounds.
+std::vector<double> MedianRunTimes(const std::vector<fftwf_plan>& plans, int rounds) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::vector<double>> runs(plans.size());
+  for (int r = 0; r < rounds; ++r)
+    for (std::size_t c = 0; c < plans.size(); ++c) {
+      const auto t0 = Clock::now();
+      fftwf_execute(plans[c]);
+      runs[c].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+  std::vector<double> medians;
+  for (auto& v : runs) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    medians.push_back(v[v.size() / 2]);
+  }
+  return medians;
+}
+
+// A plan of a transform of n real points reading `in` (inFloats values): make(flags) plans it.
+// Called with PlanMutex() held.
+//
+// Measuring pays off from moderate sizes on (at 2^16 its plan runs about 1.5x faster than an
+// estimated one); small plans are chosen by estimate. Measuring time grows fast with the size (on
+// a 2 GHz server core 1-2 s at 2^16, 25 s at 2^20, minutes beyond) and the user waits for it, so
+// it is bounded: past the limit FFTW keeps the best plan found so far.
+//
+// FFTW's measuring times each candidate step once or a few times; on a busy machine those timings
+// are noisy and its pick differs from run to run (one 2^15-point complex transform ran in 145 to
+// 230 us depending on the pick). So while the time allows, further plans are measured afresh (what
+// FFTW has learnt is set aside first: it would hand back the same pick), and the plan that runs
+// fastest when all are timed in turn is kept. What FFTW learnt of the kept plan is added to what it
+// knew before and saved to the plan file, if any: a transform read from there is not measured again.
+//
+// Out-of-place plans keep their input by default, so a record's own samples can be transformed
+// where they lie (no flag added: a plan then matches any other plan of the same transform).
+template <class Make>
+fftwf_plan PlanOf(int n, float* in, std::size_t inFloats, Make make) {
+  if (n < 4096) return make(FFTW_ESTIMATE);
+  if (fftwf_plan known = make(FFTW_MEASURE | FFTW_WISDOM_ONLY)) return known;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  const std::string before = WisdomText();
+  std::vector<fftwf_plan> plans;
+  std::vector<std::string> learnt;
+  while (plans.size() < kPlanCandidates) {
+    const double left = kPlanSeconds - elapsed();
+    // Another plan only when it is likely to be done within the bound, at the pace of the others.
+    if (!plans.empty() && left < elapsed() / double(plans.size())) break;
+    fftwf_forget_wisdom();
+    fftwf_set_timelimit(left);
+    fftwf_plan plan = make(FFTW_MEASURE);
+    fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
+    if (!plan) break;
+    plans.push_back(plan);
+    learnt.push_back(WisdomText());
+  }
+  std::size_t best = 0;
+  if (plans.size() > 1) {
+    std::fill_n(in, inFloats, 0.0f);
+    const auto times = MedianRunTimes(plans, 9);
+    best = std::size_t(std::min_element(times.begin(), times.end()) - times.begin());
+    for (std::size_t c = 0; c < plans.size(); ++c)
+      if (c != best) fftwf_destroy_plan(plans[c]);
+  }
+  fftwf_forget_wisdom();
+  fftwf_import_wisdom_from_string(before.c_str());
+  if (!plans.empty()) fftwf_import_wisdom_from_string(learnt[best].c_str());
+  SavePlans();
+  return plans.empty() ? make(FFTW_ESTIMATE) : plans[best];
+}
+
+}  // namespace
+
+bool KeepPlansIn(const std::filesystem::path& file) {
+  std::lock_guard lock(PlanMutex());
+  PlanFile() = file;
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::exists(file, ec)) return true;
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return in.good() || in.eof() ? fftwf_import_wisdom_from_string(text.c_str()) != 0 : false;
+}
+
+namespace {
 
 Plan& PlanFor(int n) {
   static std::map<int, std::unique_ptr<Plan>> plans;
@@ -83,7 +201,7 @@ Plan& PlanFor(int n) {
     p->n = n;
     p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
     p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n / 2 + 1)));
-    p->plan = PlanOf(n, [&](unsigned flags) { return fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags); });
+    p->plan = PlanOf(n, p->in, size_t(n), [&](unsigned flags) { return fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags); });
     slot = std::move(p);
   }
   return *slot;
@@ -113,7 +231,7 @@ HalfPlan& HalfPlanFor(int n) {
     p->h = n / 2;
     p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
     p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(p->h + 1)));
-    p->plan = PlanOf(n, [&](unsigned flags) {
+    p->plan = PlanOf(n, p->in, size_t(n), [&](unsigned flags) {
       return fftwf_plan_dft_1d(p->h, reinterpret_cast<fftwf_complex*>(p->in), p->out, FFTW_FORWARD, flags);
     });
     // B = 2^loBits about the square root of h, at least 16 (a vector of bins then shares its hi).

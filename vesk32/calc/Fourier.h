@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,6 +36,12 @@ void Radix2FFT(std::span<float> re, std::span<float> im, int stages);
 // Real-to-complex FFT of n = 2^m points through a plan made once per size and kept for the run.
 // out receives n/2 + 1 bins. Safe to call from one thread at a time per size (plans are shared).
 void RealFFT(std::span<const float> in, std::span<std::complex<float>> out);
+
+// Keeps the measured FFT plans in `file` from now on: the plans it holds are used instead of being
+// measured again, and each newly measured plan is added to it. Measuring a large transform makes
+// the first FFT of that size wait up to a few seconds; kept plans make that once per machine. False
+// when an existing file could not be read as plans (it is rewritten whole at the next measured plan).
+bool KeepPlansIn(const std::filesystem::path& file);
 
 // Single-bin DFT with 1/n scaling: re = (1/n) sum s[i] cos(w i dt), im = -(1/n) sum s[i] sin(w i dt).
 std::complex<double> SingleBinDFT(std::span<const float> samples, double dt, double omega);
