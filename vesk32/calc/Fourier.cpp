@@ -92,7 +92,8 @@ void SavePlans() {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   auto temp = file;
-  temp += ".new" + std::to_string(::getpid());
+  temp += ".new";
+  temp += std::to_string(::getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << WisdomText();
@@ -152,9 +153,9 @@ fftwf_plan PlanOf(int n, float* in, std::size_t inFloats, Make make) {
   std::vector<fftwf_plan> plans;
   std::vector<std::string> learnt;
   while (plans.size() < kPlanCandidates) {
+    // A plan cut short by the bound still competes: FFTW hands back the best it found by then.
     const double left = kPlanSeconds - elapsed();
-    // Another plan only when it is likely to be done within the bound, at the pace of the others.
-    if (!plans.empty() && left < elapsed() / double(plans.size())) break;
+    if (!plans.empty() && left < kPlanSeconds / 10) break;
     fftwf_forget_wisdom();
     fftwf_set_timelimit(left);
     fftwf_plan plan = make(FFTW_MEASURE);
@@ -166,7 +167,7 @@ fftwf_plan PlanOf(int n, float* in, std::size_t inFloats, Make make) {
   std::size_t best = 0;
   if (plans.size() > 1) {
     std::fill_n(in, inFloats, 0.0f);
-    const auto times = MedianRunTimes(plans, 9);
+    const auto times = MedianRunTimes(plans, 15);
     best = std::size_t(std::min_element(times.begin(), times.end()) - times.begin());
     for (std::size_t c = 0; c < plans.size(); ++c)
       if (c != best) fftwf_destroy_plan(plans[c]);
@@ -1023,40 +1024,31 @@ void SplitBins(const HalfPlan& p, int first, int count, float* X) {
   }
 }
 
-// The spectrum's arrays from bins 0..h-1 of the transform in p, block by block through staging
-// areas in the first-level cache: the split bins, then frequency, magnitude and phase, each array
-// written once with its values (sizing it first would fill it with zeros, a whole extra pass).
+// The spectrum's arrays from bins 0..h-1 of the transform in p. The wide loop writes the arrays
+// where they lie; staging blocks in the first-level cache and copying them out measured slower (a
+// third more time for the bins of 2^16 points) than the zero fill that sizing the arrays costs.
 void FillSpectrum(HalfPlan& p, float bw, float magScale, float dcScale, SpectrumData& s) {
   const int H = p.h;
   p.out[H][0] = p.out[0][0];  // Z[h] is Z[0]: bin 0 pairs with itself
   p.out[H][1] = p.out[0][1];
-  constexpr int kBlock = 1024;
-  alignas(64) float X[2 * kBlock], freq[kBlock], mag[kBlock], phase[kBlock];
-  for (auto* a : {&s.freq, &s.mag, &s.phase}) {
-    a->clear();
-    a->reserve(std::size_t(H));
-  }
+  for (auto* a : {&s.freq, &s.mag, &s.phase}) a->assign(std::size_t(H), 0.0f);
+  float *freq = s.freq.data(), *mag = s.mag.data(), *phase = s.phase.data();
   // The split bins are doubled: halving the scales is exact.
-  for (int first = 0; first < H; first += kBlock) {
-    const int count = std::min(kBlock, H - first);
-    int done = 0;
+  int done = 0;
 #if VESK_CALC_X86
-    if (HasAvx512()) done = SplitSpectrumAvx512(p, first, count, bw, magScale * 0.5f, freq, mag, phase);
+  if (HasAvx512()) done = SplitSpectrumAvx512(p, 0, H, bw, magScale * 0.5f, freq, mag, phase);
 #endif
-    if (done < count) {
-      SplitBins(p, first + done, count - done, X);
-      SpectrumBins(reinterpret_cast<const fftwf_complex*>(X), count - done, first + done, bw, magScale * 0.5f,
-                   freq + done, mag + done, phase + done);
-    }
-    if (first == 0) {
-      float x0 = 0, y0 = 0;
-      SplitBin(p.out[0][0], p.out[0][1], p.out[0][0], p.out[0][1], p.hiRe[0], p.hiIm[0], p.loRe[0], p.loIm[0], x0, y0);
-      mag[0] = std::sqrt(x0 * x0 + y0 * y0) * (dcScale * 0.5f);
-    }
-    s.freq.insert(s.freq.end(), freq, freq + count);
-    s.mag.insert(s.mag.end(), mag, mag + count);
-    s.phase.insert(s.phase.end(), phase, phase + count);
+  constexpr int kBlock = 1024;
+  alignas(64) float X[2 * kBlock];
+  for (int first = done; first < H; first += kBlock) {
+    const int count = std::min(kBlock, H - first);
+    SplitBins(p, first, count, X);
+    SpectrumBins(reinterpret_cast<const fftwf_complex*>(X), count, first, bw, magScale * 0.5f, freq + first,
+                 mag + first, phase + first);
   }
+  float x0 = 0, y0 = 0;
+  SplitBin(p.out[0][0], p.out[0][1], p.out[0][0], p.out[0][1], p.hiRe[0], p.hiIm[0], p.loRe[0], p.loIm[0], x0, y0);
+  mag[0] = std::sqrt(x0 * x0 + y0 * y0) * (dcScale * 0.5f);
 }
 
 bool PositiveStep(const WaveSamples& w, double& dt) {
