@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1025,8 +1025,8 @@ void SplitBins(const HalfPlan& p, int first, int count, float* X) {
 }
 
 // The spectrum's arrays from bins 0..h-1 of the transform in p. The wide loop writes the arrays
-// where they lie; staging blocks in the first-level cache and copying them out measured slower (a
-// third more time for the bins of 2^16 points) than the zero fill that sizing the arrays costs.
+// where they lie: staging blocks in the first-level cache and copying them out measured slower
+// (about a tenth more time for the bins of 2^16 points) than the zero fill that sizing them costs.
 void FillSpectrum(HalfPlan& p, float bw, float magScale, float dcScale, SpectrumData& s) {
   const int H = p.h;
   p.out[H][0] = p.out[0][0];  // Z[h] is Z[0]: bin 0 pairs with itself
