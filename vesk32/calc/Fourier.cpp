@@ -52,6 +52,12 @@ struct Plan {
   float* in = nullptr;
   fftwf_complex* out = nullptr;
   fftwf_plan plan = nullptr;
+  // Buffers for a transform of `points` real points: as many floats in, points/2 + 1 values out.
+  void Allocate(int points) {
+    n = points;
+    in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
+    out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n / 2 + 1)));
+  }
   ~Plan() {
     if (plan) fftwf_destroy_plan(plan);
     fftwf_free(in);
@@ -125,8 +131,8 @@ std::vector<double> MedianRunTimes(const std::vector<fftwf_plan>& plans, int rou
   return medians;
 }
 
-// A plan of a transform of n real points reading `in` (inFloats values): make(flags) plans it.
-// Called with PlanMutex() held.
+// The plan of p's transform (n real points, p's buffers): make(flags) plans it. Called with
+// PlanMutex() held.
 //
 // Measuring pays off from moderate sizes on (at 2^16 its plan runs about 1.5x faster than an
 // estimated one); small plans are chosen by estimate. Measuring time grows fast with the size (on
@@ -143,8 +149,8 @@ std::vector<double> MedianRunTimes(const std::vector<fftwf_plan>& plans, int rou
 // Out-of-place plans keep their input by default, so a record's own samples can be transformed
 // where they lie (no flag added: a plan then matches any other plan of the same transform).
 template <class Make>
-fftwf_plan PlanOf(int n, float* in, std::size_t inFloats, Make make) {
-  if (n < 4096) return make(FFTW_ESTIMATE);
+fftwf_plan PlanOf(const Plan& p, Make make) {
+  if (p.n < 4096) return make(FFTW_ESTIMATE);
   if (fftwf_plan known = make(FFTW_MEASURE | FFTW_WISDOM_ONLY)) return known;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -166,7 +172,7 @@ fftwf_plan PlanOf(int n, float* in, std::size_t inFloats, Make make) {
   }
   std::size_t best = 0;
   if (plans.size() > 1) {
-    std::fill_n(in, inFloats, 0.0f);
+    std::fill_n(p.in, p.n, 0.0f);
     const auto times = MedianRunTimes(plans, 15);
     best = std::size_t(std::min_element(times.begin(), times.end()) - times.begin());
     for (std::size_t c = 0; c < plans.size(); ++c)
@@ -199,10 +205,8 @@ Plan& PlanFor(int n) {
   auto& slot = plans[n];
   if (!slot) {
     auto p = std::make_unique<Plan>();
-    p->n = n;
-    p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
-    p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(n / 2 + 1)));
-    p->plan = PlanOf(n, p->in, size_t(n), [&](unsigned flags) { return fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags); });
+    p->Allocate(n);
+    p->plan = PlanOf(*p, [&](unsigned flags) { return fftwf_plan_dft_r2c_1d(n, p->in, p->out, flags); });
     slot = std::move(p);
   }
   return *slot;
@@ -228,11 +232,9 @@ HalfPlan& HalfPlanFor(int n) {
   auto& slot = plans[n];
   if (!slot) {
     auto p = std::make_unique<HalfPlan>();
-    p->n = n;
+    p->Allocate(n);  // out: the h transform values and a copy of the first
     p->h = n / 2;
-    p->in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));
-    p->out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(p->h + 1)));
-    p->plan = PlanOf(n, p->in, size_t(n), [&](unsigned flags) {
+    p->plan = PlanOf(*p, [&](unsigned flags) {
       return fftwf_plan_dft_1d(p->h, reinterpret_cast<fftwf_complex*>(p->in), p->out, FFTW_FORWARD, flags);
     });
     // B = 2^loBits about the square root of h, at least 16 (a vector of bins then shares its hi).
