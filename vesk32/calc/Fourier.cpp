@@ -30,14 +30,17 @@
 #include "vesk32/calc/WorkProgress.h"
 #include "vesk32/stack/Messenger.h"
 
-// The wide loops are written without fused multiply-add so that they give the portable loops'
-// bits; AVX-512 targets imply FMA, and GCC would otherwise fuse their multiplies and adds (only
-// those loops carry the option: a file-wide one would keep GCC from inlining across the file).
+// The wide loops fuse a multiply and an add only where the portable loops call std::fma, so that
+// every path gives the same bits; their targets have FMA, and GCC would otherwise fuse other
+// multiplies and adds too (only those loops carry the option: a file-wide one would keep GCC
+// from inlining across the file).
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #define VESK_AVX512 __attribute__((target("avx512f")))
+#define VESK_AVX2 __attribute__((target("avx2,fma")))
 #else
 #define VESK_AVX512 __attribute__((target("avx512f"), optimize("fp-contract=off")))
+#define VESK_AVX2 __attribute__((target("avx2,fma"), optimize("fp-contract=off")))
 #endif
 
 namespace vesk::calc {
@@ -264,10 +267,10 @@ HalfPlan& HalfPlanFor(int n) {
 // this order, lane by lane.
 inline void SplitBin(float a, float b, float c, float d, float hr, float hi, float lr, float li, float& xr,
                      float& xi) {
-  const float wr = hr * lr - hi * li, wi = hr * li + hi * lr;
+  const float wr = std::fma(hr, lr, -(hi * li)), wi = std::fma(hr, li, hi * lr);
   const float er = a + c, ei = b - d, orr = b + d, oi = c - a;
-  xr = er + (wr * orr - wi * oi);
-  xi = ei + (wr * oi + wi * orr);
+  xr = er + std::fma(wr, orr, -(wi * oi));
+  xi = ei + std::fma(wr, oi, wi * orr);
 }
 
 // Coefficients of atan(a) = a + a s (c0 s^7 + ... + c7), s = a^2 (Abramowitz and Stegun 4.4.49).
@@ -283,10 +286,10 @@ inline float FastAtan2(float yv, float xv) {
   const float s = a * a, s2 = s * s, s4 = s2 * s2;
   const float* c = kAtanC;
   // Estrin's order (pairs, then pairs of pairs): a quarter of Horner's chain of dependent steps.
-  const float q0 = (c[0] * s + c[1]) * s2 + (c[2] * s + c[3]);
-  const float q1 = (c[4] * s + c[5]) * s2 + (c[6] * s + c[7]);
-  float r = q0 * s4 + q1;
-  r = r * s * a + a;
+  const float q0 = std::fma(std::fma(c[0], s, c[1]), s2, std::fma(c[2], s, c[3]));
+  const float q1 = std::fma(std::fma(c[4], s, c[5]), s2, std::fma(c[6], s, c[7]));
+  float r = std::fma(q0, s4, q1);
+  r = std::fma(r * s, a, a);
   r = ay > ax ? 1.57079637f - r : r;
   r = xv < 0.0f ? 3.14159274f - r : r;
   return yv < 0.0f ? -r : r;
@@ -294,20 +297,21 @@ inline float FastAtan2(float yv, float xv) {
 
 // ---- wide kernels, chosen at run time ------------------------------------------------------
 // The build targets the baseline instruction set; the loops that dominate a large single FFT
-// besides the transform run 8 lanes wide where the processor has AVX2. No fused multiply-add
-// and the same operations in the same order per lane as the portable loops, so every path gives
-// the same bits.
+// besides the transform run 8 lanes wide where the processor has AVX2 (with FMA, as every such
+// processor has), 16 where it has AVX-512. The same operations in the same order per lane as the
+// portable loops, fused where they call std::fma, so every path gives the same bits.
 constexpr std::size_t kMismatch = ~std::size_t(0);
 
 int g_vectorBitsLimit = 512;  // LimitVectorWidth
 
 #if VESK_CALC_X86
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && g_vectorBitsLimit >= 256;
+bool HasAvx2Fma() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
 }
+bool HasAvx2() { return HasAvx2Fma() && g_vectorBitsLimit >= 256; }
 bool HasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx512f") && HasAvx2Fma();
   return has && g_vectorBitsLimit >= 512;
 }
 void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magScale, float* freq, float* mag,
@@ -315,7 +319,7 @@ void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magS
 
 // x[k] == float(t0 + k dtp) for k below count rounded down to 8: the index reached, or
 // kMismatch at the first difference.
-__attribute__((target("avx2"))) std::size_t OwnSamplesAvx2(const float* x, double t0, double dtp, std::size_t count) {
+VESK_AVX2 std::size_t OwnSamplesAvx2(const float* x, double t0, double dtp, std::size_t count) {
   const __m256d base = _mm256_set1_pd(t0), step = _mm256_set1_pd(dtp), eight = _mm256_set1_pd(8.0);
   __m256d k0 = _mm256_setr_pd(0, 1, 2, 3), k1 = _mm256_setr_pd(4, 5, 6, 7);
   std::size_t k = 0;
@@ -331,7 +335,7 @@ __attribute__((target("avx2"))) std::size_t OwnSamplesAvx2(const float* x, doubl
 }
 
 // The sixteen-lane body of PeakAndRms over count rounded down to 16.
-__attribute__((target("avx2"))) int PeakAndRmsAvx2(const float* v, int count, float* pk, double* sq) {
+VESK_AVX2 int PeakAndRmsAvx2(const float* v, int count, float* pk, double* sq) {
   const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   __m256 p0 = _mm256_setzero_ps(), p1 = _mm256_setzero_ps();
   __m256d s[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
@@ -351,7 +355,7 @@ __attribute__((target("avx2"))) int PeakAndRmsAvx2(const float* v, int count, fl
 }
 
 // Real and imaginary parts of the eight complex values in lo, hi.
-__attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256 lo, __m256 hi, __m256& re, __m256& im) {
+VESK_AVX2 __attribute__((always_inline)) inline void Deinterleave8(__m256 lo, __m256 hi, __m256& re, __m256& im) {
   re = _mm256_castpd_ps(
       _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8));
   im = _mm256_castpd_ps(
@@ -363,7 +367,7 @@ __attribute__((target("avx2"), always_inline)) inline void Deinterleave8(__m256 
 // step together: each group's steps depend on one another, and one group alone leaves the
 // processor waiting on them.
 template <int G>
-__attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2(const float* X, int k, int first,
+VESK_AVX2 __attribute__((always_inline)) inline void SpectrumBinGroupsAvx2(const float* X, int k, int first,
                                                                                   __m256 bw,
                                                                                   __m256 magScale, float* freq,
                                                                                   float* mag, float* phase) {
@@ -378,7 +382,7 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
     Deinterleave8(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), re[g], im[g]);
     const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(first + k + 8 * g), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     _mm256_storeu_ps(freq + k + 8 * g, _mm256_mul_ps(_mm256_cvtepi32_ps(idx), bw));
-    const __m256 sq = _mm256_add_ps(_mm256_mul_ps(re[g], re[g]), _mm256_mul_ps(im[g], im[g]));
+    const __m256 sq = _mm256_fmadd_ps(re[g], re[g], _mm256_mul_ps(im[g], im[g]));
     _mm256_storeu_ps(mag + k + 8 * g, _mm256_mul_ps(_mm256_sqrt_ps(sq), magScale));
     ax[g] = _mm256_and_ps(re[g], absMask);
     ay[g] = _mm256_and_ps(im[g], absMask);
@@ -390,13 +394,13 @@ __attribute__((target("avx2"), always_inline)) inline void SpectrumBinGroupsAvx2
     const __m256 s2 = _mm256_mul_ps(s[g], s[g]), s4 = _mm256_mul_ps(s2, s2);
     __m256 p[4];
     for (int i = 0; i < 4; ++i)
-      p[i] = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kAtanC[2 * i]), s[g]), _mm256_set1_ps(kAtanC[2 * i + 1]));
-    const __m256 q0 = _mm256_add_ps(_mm256_mul_ps(p[0], s2), p[1]);
-    const __m256 q1 = _mm256_add_ps(_mm256_mul_ps(p[2], s2), p[3]);
-    r[g] = _mm256_add_ps(_mm256_mul_ps(q0, s4), q1);
+      p[i] = _mm256_fmadd_ps(_mm256_set1_ps(kAtanC[2 * i]), s[g], _mm256_set1_ps(kAtanC[2 * i + 1]));
+    const __m256 q0 = _mm256_fmadd_ps(p[0], s2, p[1]);
+    const __m256 q1 = _mm256_fmadd_ps(p[2], s2, p[3]);
+    r[g] = _mm256_fmadd_ps(q0, s4, q1);
   }
   for (int g = 0; g < G; ++g) {
-    __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(r[g], s[g]), a[g]), a[g]);
+    __m256 t = _mm256_fmadd_ps(_mm256_mul_ps(r[g], s[g]), a[g], a[g]);
     t = _mm256_blendv_ps(t, _mm256_sub_ps(halfPi, t), _mm256_cmp_ps(ay[g], ax[g], _CMP_GT_OQ));
     t = _mm256_blendv_ps(t, _mm256_sub_ps(pi, t), _mm256_cmp_ps(re[g], zero, _CMP_LT_OQ));
     t = _mm256_xor_ps(t, _mm256_and_ps(_mm256_cmp_ps(im[g], zero, _CMP_LT_OQ), signMask));
@@ -442,12 +446,12 @@ struct SplitBins512 {
     const __m512 c = _mm512_permutex2var_ps(ml, backRe, mh), d = _mm512_permutex2var_ps(ml, backIm, mh);
     const __m512 hr = _mm512_set1_ps(p->hiRe[size_t(hiIndex)]), hi = _mm512_set1_ps(p->hiIm[size_t(hiIndex)]);
     const __m512 lr = _mm512_loadu_ps(p->loRe.data() + lo), li = _mm512_loadu_ps(p->loIm.data() + lo);
-    const __m512 wr = _mm512_sub_ps(_mm512_mul_ps(hr, lr), _mm512_mul_ps(hi, li));
-    const __m512 wi = _mm512_add_ps(_mm512_mul_ps(hr, li), _mm512_mul_ps(hi, lr));
+    const __m512 wr = _mm512_fmsub_ps(hr, lr, _mm512_mul_ps(hi, li));
+    const __m512 wi = _mm512_fmadd_ps(hr, li, _mm512_mul_ps(hi, lr));
     const __m512 er = _mm512_add_ps(a, c), ei = _mm512_sub_ps(bb, d), orr = _mm512_add_ps(bb, d);
     const __m512 oi = _mm512_sub_ps(c, a);
-    xr = _mm512_add_ps(er, _mm512_sub_ps(_mm512_mul_ps(wr, orr), _mm512_mul_ps(wi, oi)));
-    xi = _mm512_add_ps(ei, _mm512_add_ps(_mm512_mul_ps(wr, oi), _mm512_mul_ps(wi, orr)));
+    xr = _mm512_add_ps(er, _mm512_fmsub_ps(wr, orr, _mm512_mul_ps(wi, oi)));
+    xi = _mm512_add_ps(ei, _mm512_fmadd_ps(wr, oi, _mm512_mul_ps(wi, orr)));
   }
 };
 
@@ -472,7 +476,7 @@ VESK_AVX512_INLINE int BinsAvx512(const Source& src, int count, int first, float
       src.Load(b, re[g], im[g]);
       const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(first + b), lane);
       _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(index), width));
-      const __m512 sq = _mm512_add_ps(_mm512_mul_ps(re[g], re[g]), _mm512_mul_ps(im[g], im[g]));
+      const __m512 sq = _mm512_fmadd_ps(re[g], re[g], _mm512_mul_ps(im[g], im[g]));
       _mm512_storeu_ps(mag + b, _mm512_mul_ps(_mm512_sqrt_ps(sq), scale));
       ax[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(re[g]), _mm512_castps_si512(absMask)));
       ay[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(im[g]), _mm512_castps_si512(absMask)));
@@ -484,13 +488,13 @@ VESK_AVX512_INLINE int BinsAvx512(const Source& src, int count, int first, float
       const __m512 s2 = _mm512_mul_ps(s[g], s[g]), s4 = _mm512_mul_ps(s2, s2);
       __m512 p[4];
       for (int i = 0; i < 4; ++i)
-        p[i] = _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(kAtanC[2 * i]), s[g]), _mm512_set1_ps(kAtanC[2 * i + 1]));
-      const __m512 q0 = _mm512_add_ps(_mm512_mul_ps(p[0], s2), p[1]);
-      const __m512 q1 = _mm512_add_ps(_mm512_mul_ps(p[2], s2), p[3]);
-      r[g] = _mm512_add_ps(_mm512_mul_ps(q0, s4), q1);
+        p[i] = _mm512_fmadd_ps(_mm512_set1_ps(kAtanC[2 * i]), s[g], _mm512_set1_ps(kAtanC[2 * i + 1]));
+      const __m512 q0 = _mm512_fmadd_ps(p[0], s2, p[1]);
+      const __m512 q1 = _mm512_fmadd_ps(p[2], s2, p[3]);
+      r[g] = _mm512_fmadd_ps(q0, s4, q1);
     }
     for (int g = 0; g < G; ++g) {
-      __m512 t = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(r[g], s[g]), a[g]), a[g]);
+      __m512 t = _mm512_fmadd_ps(_mm512_mul_ps(r[g], s[g]), a[g], a[g]);
       t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(ay[g], ax[g], _CMP_GT_OQ), halfPi, t);
       t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(re[g], zero, _CMP_LT_OQ), pi, t);
       const __m512i neg = _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(im[g], zero, _CMP_LT_OQ), signMask);
@@ -558,7 +562,7 @@ VESK_AVX512 int PeakAndRmsAvx512(const float* v, int count, float* pk, double* s
 #pragma GCC diagnostic pop
 #endif
 
-__attribute__((target("avx2"))) void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magScale,
+VESK_AVX2 void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magScale,
                                                       float* freq, float* mag, float* phase) {
   const __m256 width = _mm256_set1_ps(bw), scale = _mm256_set1_ps(magScale);
   int k = 0;
@@ -567,7 +571,7 @@ __attribute__((target("avx2"))) void SpectrumBinsAvx2(const float* X, int count,
 }
 
 // SplitBin for bins first + j, eight at a time (first a multiple of 8); the bins done.
-__attribute__((target("avx2"))) int SplitBinsAvx2(const float* Z, const HalfPlan& p, int first, int count, float* X) {
+VESK_AVX2 int SplitBinsAvx2(const float* Z, const HalfPlan& p, int first, int count, float* X) {
   const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   const int mask = (1 << p.loBits) - 1;
   int j = 0;
@@ -580,11 +584,11 @@ __attribute__((target("avx2"))) int SplitBinsAvx2(const float* Z, const HalfPlan
     d = _mm256_permutevar8x32_ps(d, reverse);
     const __m256 hr = _mm256_set1_ps(p.hiRe[size_t(k >> p.loBits)]), hi = _mm256_set1_ps(p.hiIm[size_t(k >> p.loBits)]);
     const __m256 lr = _mm256_loadu_ps(p.loRe.data() + (k & mask)), li = _mm256_loadu_ps(p.loIm.data() + (k & mask));
-    const __m256 wr = _mm256_sub_ps(_mm256_mul_ps(hr, lr), _mm256_mul_ps(hi, li));
-    const __m256 wi = _mm256_add_ps(_mm256_mul_ps(hr, li), _mm256_mul_ps(hi, lr));
+    const __m256 wr = _mm256_fmsub_ps(hr, lr, _mm256_mul_ps(hi, li));
+    const __m256 wi = _mm256_fmadd_ps(hr, li, _mm256_mul_ps(hi, lr));
     const __m256 er = _mm256_add_ps(a, c), ei = _mm256_sub_ps(b, d), orr = _mm256_add_ps(b, d), oi = _mm256_sub_ps(c, a);
-    const __m256 xr = _mm256_add_ps(er, _mm256_sub_ps(_mm256_mul_ps(wr, orr), _mm256_mul_ps(wi, oi)));
-    const __m256 xi = _mm256_add_ps(ei, _mm256_add_ps(_mm256_mul_ps(wr, oi), _mm256_mul_ps(wi, orr)));
+    const __m256 xr = _mm256_add_ps(er, _mm256_fmsub_ps(wr, orr, _mm256_mul_ps(wi, oi)));
+    const __m256 xi = _mm256_add_ps(ei, _mm256_fmadd_ps(wr, oi, _mm256_mul_ps(wi, orr)));
     const __m256 r0 = _mm256_unpacklo_ps(xr, xi), r1 = _mm256_unpackhi_ps(xr, xi);
     _mm256_storeu_ps(X + 2 * j, _mm256_permute2f128_ps(r0, r1, 0x20));
     _mm256_storeu_ps(X + 2 * j + 8, _mm256_permute2f128_ps(r0, r1, 0x31));
@@ -594,7 +598,7 @@ __attribute__((target("avx2"))) int SplitBinsAvx2(const float* Z, const HalfPlan
 
 // |x[k] - x0 - k dtp| <= tol for k below points rounded down to 4: the index reached, or
 // kMismatch when a point is off (or NaN).
-__attribute__((target("avx2"))) std::size_t EvenAvx2(const double* x, double x0, double dtp, double tol,
+VESK_AVX2 std::size_t EvenAvx2(const double* x, double x0, double dtp, double tol,
                                                      std::size_t points) {
   const __m256d abs = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
   const __m256d base = _mm256_set1_pd(x0), limit = _mm256_set1_pd(tol), step = _mm256_set1_pd(dtp),
@@ -610,7 +614,7 @@ __attribute__((target("avx2"))) std::size_t EvenAvx2(const double* x, double x0,
 }
 
 // The eight-lane bodies of Dot2 and Dot4 over count rounded down to 8 (lane sums out).
-__attribute__((target("avx2"))) int Dot2Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
+VESK_AVX2 int Dot2Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
                                              float* ai) {
   __m256 r = _mm256_setzero_ps(), i = _mm256_setzero_ps();
   int k = 0;
@@ -623,7 +627,7 @@ __attribute__((target("avx2"))) int Dot2Avx2(const float* v, const float* twr, c
   _mm256_storeu_ps(ai, i);
   return k;
 }
-__attribute__((target("avx2"))) int Dot4Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
+VESK_AVX2 int Dot4Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
                                              float* ai, float* br, float* bi) {
   __m256 r0 = _mm256_setzero_ps(), i0 = _mm256_setzero_ps(), r1 = _mm256_setzero_ps(), i1 = _mm256_setzero_ps();
   int k = 0;
@@ -942,45 +946,6 @@ const CachedWindow& WindowFor(std::uint32_t window, int n) {
   return *slot;
 }
 
-#if defined(__SSE2__)
-// Four bins at a time: the compiler keeps the branches of atan2 and the errno of sqrt out of
-// vector code on its own, and these loops are most of a large FFT's work besides the transform.
-// Same operations in the same order as FastAtan2, so both paths give the same bits.
-void SpectrumBins4(const float* X, int count, int first, float bw, float magScale, float* freq, float* mag,
-                   float* phase) {
-  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(int(0x80000000u)));
-  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-  const __m128 halfPi = _mm_set1_ps(1.57079637f), pi = _mm_set1_ps(3.14159274f);
-  const __m128 scale = _mm_set1_ps(magScale), width = _mm_set1_ps(bw);
-  auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
-  __m128i idx = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
-  const __m128i four = _mm_set1_epi32(4);
-  for (int k = 0; k + 4 <= count; k += 4) {
-    const __m128 lo = _mm_loadu_ps(X + 2 * k), hi = _mm_loadu_ps(X + 2 * k + 4);
-    const __m128 re = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 im = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
-    _mm_storeu_ps(freq + k, _mm_mul_ps(_mm_cvtepi32_ps(idx), width));
-    idx = _mm_add_epi32(idx, four);
-    const __m128 sq = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
-    _mm_storeu_ps(mag + k, _mm_mul_ps(_mm_sqrt_ps(sq), scale));
-    const __m128 ax = _mm_and_ps(re, absMask), ay = _mm_and_ps(im, absMask);
-    const __m128 mx = _mm_max_ps(ax, ay), mn = _mm_min_ps(ax, ay);
-    const __m128 a = _mm_div_ps(mn, select(_mm_cmpgt_ps(mx, zero), mx, one));
-    const __m128 s = _mm_mul_ps(a, a);
-    auto pair = [&](int i) { return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kAtanC[i]), s), _mm_set1_ps(kAtanC[i + 1])); };
-    const __m128 s2 = _mm_mul_ps(s, s), s4 = _mm_mul_ps(s2, s2);
-    __m128 r = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(pair(0), s2), pair(2)), s4),
-                          _mm_add_ps(_mm_mul_ps(pair(4), s2), pair(6)));
-    r = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(r, s), a), a);
-    r = select(_mm_cmpgt_ps(ay, ax), _mm_sub_ps(halfPi, r), r);
-    r = select(_mm_cmplt_ps(re, zero), _mm_sub_ps(pi, r), r);
-    r = _mm_xor_ps(r, _mm_and_ps(_mm_cmplt_ps(im, zero), signMask));
-    _mm_storeu_ps(phase + k, r);
-  }
-}
-#endif
-
 // Frequency, RMS magnitude and phase of `count` bins of a real transform's output, the first of
 // them bin number `first`.
 void SpectrumBins(const fftwf_complex* X, int count, int first, float bw, float magScale, float* freq, float* mag,
@@ -996,16 +961,10 @@ void SpectrumBins(const fftwf_complex* X, int count, int first, float bw, float 
     SpectrumBinsAvx2(v, k, first, bw, magScale, freq, mag, phase);
   }
 #endif
-#if defined(__SSE2__)
-  if (k == 0) {
-    k = count & ~3;
-    SpectrumBins4(v, k, first, bw, magScale, freq, mag, phase);
-  }
-#endif
   for (; k < count; ++k) {
     const float re = X[k][0], im = X[k][1];
     freq[k] = float(first + k) * bw;
-    mag[k] = std::sqrt(re * re + im * im) * magScale;
+    mag[k] = std::sqrt(std::fma(re, re, im * im)) * magScale;
     phase[k] = FastAtan2(im, re);
   }
 }
