@@ -456,52 +456,78 @@ struct SplitBins512 {
 };
 
 // The bin loop with sixteen lanes where the processor has AVX-512 (as many instructions for twice
-// the bins), G groups at a time, over the bins a Source loads; the bins done (count rounded down
-// to 16 G). Stored bins run fastest four groups at a time (a quarter fewer cycles per bin than
-// two on a Xeon), split ones two at a time (their registers then suffice).
+// the bins), G groups of 16 bins at a time, over the bins a Source loads. Each group's steps wait
+// on one another (the division and the phase polynomial most), so the loop is pipelined: the
+// loads, frequencies, magnitudes and the phase's ratio of the next groups are issued ahead of
+// the polynomial of the current ones, and the processor overlaps the two.
+template <int G>
+struct PhaseStage {
+  __m512 a[G], s[G];                      // the ratio min/max of |re|, |im| and its square
+  __mmask16 steep[G], left[G], below[G];  // |im| > |re|, re < 0, im < 0
+};
+
+template <int G, class Source>
+VESK_AVX512_INLINE void BinsFront(const Source& src, int k, int first, __m512 width, __m512 scale, float* freq,
+                                  float* mag, PhaseStage<G>& st) {
+  const __m512 absMask = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff));
+  const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int g = 0; g < G; ++g) {
+    const int b = k + 16 * g;
+    __m512 re, im;
+    src.Load(b, re, im);
+    const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(first + b), lane);
+    _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(index), width));
+    const __m512 sq = _mm512_fmadd_ps(re, re, _mm512_mul_ps(im, im));
+    _mm512_storeu_ps(mag + b, _mm512_mul_ps(_mm512_sqrt_ps(sq), scale));
+    const __m512 ax = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(re), _mm512_castps_si512(absMask)));
+    const __m512 ay = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(im), _mm512_castps_si512(absMask)));
+    const __m512 mx = _mm512_max_ps(ax, ay), mn = _mm512_min_ps(ax, ay);
+    st.a[g] = _mm512_div_ps(mn, _mm512_mask_blend_ps(_mm512_cmp_ps_mask(mx, zero, _CMP_GT_OQ), one, mx));
+    st.s[g] = _mm512_mul_ps(st.a[g], st.a[g]);
+    st.steep[g] = _mm512_cmp_ps_mask(ay, ax, _CMP_GT_OQ);
+    st.left[g] = _mm512_cmp_ps_mask(re, zero, _CMP_LT_OQ);
+    st.below[g] = _mm512_cmp_ps_mask(im, zero, _CMP_LT_OQ);
+  }
+}
+
+template <int G>
+VESK_AVX512_INLINE void BinsBack(const PhaseStage<G>& st, float* phase) {
+  const __m512i signMask = _mm512_set1_epi32(int(0x80000000u));
+  const __m512 halfPi = _mm512_set1_ps(1.57079637f), pi = _mm512_set1_ps(3.14159274f);
+  for (int g = 0; g < G; ++g) {
+    const __m512 s = st.s[g], s2 = _mm512_mul_ps(s, s), s4 = _mm512_mul_ps(s2, s2);
+    __m512 p[4];
+    for (int i = 0; i < 4; ++i)
+      p[i] = _mm512_fmadd_ps(_mm512_set1_ps(kAtanC[2 * i]), s, _mm512_set1_ps(kAtanC[2 * i + 1]));
+    const __m512 q0 = _mm512_fmadd_ps(p[0], s2, p[1]);
+    const __m512 q1 = _mm512_fmadd_ps(p[2], s2, p[3]);
+    const __m512 r = _mm512_fmadd_ps(q0, s4, q1);
+    __m512 t = _mm512_fmadd_ps(_mm512_mul_ps(r, s), st.a[g], st.a[g]);
+    t = _mm512_mask_sub_ps(t, st.steep[g], halfPi, t);
+    t = _mm512_mask_sub_ps(t, st.left[g], pi, t);
+    const __m512i neg = _mm512_maskz_mov_epi32(st.below[g], signMask);
+    _mm512_storeu_ps(phase + 16 * g, _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(t), neg)));
+  }
+}
+
+// The bins done: count rounded down to 16 G.
 template <int G, class Source>
 VESK_AVX512_INLINE int BinsAvx512(const Source& src, int count, int first, float bw, float magScale, float* freq,
                                   float* mag, float* phase) {
-  const __m512 absMask = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff));
-  const __m512i signMask = _mm512_set1_epi32(int(0x80000000u));
-  const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
-  const __m512 halfPi = _mm512_set1_ps(1.57079637f), pi = _mm512_set1_ps(3.14159274f);
+  constexpr int kStep = 16 * G;
+  if (count < kStep) return 0;
   const __m512 width = _mm512_set1_ps(bw), scale = _mm512_set1_ps(magScale);
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  PhaseStage<G> current, next;
+  BinsFront<G>(src, 0, first, width, scale, freq, mag, current);
   int k = 0;
-  for (; k + 16 * G <= count; k += 16 * G) {
-    __m512 re[G], im[G], ax[G], ay[G], a[G], s[G], r[G];
-    for (int g = 0; g < G; ++g) {
-      const int b = k + 16 * g;
-      src.Load(b, re[g], im[g]);
-      const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(first + b), lane);
-      _mm512_storeu_ps(freq + b, _mm512_mul_ps(_mm512_cvtepi32_ps(index), width));
-      const __m512 sq = _mm512_fmadd_ps(re[g], re[g], _mm512_mul_ps(im[g], im[g]));
-      _mm512_storeu_ps(mag + b, _mm512_mul_ps(_mm512_sqrt_ps(sq), scale));
-      ax[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(re[g]), _mm512_castps_si512(absMask)));
-      ay[g] = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(im[g]), _mm512_castps_si512(absMask)));
-      const __m512 mx = _mm512_max_ps(ax[g], ay[g]), mn = _mm512_min_ps(ax[g], ay[g]);
-      a[g] = _mm512_div_ps(mn, _mm512_mask_blend_ps(_mm512_cmp_ps_mask(mx, zero, _CMP_GT_OQ), one, mx));
-      s[g] = _mm512_mul_ps(a[g], a[g]);
-    }
-    for (int g = 0; g < G; ++g) {
-      const __m512 s2 = _mm512_mul_ps(s[g], s[g]), s4 = _mm512_mul_ps(s2, s2);
-      __m512 p[4];
-      for (int i = 0; i < 4; ++i)
-        p[i] = _mm512_fmadd_ps(_mm512_set1_ps(kAtanC[2 * i]), s[g], _mm512_set1_ps(kAtanC[2 * i + 1]));
-      const __m512 q0 = _mm512_fmadd_ps(p[0], s2, p[1]);
-      const __m512 q1 = _mm512_fmadd_ps(p[2], s2, p[3]);
-      r[g] = _mm512_fmadd_ps(q0, s4, q1);
-    }
-    for (int g = 0; g < G; ++g) {
-      __m512 t = _mm512_fmadd_ps(_mm512_mul_ps(r[g], s[g]), a[g], a[g]);
-      t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(ay[g], ax[g], _CMP_GT_OQ), halfPi, t);
-      t = _mm512_mask_sub_ps(t, _mm512_cmp_ps_mask(re[g], zero, _CMP_LT_OQ), pi, t);
-      const __m512i neg = _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(im[g], zero, _CMP_LT_OQ), signMask);
-      _mm512_storeu_ps(phase + k + 16 * g, _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(t), neg)));
-    }
+  for (; k + 2 * kStep <= count; k += kStep) {
+    BinsFront<G>(src, k + kStep, first, width, scale, freq, mag, next);
+    BinsBack<G>(current, phase + k);
+    current = next;
   }
-  return k;
+  BinsBack<G>(current, phase + k);
+  return k + kStep;
 }
 
 VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, int first, float bw, float magScale, float* freq,
@@ -511,7 +537,8 @@ VESK_AVX512 void SpectrumBinsAvx512(const float* X, int count, int first, float 
 }
 
 // Frequency, magnitude and phase of bins first.. of a real transform straight from its half-size
-// transform (first a multiple of 16, first + count at most h); the bins done.
+// transform (first a multiple of 16, first + count at most h); the bins done. Two groups at a time
+// measured fastest (one or four: 4 to 10% more cycles for the bins of 2^16 points on a Xeon).
 VESK_AVX512 int SplitSpectrumAvx512(const HalfPlan& p, int first, int count, float bw, float magScale, float* freq,
                                     float* mag, float* phase) {
   const SplitBins512 src{reinterpret_cast<const float*>(p.out), &p, first};
