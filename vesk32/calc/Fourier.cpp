@@ -368,9 +368,8 @@ VESK_AVX2 __attribute__((always_inline)) inline void Deinterleave8(__m256 lo, __
 // processor waiting on them.
 template <int G>
 VESK_AVX2 __attribute__((always_inline)) inline void SpectrumBinGroupsAvx2(const float* X, int k, int first,
-                                                                                  __m256 bw,
-                                                                                  __m256 magScale, float* freq,
-                                                                                  float* mag, float* phase) {
+                                                                           __m256 bw, __m256 magScale, float* freq,
+                                                                           float* mag, float* phase) {
   const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   const __m256 signMask = _mm256_castsi256_ps(_mm256_set1_epi32(int(0x80000000u)));
   const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
@@ -546,8 +545,7 @@ VESK_AVX512 int SplitSpectrumAvx512(const HalfPlan& p, int first, int count, flo
 }
 
 // OwnSamplesAvx2 sixteen at a time.
-VESK_AVX512 std::size_t OwnSamplesAvx512(const float* x, double t0, double dtp,
-                                                                std::size_t count) {
+VESK_AVX512 std::size_t OwnSamplesAvx512(const float* x, double t0, double dtp, std::size_t count) {
   const __m512d base = _mm512_set1_pd(t0), step = _mm512_set1_pd(dtp), sixteen = _mm512_set1_pd(16.0);
   __m512d k0 = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), k1 = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
   std::size_t k = 0;
@@ -565,8 +563,7 @@ VESK_AVX512 std::size_t OwnSamplesAvx512(const float* x, double t0, double dtp,
 
 // PeakAndRmsAvx2 with one register per eight lanes of sums; copies the values to `copy` too
 // when given (one pass over a window that is also to be transformed).
-VESK_AVX512 int PeakAndRmsAvx512(const float* v, int count, float* pk, double* sq,
-                                                        float* copy) {
+VESK_AVX512 int PeakAndRmsAvx512(const float* v, int count, float* pk, double* sq, float* copy) {
   const __m512i absMask = _mm512_set1_epi32(0x7fffffff);
   __m512 p = _mm512_setzero_ps();
   __m512d s0 = _mm512_setzero_pd(), s1 = _mm512_setzero_pd();
@@ -591,8 +588,8 @@ VESK_AVX512 int PeakAndRmsAvx512(const float* v, int count, float* pk, double* s
 #pragma GCC diagnostic pop
 #endif
 
-VESK_AVX2 void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magScale,
-                                                      float* freq, float* mag, float* phase) {
+VESK_AVX2 void SpectrumBinsAvx2(const float* X, int count, int first, float bw, float magScale, float* freq,
+                                float* mag, float* phase) {
   const __m256 width = _mm256_set1_ps(bw), scale = _mm256_set1_ps(magScale);
   int k = 0;
   for (; k + 32 <= count; k += 32) SpectrumBinGroupsAvx2<4>(X, k, first, width, scale, freq, mag, phase);
@@ -627,8 +624,7 @@ VESK_AVX2 int SplitBinsAvx2(const float* Z, const HalfPlan& p, int first, int co
 
 // |x[k] - x0 - k dtp| <= tol for k below points rounded down to 4: the index reached, or
 // kMismatch when a point is off (or NaN).
-VESK_AVX2 std::size_t EvenAvx2(const double* x, double x0, double dtp, double tol,
-                                                     std::size_t points) {
+VESK_AVX2 std::size_t EvenAvx2(const double* x, double x0, double dtp, double tol, std::size_t points) {
   const __m256d abs = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
   const __m256d base = _mm256_set1_pd(x0), limit = _mm256_set1_pd(tol), step = _mm256_set1_pd(dtp),
                 four = _mm256_set1_pd(4.0);
@@ -643,8 +639,7 @@ VESK_AVX2 std::size_t EvenAvx2(const double* x, double x0, double dtp, double to
 }
 
 // The eight-lane bodies of Dot2 and Dot4 over count rounded down to 8 (lane sums out).
-VESK_AVX2 int Dot2Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
-                                             float* ai) {
+VESK_AVX2 int Dot2Avx2(const float* v, const float* twr, const float* twi, int count, float* ar, float* ai) {
   __m256 r = _mm256_setzero_ps(), i = _mm256_setzero_ps();
   int k = 0;
   for (; k + 8 <= count; k += 8) {
@@ -656,8 +651,8 @@ VESK_AVX2 int Dot2Avx2(const float* v, const float* twr, const float* twi, int c
   _mm256_storeu_ps(ai, i);
   return k;
 }
-VESK_AVX2 int Dot4Avx2(const float* v, const float* twr, const float* twi, int count, float* ar,
-                                             float* ai, float* br, float* bi) {
+VESK_AVX2 int Dot4Avx2(const float* v, const float* twr, const float* twi, int count, float* ar, float* ai, float* br,
+                       float* bi) {
   __m256 r0 = _mm256_setzero_ps(), i0 = _mm256_setzero_ps(), r1 = _mm256_setzero_ps(), i1 = _mm256_setzero_ps();
   int k = 0;
   for (; k + 8 <= count; k += 8) {
