@@ -569,8 +569,9 @@ VESK_AVX512 int PeakAndRmsAvx512(const float* v, int count, float* pk, double* s
   __m512d s0 = _mm512_setzero_pd(), s1 = _mm512_setzero_pd();
   int k = 0;
   for (; k + 16 <= count; k += 16) {
-    // Two kilobytes ahead: a record's samples seldom lie in the cache (a fifth fewer cycles).
-    _mm_prefetch(reinterpret_cast<const char*>(v + k + 512), _MM_HINT_T0);
+    // Two kilobytes ahead, within the window: a record's samples seldom lie in the cache (a fifth
+    // fewer cycles).
+    if (k + 512 < count) _mm_prefetch(reinterpret_cast<const char*>(v + k + 512), _MM_HINT_T0);
     const __m512 a = _mm512_loadu_ps(v + k);
     if (copy) _mm512_storeu_ps(copy + k, a);
     p = _mm512_max_ps(_mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(a), absMask)), p);
