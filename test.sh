@@ -11,6 +11,8 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 echo "== release tests"
 ctest --preset release
+echo "== package (.deb) check"
+scripts/check-package.sh build/release
 
 echo "== sanitizer build (ASan+UBSan)"
 cmake --preset asan >/dev/null

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "cli/ReaderCli.h"
 #include "vesk32/calc/CalcModel.h"
 #include "vesk32/calc/OptionModels.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 
 namespace vesk::cli {

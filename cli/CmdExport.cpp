@@ -10,7 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/ReaderCli.h"
 #include "vesk32/export/GraphExport.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {

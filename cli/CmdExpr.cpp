@@ -8,7 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/CurveJson.h"
 #include "vesk32/calc/ExpressionModel.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk::cli {
 

@@ -7,7 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/CurveJson.h"
 #include "cli/ReaderCli.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 int vesk::cli::CmdLoad(Args args) {
   std::string file;

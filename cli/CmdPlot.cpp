@@ -11,7 +11,7 @@
 #include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/ProbabilityScale.h"
 #include "vesk32/graphs/ScaleCalculator.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {

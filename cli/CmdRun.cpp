@@ -19,7 +19,7 @@
 #include "vesk32/app/MacroFile.h"
 #include "vesk32/app/QuickGraphPlan.h"
 #include "vesk32/graphs/GraphDocument.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "pqdif/Dictionary.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk::cli {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "vesk32/app/IniStore.h"
+#include "base/IniStore.h"
 #include "vesk32/calc/Fourier.h"
 
 namespace {
@@ -28,7 +28,7 @@ constexpr Command kCommands[] = {
 };
 
 void PrintUsage(std::FILE* to) {
-  std::fprintf(to, "usage: vesk COMMAND [ARGS]\n\ncommands:\n");
+  std::fprintf(to, "usage: vesk COMMAND [ARGS]\n       vesk --version\n\ncommands:\n");
   for (const Command& c : kCommands) std::fprintf(to, "  vesk %.*s\n", int(c.usage.size()), c.usage.data());
 }
 
@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::printf("vesk %s\n", VESK_VERSION);
+    return 0;
   }
   // Measured FFT plans beside the settings, as the viewer keeps them.
   vesk::calc::KeepPlansIn(vesk::IniStore::DefaultPath().parent_path() / "fft-plans");

@@ -10,6 +10,9 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl-dev
   clang libclang-rt-14-dev
   python3
+  locales            # a decimal-comma locale for the tests that numbers ignore the user's locale
+  dpkg-dev file      # cpack's .deb: dpkg-shlibdeps finds the Debian packages the programs need
+  desktop-file-utils # desktop-file-validate on our desktop entries
 )
 # scripts/walkthrough.sh: a virtual desktop, a window manager, input and screenshots.
 if [ "${1:-}" = "--desktop" ]; then
@@ -22,12 +25,28 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The tests run some cases under German number formatting ("0,5"); the locale must exist for that.
+ensure_test_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen >/dev/null
+  fi
+}
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "install-deps: need root (or sudo) to install: ${missing[*]}" >&2; exit 1; }
   SUDO="sudo"
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+  ensure_test_locale
+  exit 0
+fi
+
+if [ -n "$SUDO" ] && ! command -v sudo >/dev/null; then
+  echo "install-deps: need root (or sudo) to install: ${missing[*]}" >&2
+  exit 1
 fi
 
 echo "install-deps: installing ${missing[*]}"
@@ -41,3 +60,4 @@ if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/vesk-install-deps.log 2>&1 || {
     tail -n 30 /tmp/vesk-install-deps.log >&2; exit 1; }
 fi
+ensure_test_locale

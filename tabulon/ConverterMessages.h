@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

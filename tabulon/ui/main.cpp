@@ -5,10 +5,12 @@
 // file was written but inputs were skipped, 2 nothing was written).
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tabulon/Conversion.h"
@@ -76,11 +78,17 @@ int RunHeadless(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("tabulon %s\n", VESK_VERSION);
+    return 0;
+  }
   // Decided before any Qt object exists, so that batch runs need no display.
   if (WantsHeadless(argc, argv)) return RunHeadless(argc, argv);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("tabulon");
+  QApplication::setDesktopFileName(QStringLiteral("tabulon"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tabulon.svg")));
   QDialog dialog;
   dialog.setWindowTitle("tabulon");
   dialog.show();

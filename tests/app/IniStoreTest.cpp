@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "vesk32/app/IniStore.h"
+#include "base/IniStore.h"
 
 namespace vesk {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "vesk32/app/IniStore.h"
+#include "base/IniStore.h"
 #include "vesk32/graphs/PreferenceSettings.h"
 
 namespace vesk {

@@ -8,7 +8,7 @@
 #include "vesk32/calc/CalcModel.h"
 #include "vesk32/calc/OptionModels.h"
 #include "vesk32/calc/SignalOps.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vesk32/calc/ExpressionModel.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {

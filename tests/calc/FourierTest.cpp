@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "vesk32/calc/Fourier.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk::calc {
 namespace {

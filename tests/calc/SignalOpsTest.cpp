@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vesk32/calc/SignalOps.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk::calc {
 namespace {

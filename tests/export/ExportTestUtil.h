@@ -14,7 +14,7 @@
 
 #include "vesk32/export/ExportCommon.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "vesk32/readers/ByteSource.h"
+#include "base/ByteSource.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vesk::MemoryFileProvider files;

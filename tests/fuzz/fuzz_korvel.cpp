@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vesk32/readers/ByteSource.h"
+#include "base/ByteSource.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vesk::MemoryFileProvider files;

@@ -2,14 +2,14 @@
 // driven as the dialogs drive them.
 #include <gtest/gtest.h>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "tests/stack/CurveFixtures.h"
 #include "vesk32/graphs/GraphGridDialogModel.h"
 #include "vesk32/graphs/GraphScaleDialogModel.h"
 #include "vesk32/graphs/GraphSelectDialogModel.h"
 #include "vesk32/graphs/GraphTextDialogModel.h"
 #include "vesk32/graphs/ReselectDialogModel.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 namespace {

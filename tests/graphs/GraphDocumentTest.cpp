@@ -10,7 +10,7 @@
 #include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/NullValue.h"
 #include "vesk32/stack/CurveStack.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 

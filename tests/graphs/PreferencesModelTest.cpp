@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "vesk32/graphs/PreferencesModel.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 using namespace vesk;
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "vesk32/readers/ByteSource.h"
+#include "base/ByteSource.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk::test {

@@ -5,7 +5,7 @@
 
 #include "CurveFixtures.h"
 #include "vesk32/stack/CurveStack.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "CurveFixtures.h"
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/stack/InternedText.h"
 
 namespace vesk {

@@ -3,7 +3,7 @@
 
 #include "tests/stack/CurveFixtures.h"
 #include "vesk32/stack/CurvePickModel.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PerUnitModel.h"
 #include "vesk32/stack/UnitsModel.h"
 

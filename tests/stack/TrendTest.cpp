@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/TrendStackObject.h"
 #include "vesk32/stack/stats/SampleStatistics.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CurveFixtures.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 namespace {

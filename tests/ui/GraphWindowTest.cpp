@@ -21,7 +21,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "tests/stack/CurveFixtures.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/ViewerCommands.h"
@@ -34,7 +34,7 @@
 #include "vesk32/graphs/ui/GraphView.h"
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 using namespace vesk;
 

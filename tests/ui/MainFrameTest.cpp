@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "tests/ui/FakeViewerBackend.h"
 #include "vesk32/app/ui/AboutDlg.h"
 #include "vesk32/app/ui/MainFrame.h"

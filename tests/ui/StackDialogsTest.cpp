@@ -20,7 +20,7 @@
 #include <numbers>
 
 #include "vesk32/app/CommandTable.h"
-#include "vesk32/app/IniStore.h"
+#include "base/IniStore.h"
 #include "vesk32/app/ui/QtMessenger.h"
 #include "vesk32/app/ui/ViewerCommands.h"
 #include "vesk32/calc/ui/CalcOptionDlgs.h"
@@ -32,7 +32,7 @@
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/graphs/ui/PreferencesDlg.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/ui/DeleteStackDlg.h"

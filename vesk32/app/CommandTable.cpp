@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 namespace {

@@ -104,8 +104,9 @@ std::string DesktopEntryText(std::string_view program) {
   s += "GenericName=Waveform and Spectrum Viewer\n";
   s += "Comment=View and calculate waveforms, spectra and statistics of power systems\n";
   s += "Exec=" + QuoteExecArgument(program) + " %f\n";
+  s += "Icon=vesk32\n";
   s += "Terminal=false\n";
-  s += "Categories=Science;Engineering;Education;\n";
+  s += "Categories=Science;Engineering;\n";
   s += "MimeType=" + mimes + "\n";
   s += "StartupWMClass=vesk32\n";
   return s;

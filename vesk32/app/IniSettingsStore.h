@@ -2,7 +2,7 @@
 // The shell's settings calls over the program's settings file. Every call reads the file and
 // every change writes it back at once, as profile-file calls do, so that the other parts of the
 // program writing the same file (preferences, file types) never lose each other's values.
-#include "vesk32/app/IniStore.h"
+#include "base/IniStore.h"
 #include "vesk32/app/SettingsStore.h"
 
 namespace vesk {

@@ -5,7 +5,7 @@
 
 #include <cinttypes>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/app/CommandTable.h"
 
 namespace vesk {

@@ -1,7 +1,7 @@
 #include "vesk32/app/ViewerBackend.h"
 
 #include "vesk32/app/CommandTable.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

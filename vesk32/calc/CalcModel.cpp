@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/calc/CalcSlotsCommon.h"
 #include "vesk32/calc/Fourier.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "resources/StringTable.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/StringTable.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"

@@ -28,7 +28,7 @@
 
 #include "vesk32/calc/SignalOps.h"
 #include "vesk32/calc/WorkProgress.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 // The wide loops fuse a multiply and an add only where the portable loops call std::fma, so that
 // every path gives the same bits; their targets have FMA, and GCC would otherwise fuse other

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "vesk32/calc/CalcSlotsCommon.h"
 #include "vesk32/calc/SignalOps.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"

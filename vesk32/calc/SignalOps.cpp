@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "vesk32/calc/WorkProgress.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk::calc {
 namespace {

@@ -7,7 +7,7 @@
 #include "vesk32/calc/Fourier.h"
 #include "vesk32/calc/OperationParams.h"
 #include "vesk32/calc/SignalOps.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/TrendStackObject.h"

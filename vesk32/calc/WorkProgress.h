@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk::calc {
 

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <vector>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/export/AtomicFile.h"
 #include "vesk32/stack/AxisUnit.h"
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/graphs/DisplayDecimation.h"
 #include "vesk32/graphs/NullGaps.h"
 #include "vesk32/graphs/NullValue.h"
 #include "vesk32/graphs/ProbabilityScale.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {

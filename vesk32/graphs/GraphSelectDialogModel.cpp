@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "resources/StringTable.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/StringTable.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

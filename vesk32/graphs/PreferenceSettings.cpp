@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "vesk32/app/IniStore.h"
+#include "base/IniStore.h"
 
 namespace vesk {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "resources/StringTable.h"
-#include "vesk32/app/IniStore.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/StringTable.h"
+#include "base/IniStore.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "vesk32/readers/ByteSource.h"
+#include "base/ByteSource.h"
 #include "vesk32/readers/LoadDialogModel.h"
 
 namespace vesk {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <map>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "vesk32/stack/CurveStack.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

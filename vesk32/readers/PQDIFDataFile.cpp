@@ -13,7 +13,7 @@
 #include "vesk32/readers/PQDIFDialogModel.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {

@@ -1,7 +1,7 @@
 #include "vesk32/readers/PQDIFDialogModel.h"
 
 #include "vesk32/readers/ReaderText.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/readers/ATPPL4DataFile.h"
 #include "vesk32/readers/ComtradeDataFile.h"
 #include "vesk32/readers/EMTDCDataFile.h"

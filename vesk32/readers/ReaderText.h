@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 

@@ -7,7 +7,7 @@
 
 #include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {

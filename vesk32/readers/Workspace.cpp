@@ -7,9 +7,9 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {

@@ -1,6 +1,6 @@
 #include "vesk32/stack/AxisUnit.h"
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "resources/StringTable.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/StringTable.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/UnitsModel.h"
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "resources/StringTable.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/StringTable.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 

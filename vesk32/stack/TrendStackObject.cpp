@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/stack/ElementwiseOps.h"
 
 namespace vesk {

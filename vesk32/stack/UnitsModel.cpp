@@ -1,7 +1,7 @@
 #include "vesk32/stack/UnitsModel.h"
 
-#include "resources/StringTable.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/StringTable.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {

@@ -9,9 +9,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/app/SystemInfo.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "vesk32/app/DesktopIntegration.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

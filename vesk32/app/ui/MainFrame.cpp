@@ -21,7 +21,7 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/app/CommandLine.h"
 #include "vesk32/app/DataFolder.h"
 #include "vesk32/app/DesktopIntegration.h"

@@ -6,7 +6,7 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 

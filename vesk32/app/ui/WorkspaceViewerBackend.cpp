@@ -14,7 +14,7 @@
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/ui/LoadDialog.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/tables/ui/FileView.h"
 #include "vesk32/app/ui/WaitCursor.h"
 

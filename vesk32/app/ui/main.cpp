@@ -1,14 +1,23 @@
 // vesk32: the multi-document viewer and calculator.
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 #include "vesk32/app/ui/Vesk32App.h"
 
 int main(int argc, char** argv) {
+  // Answered before any window exists, so that it works without a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("vesk32 %s\n", VESK_VERSION);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VESK"));
-  QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+  QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("vesk32"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vesk32.svg")));
   vesk::CVesk32App vesk32(QApplication::arguments(), {});
   if (!vesk32.InitInstance()) return vesk32.exitCode();
   // The start-up benchmark: end once the main window is up and the event loop has run once.

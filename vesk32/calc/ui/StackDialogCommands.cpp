@@ -11,7 +11,7 @@
 #include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/graphs/ui/PreferencesDlg.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/ui/DeleteStackDlg.h"
 #include "vesk32/stack/ui/PerUnitDlg.h"
 #include "vesk32/stack/ui/UnitsDlg.h"

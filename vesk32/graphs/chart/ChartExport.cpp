@@ -6,7 +6,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
@@ -103,6 +102,71 @@ bool WritePdf(const ChartModel& model, const QString& path, QSizeF mm) {
   return file.commit();
 }
 
+}  // namespace
+
+QSizeF ExportSizeMm(double width, double height, bool inches) {
+  const double f = inches ? kMmPerInch : 1.0;
+  return {width * f, height * f};
+}
+
+QImage RenderImage(const ChartModel& model, QSize pixels) {
+  QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(model.colors.desktop);
+  QPainter painter(&image);
+  ChartRenderer::Render(model, painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+  painter.end();
+  return image;
+}
+
+bool WritePng(const ChartModel& model, const QString& path, QSize pixels) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!RenderImage(model, pixels).save(&file, "PNG")) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+QByteArray SvgBytes(const ChartModel& model, QSizeF mm) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!WriteSvgTo(model, &buffer, mm)) return {};
+  return bytes;
+}
+
+bool WriteSvg(const ChartModel& model, const QString& path, QSizeF mm) {
+  // Written whole or not at all: a failed export leaves any earlier file in place.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!WriteSvgTo(model, &file, mm)) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+bool WritePdf(const ChartModel& model, const QString& path, QSizeF mm) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  {
+    QPdfWriter pdf(&file);
+    pdf.setPageSize(QPageSize(mm, QPageSize::Millimeter));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    pdf.setResolution(300);
+    pdf.setTitle(model.title);
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+      file.cancelWriting();
+      return false;
+    }
+    ChartRenderer::Render(model, painter, QRectF(0, 0, pdf.width(), pdf.height()));
+    painter.end();
+  }
+  return file.commit();
+}
+
 bool PrintChart(const ChartModel& model, QPrinter& printer) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
@@ -110,5 +174,4 @@ bool PrintChart(const ChartModel& model, QPrinter& printer) {
   ChartRenderer::Render(model, painter, QRectF(0, 0, page.width(), page.height()));
   return painter.end();
 }
-
 }  // namespace vesk::chart

@@ -1,6 +1,6 @@
 #pragma once
-// The chart as files and bytes: PNG, SVG (our metafile), PDF, and on a printer page. Every one
-// is drawn by the same ChartRenderer, so they look alike.
+// The chart as files and bytes: PNG, SVG (our metafile) and PDF. Every one is drawn by the same
+// ChartRenderer, as is the printed page (GraphWindow::Print), so they look alike.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -8,8 +8,6 @@
 #include <QString>
 
 #include "vesk32/graphs/chart/ChartModel.h"
-
-class QPrinter;
 
 namespace vesk::chart {
 
@@ -23,7 +21,5 @@ bool WritePng(const ChartModel& model, const QString& path, QSize pixels);
 QByteArray SvgBytes(const ChartModel& model, QSizeF millimetres);
 bool WriteSvg(const ChartModel& model, const QString& path, QSizeF millimetres);
 bool WritePdf(const ChartModel& model, const QString& path, QSizeF millimetres);
-// The whole chart on one page of the printer (or print preview).
-bool PrintChart(const ChartModel& model, QPrinter& printer);
 
 }  // namespace vesk::chart

@@ -10,7 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/ViewerCommands.h"
 #include "vesk32/export/GraphExport.h"
@@ -26,7 +26,7 @@
 #include "vesk32/graphs/ui/GraphTextDlg.h"
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/readers/Workspace.h"
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {

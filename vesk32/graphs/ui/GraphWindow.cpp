@@ -8,12 +8,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "vesk32/graphs/chart/ChartExport.h"
+#include "vesk32/graphs/chart/ChartRenderer.h"
 #include "vesk32/graphs/chart/GraphChartBuilder.h"
 #include "vesk32/graphs/ui/GraphView.h"
 #include "vesk32/stack/StackObject.h"
@@ -170,6 +172,13 @@ bool GraphWindow::ExportPicture(const QString& path) const {
   return false;
 }
 
-bool GraphWindow::Print(QPrinter& printer) const { return chart::PrintChart(*model_, printer); }
+// The whole chart on one page of the printer (or print preview).
+bool GraphWindow::Print(QPrinter& printer) const {
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+  chart::ChartRenderer::Render(*model_, painter, QRectF(0, 0, page.width(), page.height()));
+  return painter.end();
+}
 
 }  // namespace vesk

@@ -5,7 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 #include "vesk32/tables/FileViewerModel.h"
 
 namespace vesk {

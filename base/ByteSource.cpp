@@ -1,4 +1,4 @@
-#include "vesk32/readers/ByteSource.h"
+#include "base/ByteSource.h"
 
 #include <cerrno>
 #include <cstring>

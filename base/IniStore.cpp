@@ -1,4 +1,4 @@
-#include "vesk32/app/IniStore.h"
+#include "base/IniStore.h"
 
 #include <fcntl.h>
 #include <pwd.h>

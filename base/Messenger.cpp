@@ -1,10 +1,10 @@
-#include "vesk32/stack/Messenger.h"
+#include "base/Messenger.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "resources/StringTable.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 namespace {
