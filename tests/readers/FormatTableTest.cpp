@@ -338,6 +338,10 @@ TEST(FormatProbe, TheExtensionHoldsUnlessTheContentContradictsIt) {
       {"PL4 named .dat", "/a/p.dat", ClassicPl4(), {}, "pl4", true, "", kProbeSure},
       {"PQDIF named .bin", "/a/q.bin", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
       {"PQDIF named .cfg", "/a/q.cfg", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
+      {"PQDIF named .sto", "/a/q.sto", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
+      // No reader and no probe for .sho files: a sure probe takes over, anything else stays.
+      {"PQDIF named .sho", "/a/q.sho", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
+      {"Veloran output", "/a/v.sho", B("VELORAN\n"), {}, "veloran", false, "", kProbeUnchecked},
       {"EMTDC information", "/a/run.inf", B(kInf), {}, "emtdc", false, "", kProbeSure},
       {"EMTDC output of a long run",
        "/a/run_02.out",
@@ -381,9 +385,7 @@ TEST(FormatProbe, TheExtensionHoldsUnlessTheContentContradictsIt) {
     EXPECT_EQ(d.byContent, c.byContent);
     EXPECT_EQ(d.path, c.record.empty() ? c.path : c.record);
     EXPECT_GE(d.confidence, c.confidence);
-    if (c.confidence == kProbeNot && c.format) {
-      EXPECT_TRUE(d.contradicted);
-    }
+    EXPECT_EQ(d.contradicted, c.confidence == kProbeNot && c.format != nullptr);
   }
 }
 

@@ -312,10 +312,12 @@ FormatDecision DecideFormat(const std::string& path, const FileFormat* claimed, 
       d.confidence = own.confidence;
       d.contradicted = own.confidence == kProbeNot;
     }
-    if (claimed && !d.contradicted) {
+    // A format this build cannot read, and whose content nothing checks, gives way as well.
+    const bool givesWay = claimed && !claimed->probe && claimed->action == FormatAction::NoReader;
+    if (claimed && !d.contradicted && !givesWay) {
       if (!own.record.empty()) d.path = own.record;
     } else {
-      // The claimed format is contradicted, or none was named: a sure probe decides.
+      // The claimed format is contradicted or gives way, or none was named: a sure probe decides.
       const FileFormat* best = nullptr;
       ProbeResult bestResult;
       for (const FileFormat& f : kFormats) {

@@ -154,7 +154,8 @@ struct FormatDecision {
 
 // Decides the format of `path`: the claimed format while its probe does not say "not this";
 // otherwise the format whose probe is sure of the file (the highest, first in the table on a tie).
-// Without a sure probe the claimed format stays. `file` null: no content to look at.
+// A claimed format that this build cannot read and that has no probe also gives way to a sure
+// probe. Without a sure probe the claimed format stays. `file` null: no content to look at.
 FormatDecision DecideFormat(const std::string& path, const FileFormat* claimed, const ByteSource* file);
 
 // The MIME types of the formats this build opens (readers, and macro files), in table order.

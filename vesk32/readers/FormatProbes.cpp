@@ -312,7 +312,8 @@ ProbeResult ProbeKorvel(const ProbeInput& in) {
   const bool ownLength = headerLength == namesStart;
   const bool wholeRecords = (in.size - dataStart) % record == 0;
   if (ownLength && wholeRecords) return {kProbeSure, {}};
-  return {ownLength || wholeRecords ? kProbeLikely : kProbePlausible, {}};
+  // Neither the header length nor the size agrees: not such a file.
+  return {ownLength || wholeRecords ? kProbeLikely : kProbeNot, {}};
 }
 
 // --- DADisp -----------------------------------------------------------------------------------
