@@ -92,7 +92,7 @@ int vesk::cli::CmdInfo(Args args) {
     out += "}\n";
   } else {
     out = "file: " + r.path + "\nreader: " + r.ReaderName() + "\n";
-    out += "format: " + formatKey + (decision.byContent ? " (by content)" : "") + "\n";
+    out += "file format: " + formatKey + (decision.byContent ? " (by content)" : "") + "\n";
     if (!decision.note.empty()) out += "note: " + decision.note + "\n";
     for (const auto& [k, v] : r.Facts()) out += k + ": " + v + "\n";
     if (d.range)
