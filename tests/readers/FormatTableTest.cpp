@@ -166,6 +166,15 @@ TEST(FormatTable, DescriptorsAreWhole) {
       EXPECT_TRUE(f.probe != nullptr || f.typeId != kTypeNone);
     }
   }
+  // Stack/Refresh from Disk re-reads the simulation outputs, chosen by extension.
+  using Pair = std::pair<std::uint32_t, std::uint32_t>;
+  EXPECT_EQ(RefreshTypeOf("/r/a.PL4"), Pair(kTypeEmtp, kSubtypePl4));
+  EXPECT_EQ(RefreshTypeOf("/r/a.sho"), Pair(kTypeVeloran, kSubtypeDefault));
+  EXPECT_EQ(RefreshTypeOf("/r/a.sto"), Pair(kTypeKorvel, kSubtypeDefault));
+  EXPECT_EQ(RefreshTypeOf("/r/a.elt"), Pair(kTypeLightning, kSubtypeDefault));
+  EXPECT_EQ(RefreshTypeOf("/r/a.inf"), Pair(kTypeEmtdc, kSubtypeDefault));
+  EXPECT_EQ(RefreshTypeOf("/r/a.cfg"), Pair(0, 0));
+  EXPECT_EQ(RefreshTypeOf("/r/a.sos"), Pair(0, 0));
   // A single-file COMTRADE record goes with the configuration's row.
   EXPECT_EQ(FormatOfExtension(".CFF"), FormatByKey("comtrade"));
   EXPECT_EQ(FormatOfExtension(".xyz"), nullptr);
