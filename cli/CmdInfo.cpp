@@ -1,5 +1,7 @@
 // `vesk info FILE [--json]`: the reader chosen for a file and its catalogue, every quantity with
 // the names its curve would get; for PQDIF files also the observations (what --observation picks).
+// The format says whether the extension or the content chose it, with a note when the content
+// overruled the extension or the file opened its record's main file.
 #include <cstdio>
 
 #include "cli/Commands.h"
@@ -25,12 +27,18 @@ int vesk::cli::CmdInfo(Args args) {
   if (auto reason = OpenForCli(ws, file)) return Fail(*reason);
   DataFile& r = *ws.current();
   LoadDialogModel d = r.BuildLoadDialog();
+  const FormatDecision& decision = ws.lastOpen();
+  const std::string formatKey(decision.format ? decision.format->key : std::string_view{});
 
   std::string out;
   if (json) {
     out = "{\"file\": " + JsonString(r.path) + ", \"reader\": " + JsonString(r.ReaderName()) +
           ", \"dialog\": {\"template\": " + std::to_string(d.templateId) +
           ", \"title\": " + JsonString(d.title) + "}";
+    out += ", \"format\": {\"key\": " + JsonString(formatKey) +
+           ", \"by_content\": " + (decision.byContent ? "true" : "false") +
+           ", \"confidence\": " + std::to_string(decision.confidence) + "}";
+    out += ", \"note\": " + (decision.note.empty() ? std::string("null") : JsonString(decision.note));
     out += ", \"facts\": {";
     bool first = true;
     for (const auto& [k, v] : r.Facts()) {
@@ -84,6 +92,8 @@ int vesk::cli::CmdInfo(Args args) {
     out += "}\n";
   } else {
     out = "file: " + r.path + "\nreader: " + r.ReaderName() + "\n";
+    out += "file format: " + formatKey + (decision.byContent ? " (by content)" : "") + "\n";
+    if (!decision.note.empty()) out += "note: " + decision.note + "\n";
     for (const auto& [k, v] : r.Facts()) out += k + ": " + v + "\n";
     if (d.range)
       out += "points: " + std::to_string(d.range->total) + " (max time " + d.range->MaxTimeText() + " s)\n";

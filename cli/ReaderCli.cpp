@@ -54,10 +54,8 @@ std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
     ScopedMessenger scope(rec);
     r = ws.OpenPath(path, &status);
   }
-  const bool pqdif = [&] {
-    auto f = ws.fileTypes().MatchExtension(PathExtension(path));
-    return f && f->typeId == 2012;
-  }();
+  const FormatDecision& decision = ws.lastOpen();
+  const bool pqdif = decision.format && decision.format->typeId == kTypePqdif;
   if (r) {
     // The header read's warnings still reach the user.
     if (pqdif)
@@ -69,8 +67,15 @@ std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
     const auto& m = pqdif ? rec.messages.back() : rec.messages.front();
     return m.caption + ": " + m.text;
   }
-  if (status != kReaderOk) return ReaderStatusText(status, path);
-  return "no reader for '" + path + "' (the extension names no supported file type)";
+  if (status != kReaderOk) {
+    // One line: the note follows the status text after a blank instead of a line break.
+    std::string text = ReaderStatusText(status, path, decision.note);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  }
+  if (decision.format)
+    return "nothing to read in '" + path + "' (" + std::string(decision.format->what) + ")";
+  return "no reader for '" + path + "' (neither its extension nor its content names a supported file type)";
 }
 
 std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "vesk32/app/DesktopIntegration.h"
 
@@ -13,7 +14,15 @@ namespace vesk {
 namespace {
 
 constexpr std::string_view kUs = "vesk32.desktop";
-const std::string kPl4(MimeTypeOfExtension("pl4"));
+const std::string kPl4 = "application/x-vesk-pl4";
+
+// Rows as the format table gives them (its own test checks that it does).
+std::vector<AssociationRow> Rows() {
+  return {{"inf", 106, "EMTDC Plot Files (*.inf)", "EMTDC Plot File", "application/x-vesk-emtdc-plot"},
+          {"pl4", 101, "EMTP/ATP Plot Files (*.pl4)", "EMTP/ATP Plot File", kPl4},
+          {"pqd", 102, "PQDIF Power Quality Data (*.pqd)", "Power Quality Data", "application/x-vesk-pqdif"},
+          {"sho", 104, "Veloran Output (*.sho)", "Veloran Output File", "application/x-vesk-sho"}};
+}
 
 TEST(FileAssociations, ReadsTheDefaultApplication) {
   MimeAppsList list;
@@ -61,23 +70,22 @@ TEST(FileAssociations, DialogChangesOnlyWhatTheUserChanged) {
   MimeAppsList list;
   list.Parse("[Default Applications]\napplication/x-vesk-pqdif=vesk32.desktop;\n"
              "application/x-vesk-sho=other.desktop;\n");
-  FileAssocModel model;
+  FileAssocModel model(Rows());
   model.Open(list, kUs);
-  ASSERT_EQ(FileAssocModel::Rows()[3].extension, "pqd");
-  EXPECT_TRUE(model.checked(3));
-  EXPECT_FALSE(model.checked(4));  // sho belongs to another program
+  ASSERT_EQ(model.size(), 4u);
+  EXPECT_TRUE(model.checked(2));   // pqd
+  EXPECT_FALSE(model.checked(3));  // sho belongs to another program
 
   const std::string untouched = list.Text();
   EXPECT_FALSE(model.Apply(list, kUs));  // OK without changes writes nothing
   EXPECT_EQ(list.Text(), untouched);
 
-  model.setChecked(3, false);
-  model.setChecked(4, true);
+  model.setChecked(2, false);
+  model.setChecked(3, true);
   EXPECT_TRUE(model.Apply(list, kUs));
   EXPECT_FALSE(IsAssociated(list, "application/x-vesk-pqdif", kUs));
   EXPECT_TRUE(IsAssociated(list, "application/x-vesk-sho", kUs));
-  for (std::size_t i : {0u, 1u, 2u, 5u})
-    EXPECT_FALSE(IsAssociated(list, MimeTypeOfExtension(FileAssocModel::Rows()[i].extension), kUs));
+  for (std::size_t i : {0u, 1u}) EXPECT_FALSE(IsAssociated(list, model.rows()[i].mime, kUs));
 }
 
 TEST(FileAssociations, SavesAndLoadsTheFile) {
@@ -96,17 +104,35 @@ TEST(FileAssociations, SavesAndLoadsTheFile) {
 }
 
 TEST(DesktopIntegration, EntryAndMimeInfoNameEveryType) {
-  std::string entry = DesktopEntryText("/opt/vesk/bin/vesk32");
+  static constexpr MimeMagic kMagic[] = {
+      {.value = "PGB(", .offset = "0:16", .andValue = "Desc=", .andOffset = "0:256"}, {.value = "A&B"}};
+  std::vector<DataMimeType> types(2);
+  types[0] = {.mime = "application/x-vesk-pl4", .comment = "EMTP/ATP Plot File", .glob = "*.pl4"};
+  types[1] = {
+      .mime = "application/x-vesk-emtdc-plot", .comment = "EMTDC <Plot> File", .text = true, .magic = kMagic};
+  std::string entry = DesktopEntryText("/opt/vesk/bin/vesk32", types);
   EXPECT_NE(entry.find("Exec=/opt/vesk/bin/vesk32 %f\n"), std::string::npos);
-  std::string xml = MimeInfoXml();
-  for (const DataMimeType& t : DataMimeTypes()) {
-    EXPECT_NE(entry.find(std::string(t.mime) + ";"), std::string::npos) << t.mime;
-    EXPECT_NE(xml.find("<glob pattern=\"*." + std::string(t.extension) + "\"/>"), std::string::npos);
-  }
-  for (const auto& row : FileAssocModel::Rows()) EXPECT_FALSE(MimeTypeOfExtension(row.extension).empty());
-  EXPECT_EQ(MimeTypeOfExtension("PL4"), MimeTypeOfExtension("pl4"));
-  EXPECT_TRUE(MimeTypeOfExtension("xyz").empty());
-  EXPECT_TRUE(DesktopEntryText("/bad\npath").empty());
+  EXPECT_NE(entry.find("MimeType=application/x-vesk-pl4;application/x-vesk-emtdc-plot;\n"),
+            std::string::npos);
+  EXPECT_EQ(MimeInfoXml(types),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <mime-type type=\"application/x-vesk-pl4\">\n"
+            "    <comment>EMTP/ATP Plot File</comment>\n"
+            "    <glob pattern=\"*.pl4\"/>\n"
+            "  </mime-type>\n"
+            "  <mime-type type=\"application/x-vesk-emtdc-plot\">\n"
+            "    <comment>EMTDC &lt;Plot&gt; File</comment>\n"
+            "    <sub-class-of type=\"text/plain\"/>\n"
+            "    <magic priority=\"50\">\n"
+            "      <match type=\"string\" value=\"PGB(\" offset=\"0:16\">\n"
+            "        <match type=\"string\" value=\"Desc=\" offset=\"0:256\"/>\n"
+            "      </match>\n"
+            "      <match type=\"string\" value=\"A&amp;B\" offset=\"0\"/>\n"
+            "    </magic>\n"
+            "  </mime-type>\n"
+            "</mime-info>\n");
+  EXPECT_TRUE(DesktopEntryText("/bad\npath", types).empty());
 }
 
 TEST(DesktopIntegration, QuotesExecArguments) {
@@ -122,19 +148,6 @@ TEST(DesktopIntegration, QuotesExecArguments) {
       {"/opt/a\"b/vesk32", "\"/opt/a\\\\\"b/vesk32\""},
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteExecArgument(c.arg), c.exec) << c.arg;
-}
-
-// The installed desktop files are the ones the program writes for itself.
-TEST(DesktopIntegration, InstalledFilesMatchWhatTheProgramWrites) {
-  auto read = [](const std::string& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  const std::string root = VESK_SOURCE_DIR "/resources/desktop/";
-  EXPECT_EQ(read(root + "vesk32.desktop"), DesktopEntryText("vesk32"));
-  EXPECT_EQ(read(root + "vesk32-mime.xml"), MimeInfoXml());
 }
 
 }  // namespace

@@ -61,6 +61,31 @@ TEST(ConverterConfigExport, TheConverterReadsWhatTheViewerWrote) {
   EXPECT_EQ(read.series[3].nominal, 600);
 }
 
+// Both programs write ".cfg" files: opened in the viewer, the converter's configuration (as
+// the viewer exports it or as the converter saves it) is named for what it is, not read as a
+// COMTRADE record.
+TEST(ConverterConfigExport, TheViewerTellsAConfigurationFromARecord) {
+  test::ScratchDir dir;
+  auto v = ThreeWaves();
+  ASSERT_TRUE(WriteConverterConfigExport(dir / "exported.cfg", Pointers(v), ExportOptions{}));
+  ConverterConfig saved;
+  saved.author = "first line\nsecond line";
+  std::string error;
+  ASSERT_TRUE(SaveConverterConfig(dir / "tabulon.cfg", saved, error)) << error;
+  for (const char* name : {"exported.cfg", "tabulon.cfg"}) {
+    SCOPED_TRACE(name);
+    test::ReadBack r;
+    int status = -1;
+    EXPECT_FALSE(r.ws.OpenPath(dir / name, &status));
+    EXPECT_EQ(status, kReaderNoReader);
+    ASSERT_NE(r.ws.lastOpen().format, nullptr);
+    EXPECT_EQ(r.ws.lastOpen().format->key, "converter-config");
+    EXPECT_EQ(
+        r.ws.lastOpen().note,
+        std::string(name) + " is a converter configuration, not a COMTRADE record; open it with tabulon.");
+  }
+}
+
 TEST(ConverterConfigExport, TextExportPlusConfigurationConvertsToTheSameValues) {
   test::ScratchDir dir;
   auto v = ThreeWaves();

@@ -148,7 +148,8 @@ class ViewerBackendTest : public QObject {
     QVERIFY(!w->frame->OpenDocument(QString::fromStdString(Dir() + "/rec/notes.xyz")));
     QCOMPARE(w->rec.messages.size(), std::size_t(3));
     QCOMPARE(w->rec.messages[0].caption, std::string("File Not Found"));
-    QCOMPARE(w->rec.messages[1].text, "Error reading file " + Dir() + "/rec/bad.cfg.");
+    QCOMPARE(w->rec.messages[1].text,
+             "Error reading file " + Dir() + "/rec/bad.cfg.\nbad.cfg does not look like a COMTRADE record.");
     QCOMPARE(w->rec.messages[2].text, std::string("Wrong File Type (or Old Style)."));
     QCOMPARE(w->backend->FilePath(), cfg);
     QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - fault.cfg"));
@@ -243,6 +244,50 @@ class ViewerBackendTest : public QObject {
     auto* curve = dynamic_cast<PlotableStackObject*>(w->ws().stack().Snapshot().front());
     QCOMPARE(curve->name1.str(), std::string("Va"));
     QCOMPARE(curve->pointCount, std::uint32_t(3));
+  }
+
+  // A file whose content says more than its name: a COMTRADE data file opens its record (by
+  // path and through the dialog's DADisp row alike), the status bar says so; the converter's
+  // configuration is named for what it is.
+  void openByContent() {
+    auto w = MakeWorld();
+    const std::string cfg = Dir() + "/content/fault.cfg";
+    const std::string dat = Dir() + "/content/fault.dat";
+    WriteComtrade(cfg);
+    int loads = 0;
+    auto cancelLoad = [&] {
+      WhenShown<CLoadDialog>([&](CLoadDialog* d) {
+        ++loads;
+        d->reject();
+      });
+    };
+    cancelLoad();
+    QVERIFY(w->frame->OpenDocument(QString::fromStdString(dat)));
+    QCOMPARE(w->backend->FilePath(), cfg);
+    QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - fault.cfg"));
+    auto* pane = w->frame->findChild<QLabel*>(QStringLiteral("messagePane"));
+    QVERIFY(pane);
+    QCOMPARE(pane->text(), QStringLiteral("fault.dat belongs to a COMTRADE record whose main file is fault.cfg; "
+                                          "the record was opened."));
+    QTRY_COMPARE(loads, 1);
+
+    const std::string conv = Dir() + "/content/tabulon.cfg";
+    Write(conv, "Author\r\nVESK User\r\n&&&~~~-EOS-^^^&&&\r\nTitle\r\nProject Title\r\n&&&~~~-EOS-^^^&&&\r\n");
+    QVERIFY(!w->frame->OpenDocument(QString::fromStdString(conv)));
+    QCOMPARE(w->rec.Texts().back(), std::string("Wrong File Type (or Old Style).\ntabulon.cfg is a converter "
+                                                 "configuration, not a COMTRADE record; open it with tabulon."));
+    QCOMPARE(w->backend->FilePath(), cfg);
+
+    const QStringList filters = WorkspaceViewerBackend::DialogFilters(w->ws().fileTypes());
+    w->backend->chooseFile = [&](OpenFileChoice& c) {
+      c.path = QString::fromStdString(dat);
+      c.filter = int(filters.indexOf(QStringLiteral("Square D DADisp (*.DAT *.dat)")));
+      return c.filter >= 0;
+    };
+    cancelLoad();
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QCOMPARE(w->backend->FilePath(), cfg);
+    QTRY_COMPARE(loads, 2);
   }
 
   // File/Open: the type list of the table, the last type remembered, text types in the file

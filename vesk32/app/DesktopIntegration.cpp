@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,23 +11,6 @@
 
 namespace vesk {
 namespace {
-
-constexpr DataMimeType kTypes[] = {
-    {"inf", "application/x-vesk-emtdc-plot", "EMTDC Plot File", true},
-    {"pl4", "application/x-vesk-pl4", "EMTP/ATP Plot File", false},
-    {"elt", "application/x-vesk-elt", "Lightning Transients Output", false},
-    {"pqd", "application/x-vesk-pqdif", "Power Quality Data", false},
-    {"sho", "application/x-vesk-sho", "Veloran Output File", true},
-    {"sto", "application/x-vesk-sto", "Korvel Output File", false},
-    {"drz", "application/x-vesk-drz", "Dranetz 65x", true},
-    {"sos", "application/x-vesk-sos", "EMTP / ATP SOS File", true},
-    {"f41", "application/x-vesk-f41", "FlukeView 41", false},
-    {"hfw", "application/x-vesk-hfw", "Harmflo Waveforms", true},
-    {"hfs", "application/x-vesk-hfs", "Harmflo Spectra", true},
-    {"hfz", "application/x-vesk-hfz", "Harmflo Impedance", true},
-    {"hfo", "application/x-vesk-hfo", "Harmflo Text Output", true},
-    {"tm", "application/x-vesk-macro", "VESK Macro", true},
-};
 
 std::string XmlEscape(std::string_view s) {
   std::string out;
@@ -53,19 +35,6 @@ std::string EnvOr(const char* name, const char* homeRelative) {
 
 }  // namespace
 
-std::span<const DataMimeType> DataMimeTypes() { return kTypes; }
-
-std::string_view MimeTypeOfExtension(std::string_view extension) {
-  for (const DataMimeType& t : kTypes) {
-    if (t.extension.size() != extension.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < extension.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(extension[i])) == t.extension[i];
-    if (same) return t.mime;
-  }
-  return {};
-}
-
 std::string QuoteExecArgument(std::string_view arg) {
   constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string out;
@@ -89,14 +58,13 @@ std::string QuoteExecArgument(std::string_view arg) {
   return value;
 }
 
-std::string DesktopEntryText(std::string_view program) {
+std::string DesktopEntryText(std::string_view program, std::span<const DataMimeType> types) {
   if (program.find_first_of("\r\n") != std::string_view::npos) return {};
   std::string mimes;
-  for (const DataMimeType& t : kTypes) {
+  for (const DataMimeType& t : types) {
     mimes += t.mime;
     mimes += ';';
   }
-  mimes += "text/csv;";
   std::string s;
   s += "[Desktop Entry]\n";
   s += "Type=Application\n";
@@ -112,14 +80,30 @@ std::string DesktopEntryText(std::string_view program) {
   return s;
 }
 
-std::string MimeInfoXml() {
+std::string MimeInfoXml(std::span<const DataMimeType> types) {
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   s += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-  for (const DataMimeType& t : kTypes) {
-    s += "  <mime-type type=\"" + std::string(t.mime) + "\">\n";
+  auto match = [](std::string_view value, std::string_view offset) {
+    return "<match type=\"string\" value=\"" + XmlEscape(value) + "\" offset=\"" + XmlEscape(offset) + "\"";
+  };
+  for (const DataMimeType& t : types) {
+    s += "  <mime-type type=\"" + XmlEscape(t.mime) + "\">\n";
     s += "    <comment>" + XmlEscape(t.comment) + "</comment>\n";
     if (t.text) s += "    <sub-class-of type=\"text/plain\"/>\n";
-    s += "    <glob pattern=\"*." + std::string(t.extension) + "\"/>\n";
+    if (!t.glob.empty()) s += "    <glob pattern=\"" + XmlEscape(t.glob) + "\"/>\n";
+    if (!t.magic.empty()) {
+      s += "    <magic priority=\"50\">\n";
+      for (const MimeMagic& m : t.magic) {
+        if (m.andValue.empty()) {
+          s += "      " + match(m.value, m.offset) + "/>\n";
+        } else {
+          s += "      " + match(m.value, m.offset) + ">\n";
+          s += "        " + match(m.andValue, m.andOffset) + "/>\n";
+          s += "      </match>\n";
+        }
+      }
+      s += "    </magic>\n";
+    }
     s += "  </mime-type>\n";
   }
   s += "</mime-info>\n";
@@ -170,14 +154,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   return true;
 }
 
-bool WriteDesktopIntegration(const std::string& dataHome, std::string_view program, std::string* error) {
-  std::string entry = DesktopEntryText(program);
+bool WriteDesktopIntegration(const std::string& dataHome, std::string_view program,
+                             std::span<const DataMimeType> types, std::string* error) {
+  std::string entry = DesktopEntryText(program, types);
   if (entry.empty()) {
     if (error) *error = "The program path cannot be used in a desktop entry.";
     return false;
   }
   return WriteFileAtomically(dataHome + "/applications/vesk32.desktop", entry, error) &&
-         WriteFileAtomically(dataHome + "/mime/packages/vesk32.xml", MimeInfoXml(), error);
+         WriteFileAtomically(dataHome + "/mime/packages/vesk32.xml", MimeInfoXml(types), error);
 }
 
 bool RemoveDesktopIntegration(const std::string& dataHome) {

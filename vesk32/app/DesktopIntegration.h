@@ -1,33 +1,38 @@
 #pragma once
 // The viewer's place on the desktop: its .desktop entry, the MIME types of the files it reads
-// (shared-mime-info XML) and where they are installed for the user.
+// (shared-mime-info XML) and where they are installed for the user. The types themselves come
+// from the readers' format table (FormatMimeTypes).
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace vesk {
 
-struct DataMimeType {
-  std::string_view extension;  // without the dot, lower case
-  std::string_view mime;
-  std::string_view comment;
-  bool text;  // a text format (sub-class of text/plain)
+// A shared-mime-info magic rule: `value` at `offset` ("0" or a range "0:64"), and when
+// `andValue` is set also that at `andOffset`. Values take the MIME database's escapes (\x40).
+struct MimeMagic {
+  std::string_view value = {};
+  std::string_view offset = "0";
+  std::string_view andValue = {};
+  std::string_view andOffset = {};
 };
 
-// Our MIME types: the six extensions of the Associations dialog first, then the other input
-// types whose extension is specific enough to claim. (.cfg, .dat, .out, .cur and .csv are too
-// common to claim; .csv is offered through text/csv.)
-std::span<const DataMimeType> DataMimeTypes();
-// The MIME type of an extension (any case, without the dot), or empty.
-std::string_view MimeTypeOfExtension(std::string_view extension);
+// One MIME type of ours (the readers' format table says which).
+struct DataMimeType {
+  std::string_view mime = {};
+  std::string_view comment = {};
+  std::string glob = {};  // "*.pl4"; empty: recognised by its content alone
+  bool text = false;      // a text format (sub-class of text/plain)
+  std::span<const MimeMagic> magic = {};
+};
 
 inline constexpr std::string_view kDesktopId = "vesk32.desktop";
 
-// The .desktop entry that starts `program` with the file as its argument.
+// The .desktop entry that starts `program` with the file as its argument and names `types`.
 // Empty when the path cannot be written in an Exec line (a line break in it).
-std::string DesktopEntryText(std::string_view program);
-// The shared-mime-info package describing our types.
-std::string MimeInfoXml();
+std::string DesktopEntryText(std::string_view program, std::span<const DataMimeType> types);
+// The shared-mime-info package describing `types`.
+std::string MimeInfoXml(std::span<const DataMimeType> types);
 // `arg` quoted for an Exec line (quoting and escaping as desktop entries require).
 std::string QuoteExecArgument(std::string_view arg);
 
@@ -37,7 +42,8 @@ std::string UserConfigHome();
 
 // Writes <dataHome>/applications/vesk32.desktop and <dataHome>/mime/packages/vesk32.xml
 // (each atomically). False, with `error` set, when a file cannot be written.
-bool WriteDesktopIntegration(const std::string& dataHome, std::string_view program, std::string* error);
+bool WriteDesktopIntegration(const std::string& dataHome, std::string_view program,
+                             std::span<const DataMimeType> types, std::string* error);
 // Removes both files; true when nothing of ours is left.
 bool RemoveDesktopIntegration(const std::string& dataHome);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "vesk32/app/DesktopIntegration.h"
 
@@ -202,30 +203,21 @@ void SetAssociation(MimeAppsList& list, std::string_view mime, bool on, std::str
   RemoveId(list, "Removed Associations", mime, desktopId);
 }
 
-const std::array<FileAssocModel::Row, FileAssocModel::kRows>& FileAssocModel::Rows() {
-  static const std::array<Row, kRows> rows = {{
-      {"inf", 106, "EMTDC Plot Files (*.inf)", "EMTDC Plot File"},
-      {"pl4", 101, "EMTP/ATP Plot Files (*.pl4)", "EMTP/ATP Plot File"},
-      {"elt", 103, "EPRI Lightning Transients Output (*.elt)", "Lightning Transients Output"},
-      {"pqd", 102, "PQDIF Power Quality Data (*.pqd)", "Power Quality Data"},
-      {"sho", 104, "Veloran Output (*.sho)", "Veloran Output File"},
-      {"sto", 105, "Korvel Output (*.sto)", "Korvel Output File"},
-  }};
-  return rows;
-}
+FileAssocModel::FileAssocModel(std::vector<AssociationRow> rows)
+    : rows_(std::move(rows)), initial_(rows_.size(), false), checked_(rows_.size(), false) {}
 
 void FileAssocModel::Open(const MimeAppsList& list, std::string_view desktopId) {
-  for (std::size_t i = 0; i < kRows; ++i) {
-    initial_[i] = IsAssociated(list, MimeTypeOfExtension(Rows()[i].extension), desktopId);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    initial_[i] = IsAssociated(list, rows_[i].mime, desktopId);
     checked_[i] = initial_[i];
   }
 }
 
 bool FileAssocModel::Apply(MimeAppsList& list, std::string_view desktopId) const {
   bool changed = false;
-  for (std::size_t i = 0; i < kRows; ++i) {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (checked_[i] == initial_[i]) continue;
-    SetAssociation(list, MimeTypeOfExtension(Rows()[i].extension), checked_[i], desktopId);
+    SetAssociation(list, rows_[i].mime, checked_[i], desktopId);
     changed = true;
   }
   return changed;

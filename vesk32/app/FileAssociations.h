@@ -1,7 +1,7 @@
 #pragma once
 // File associations over the user's XDG mimeapps.list: which program opens a MIME type by
-// default. The Associations dialog ties six extensions to the viewer with it.
-#include <array>
+// default. The Associations dialog ties the common extensions of the readable formats to the
+// viewer with it (the readers' format table gives the rows: FormatAssociationRows).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,21 +39,26 @@ bool IsAssociated(const MimeAppsList& list, std::string_view mime, std::string_v
 // entries in place. Off: removes `desktopId` from both (and the keys that become empty).
 void SetAssociation(MimeAppsList& list, std::string_view mime, bool on, std::string_view desktopId);
 
+// One check box of the Associations dialog.
+struct AssociationRow {
+  std::string extension;  // "pl4"
+  int checkBoxId = 0;
+  std::string caption;      // "EMTP/ATP Plot Files (*.pl4)"
+  std::string description;  // "EMTP/ATP Plot File"
+  std::string mime;         // the MIME type the box ties to the viewer
+};
+
 // The Associations dialog without its window.
 class FileAssocModel {
  public:
-  struct Row {
-    std::string_view extension;
-    int checkBoxId;
-    std::string_view caption;
-    std::string_view description;
-  };
-  static constexpr std::size_t kRows = 6;
-  static const std::array<Row, kRows>& Rows();
   static constexpr std::string_view kCaption = "File Extension Associations";
   static constexpr std::string_view kIntro =
       "Use these checkboxes to associate the following common output file extensions with VESK 2000.  "
       "This allows you to quickly open these files from a Web or file browser.";
+
+  explicit FileAssocModel(std::vector<AssociationRow> rows);
+  const std::vector<AssociationRow>& rows() const { return rows_; }
+  std::size_t size() const { return rows_.size(); }
 
   // Reads the state of each extension; remembers it as the state found at opening.
   void Open(const MimeAppsList& list, std::string_view desktopId);
@@ -65,8 +70,9 @@ class FileAssocModel {
   bool Apply(MimeAppsList& list, std::string_view desktopId) const;
 
  private:
-  std::array<bool, kRows> initial_{};
-  std::array<bool, kRows> checked_{};
+  std::vector<AssociationRow> rows_;
+  std::vector<bool> initial_;
+  std::vector<bool> checked_;
 };
 
 }  // namespace vesk

@@ -25,6 +25,8 @@ class ViewerBackend {
   virtual bool HasFile() const = 0;
   virtual std::string FilePath() const = 0;   // the current reader's path ("" when it has none)
   virtual std::string FileTitle() const = 0;  // shown after "VESK - "
+  // What the content of the last file opened said when it overruled its name (or "").
+  virtual std::string OpenNote() const { return {}; }
 
   // --- stack ---------------------------------------------------------------------------------
   virtual std::size_t CurveCount() const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The table of file types: the groups and entries of the open dialog's type list, and the
 // flattened filter list (one (typeId, subtypeId) pair per entry, in order) with its filter text.
+// Every row comes from a format descriptor (FileFormat.h), in the descriptors' order.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,15 +9,16 @@
 #include <string_view>
 #include <vector>
 
-namespace vesk {
+#include "vesk32/readers/FileFormat.h"
 
-inline constexpr std::uint32_t kTypeByExtension = 65535;
+namespace vesk {
 
 struct FileTypeEntry {
   std::string pattern;      // "*.PL4" (at most 7 characters)
   std::string description;  // "EMTP / ATP PL4 Files" (at most 31 characters)
   std::uint32_t subtypeId = 0;
   bool viewAsText = false;
+  const FileFormat* format = nullptr;
 };
 
 struct FileTypeGroup {
@@ -29,11 +31,12 @@ struct FileFilter {
   std::uint32_t typeId = 0;
   std::uint32_t subtypeId = 0;
   const FileTypeEntry* entry = nullptr;
+  const FileFormat* format = nullptr;
 };
 
 class FileTypeTable {
  public:
-  // The program's table, every row in the order of the type list.
+  // The program's table: every listed format, in the order of the format table.
   FileTypeTable();
   FileTypeTable(const FileTypeTable&) = delete;  // filters point into the groups
   FileTypeTable& operator=(const FileTypeTable&) = delete;
@@ -45,8 +48,8 @@ class FileTypeTable {
   // description '\0' pattern '\0' for every entry (the platform file dialog's form).
   std::string FilterText() const;
 
-  // The first filter whose pattern without its '*' equals `extension` (".pl4") ignoring case;
-  // "*.*" never matches.
+  // The first filter whose format names `extension` (".pl4", any case: its pattern without the
+  // '*', or one of its further extensions such as ".cff"); "*.*" never matches.
   std::optional<FileFilter> MatchExtension(std::string_view extension) const;
   // Index of the first filter with this pair, or 0.
   std::size_t IndexOf(std::uint32_t typeId, std::uint32_t subtypeId) const;

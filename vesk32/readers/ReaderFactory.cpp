@@ -1,14 +1,7 @@
 #include "vesk32/readers/ReaderFactory.h"
 
-#include <strings.h>
-
 #include "base/StringTable.h"
 #include "vesk32/readers/ATPPL4DataFile.h"
-#include "vesk32/readers/ComtradeDataFile.h"
-#include "vesk32/readers/EMTDCDataFile.h"
-#include "vesk32/readers/EPRIPL4DataFile.h"
-#include "vesk32/readers/KorvelDataFile.h"
-#include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/ReaderText.h"
 
 namespace vesk {
@@ -23,91 +16,84 @@ int Pl4KindOf(const ByteSource& file) {
   return 100;
 }
 
-std::string ReaderStatusText(int status, const std::string& path) {
+std::string ReaderStatusText(int status, const std::string& path, std::string_view note) {
   if (status == kReaderOk) return {};
-  if (status == kReaderNoReader) return std::string(TextOf(2051, "Wrong File Type (or Old Style)."));
-  if (status == kReaderIdentifyFailed)
-    return FormatText(TextOf(2016, "Error reading file %s.").c_str(), path.c_str()) +
+  std::string text;
+  if (status == kReaderNoReader)
+    text = TextOf(2051, "Wrong File Type (or Old Style).");
+  else if (status == kReaderIdentifyFailed)
+    text = FormatText(TextOf(2016, "Error reading file %s.").c_str(), path.c_str()) +
            " The file is not of the type its name says.";
-  return FormatText(TextOf(2016, "Error reading file %s.").c_str(), path.c_str());
+  else
+    text = FormatText(TextOf(2016, "Error reading file %s.").c_str(), path.c_str());
+  if (!note.empty()) text += "\n" + std::string(note);
+  return text;
 }
 
 std::unique_ptr<DataFile> CreateReader(const std::string& path, std::uint32_t typeId, std::uint32_t subtypeId,
-                                       const FileTypeTable* table, int* status, SettingsMap* settings) {
+                                       const FileTypeTable* table, int* status, SettingsMap* settings,
+                                       FormatDecision* decision) {
   int dummy = 0;
   int& st = status ? *status : dummy;
   st = kReaderOk;
-  if (typeId == kTypeByExtension) {
+  FormatDecision local;
+  FormatDecision& d = decision ? *decision : local;
+  d = FormatDecision{};
+  d.path = path;
+
+  const FileFormat* claimed = nullptr;
+  const bool byExtension = typeId == kTypeByExtension;
+  if (byExtension) {
     if (!table) return nullptr;
-    auto f = table->MatchExtension(PathExtension(path));
-    if (f) {
-      typeId = f->typeId;
-      subtypeId = f->subtypeId;
-    } else if (std::string_view ext = PathExtension(path); ext.size() == 4 && strncasecmp(ext.data(), ".cff", 4) == 0) {
-      // A single-file COMTRADE record: the type list offers only its .cfg form.
-      typeId = 1006;
-      subtypeId = 1;
-    } else {
+    if (auto f = table->MatchExtension(PathExtension(path))) claimed = f->format;
+  } else {
+    claimed = FormatOf(typeId, subtypeId);
+    if (!claimed) {
+      // Unlisted subtypes of the Fluke type have nothing to read; other unknown pairs no reader.
+      if (typeId != kTypeFluke) st = kReaderNoReader;
       return nullptr;
     }
-    if (settings) {
-      (*settings)["General/FILTER"] = std::to_string(typeId);
-      (*settings)["General/SUBTYPE"] = std::to_string(subtypeId);
+    // The frame shows text and runs macros itself; some entries hold nothing to read.
+    if (claimed->action == FormatAction::ViewAsText || claimed->action == FormatAction::RunMacro ||
+        claimed->action == FormatAction::Nothing) {
+      d.claimed = d.format = claimed;
+      return nullptr;
     }
   }
 
-  std::unique_ptr<DataFile> reader;
-  std::unique_ptr<ByteSource> file;
-  auto open = [&]() -> bool {
-    file = CurrentFileProvider().Open(path);
-    if (!file) st = kReaderReadError;
-    return file != nullptr;
-  };
-
-  switch (typeId) {
-    case 1006:
-      reader = std::make_unique<ComtradeDataFile>();
+  std::unique_ptr<ByteSource> file = CurrentFileProvider().Open(path);
+  if (!file && !claimed) return nullptr;  // no type named and nothing to look at
+  d = DecideFormat(path, claimed, file.get());
+  const FileFormat* format = d.format;
+  if (!format) return nullptr;  // nothing claims the file: nothing to do
+  if (byExtension && settings) {
+    // The dialog reopens on the type that was read (or the one the name gave).
+    const FileFormat* remembered = format->listed() ? format : claimed;
+    if (remembered) {
+      (*settings)["General/FILTER"] = std::to_string(remembered->typeId);
+      (*settings)["General/SUBTYPE"] = std::to_string(remembered->subtypeId);
+    }
+  }
+  switch (format->action) {
+    case FormatAction::Read:
       break;
-    case 1005:
-    case 2011:
-      reader = std::make_unique<KorvelDataFile>();
-      break;
-    case 2013:
-      reader = std::make_unique<EMTDCDataFile>();
-      break;
-    case 2012:
-      reader = std::make_unique<PQDIFDataFile>();
-      break;
-    case 1004:
-      if (subtypeId != 2005) {
-        // 2007 (statistics files) has its own reader, not part of this build.
-        st = kReaderNoReader;
-        return nullptr;
-      }
-      if (!open()) return nullptr;
-      if (int kind = Pl4KindOf(*file); kind == 103)
-        reader = std::make_unique<ATPPL4DataFile>();
-      else
-        reader = std::make_unique<EPRIPL4DataFile>(std::uint32_t(kind));
-      break;
-    case 1003:
-      if (subtypeId == 2003 || subtypeId == 2004) return nullptr;
-      st = kReaderNoReader;
+    case FormatAction::ViewAsText:
+    case FormatAction::RunMacro:
+    case FormatAction::Nothing:
       return nullptr;
-    case 1008:
-      if (subtypeId != 2008 && subtypeId != 2009 && subtypeId != 2010) return nullptr;
-      st = kReaderNoReader;
-      return nullptr;
-    case 1013:
-      return nullptr;
-    default:
-      // Types whose readers are not part of this build, and unknown types.
+    case FormatAction::NoReader:
+    case FormatAction::OtherProgram:
       st = kReaderNoReader;
       return nullptr;
   }
 
-  if (!file && !open()) return nullptr;
-  reader->SetFileName(path);
+  if (d.path != path) file = CurrentFileProvider().Open(d.path);
+  if (!file) {
+    st = kReaderReadError;
+    return nullptr;
+  }
+  std::unique_ptr<DataFile> reader = format->make(*file);
+  reader->SetFileName(d.path);
   int id = reader->Identify(*file);
   if (id != 0) {
     st = id;

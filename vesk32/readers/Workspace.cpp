@@ -1,11 +1,9 @@
 #include "vesk32/readers/Workspace.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <strings.h>
-#include <unistd.h>
 
 #include "base/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
@@ -31,10 +29,11 @@ void Workspace::MakeCurrent(std::unique_ptr<DataFile> reader, const std::string&
   settings["General/PATH"] = currentDirectory;
 }
 
-void Workspace::ReportOpenStatus(int status, const std::string& path) {
+void Workspace::ReportOpenStatus(int status, const std::string& path, std::string_view note) {
   if (status == kReaderOk) return;
   CurrentMessenger().Beep(0);
-  CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), ReaderStatusText(status, path), MessageIcon::Exclamation);
+  CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), ReaderStatusText(status, path, note),
+                             MessageIcon::Exclamation);
 }
 
 DataFile* Workspace::OpenPath(const std::string& pathIn, int* status) {
@@ -52,16 +51,20 @@ DataFile* Workspace::OpenPath(const std::string& pathIn, int* status) {
     }
     path = base + path;
   }
+  lastOpen_ = FormatDecision{};
+  lastOpen_.path = path;
   OpenError err = OpenError::None;
   if (!CurrentFileProvider().Open(path, &err)) {
     CurrentMessenger().Message(err == OpenError::NoAccess ? "No Access Permission" : "File Not Found", path,
                                MessageIcon::Exclamation);
     return nullptr;
   }
-  auto reader = CreateReader(path, kTypeByExtension, 0, &table_, &st, &settings);
-  AddRecent(path);
+  auto reader = CreateReader(path, kTypeByExtension, 0, &table_, &st, &settings, &lastOpen_);
+  // A data file opens its record: the record's main file is what was opened.
+  const std::string opened = reader ? reader->path : path;
+  AddRecent(opened);
   if (!reader) return nullptr;
-  MakeCurrent(std::move(reader), path);
+  MakeCurrent(std::move(reader), opened);
   return current_.get();
 }
 
@@ -78,7 +81,10 @@ DataFile* Workspace::OpenChosen(const std::string& path, std::size_t filterIndex
   const FileFilter& f = table_.filters()[filterIndex];
   settings["General/FILTER"] = std::to_string(f.typeId);
   settings["General/SUBTYPE"] = std::to_string(f.subtypeId);
-  if (f.typeId == 1013) {
+  lastOpen_ = FormatDecision{};
+  lastOpen_.path = path;
+  lastOpen_.claimed = lastOpen_.format = f.format;
+  if (f.format->action == FormatAction::RunMacro) {
     if (runMacro) runMacro(path);
     return nullptr;
   }
@@ -87,13 +93,14 @@ DataFile* Workspace::OpenChosen(const std::string& path, std::size_t filterIndex
     return nullptr;
   }
   int st = kReaderOk;
-  auto reader = CreateReader(path, f.typeId, f.subtypeId, &table_, &st, &settings);
-  AddRecent(path);
+  auto reader = CreateReader(path, f.typeId, f.subtypeId, &table_, &st, &settings, &lastOpen_);
+  const std::string opened = reader ? reader->path : path;
+  AddRecent(opened);
   if (!reader) {
-    ReportOpenStatus(st, path);
+    ReportOpenStatus(st, path, lastOpen_.note);
     return nullptr;
   }
-  MakeCurrent(std::move(reader), path);
+  MakeCurrent(std::move(reader), opened);
   return current_.get();
 }
 
@@ -118,17 +125,6 @@ int Workspace::LoadNamed(std::string_view names) {
   if (!current_) return 0;
   stack_.BeginLoad();
   return current_->LoadNamed(*this, names);
-}
-
-std::pair<std::uint32_t, std::uint32_t> RefreshTypeOf(const std::string& path) {
-  std::string_view ext = PathExtension(path);
-  auto is = [&](const char* e) { return ext.size() == strlen(e) && strncasecmp(ext.data(), e, ext.size()) == 0; };
-  if (is(".pl4")) return {1004, 2005};
-  if (is(".sho")) return {1001, 1};
-  if (is(".sto")) return {1005, 1};
-  if (is(".elt")) return {2011, 1};
-  if (is(".inf")) return {2013, 1};
-  return {0, 0};
 }
 
 int Workspace::RefreshFromDisk() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vesk32/readers/DataFile.h"
@@ -44,16 +45,20 @@ class Workspace {
   std::vector<std::string> recentFiles;  // most recent first
 
   // --- frame-level operations ---------------------------------------------------------------
-  // Opens `path` choosing the type by its extension. An unreadable file shows "File Not Found"
-  // or "No Access Permission" (text: the path). The status goes back to the caller, which
-  // reports it (ReportOpenStatus). The previous reader stays current on failure.
+  // Opens `path` choosing the type by its extension, or by its content where that contradicts
+  // the extension (CreateReader). An unreadable file shows "File Not Found" or "No Access
+  // Permission" (text: the path). The status goes back to the caller, which reports it
+  // (ReportOpenStatus, with lastOpen().note). The previous reader stays current on failure.
   DataFile* OpenPath(const std::string& path, int* status);
-  // The rest of File/Open once the user chose `path` with the filter entry `filterIndex`.
+  // The rest of File/Open once the user chose `path` with the filter entry `filterIndex`; the
+  // content is looked at as by OpenPath, with the chosen type in place of the extension's.
   DataFile* OpenChosen(const std::string& path, std::size_t filterIndex);
   // The initial filter entry of the file dialog (the last type chosen).
   std::size_t InitialFilterIndex() const;
-  // Shows the message of a failed status (nothing for 0).
-  static void ReportOpenStatus(int status, const std::string& path);
+  // What the last OpenPath or OpenChosen decided about the file's format, and why.
+  const FormatDecision& lastOpen() const { return lastOpen_; }
+  // Shows the message of a failed status (nothing for 0), with the decision's note.
+  static void ReportOpenStatus(int status, const std::string& path, std::string_view note = {});
 
   // Stack/Load: the current reader's load (message 2057 without one). Returns curves added.
   int LoadCurrent();
@@ -73,9 +78,7 @@ class Workspace {
   FileTypeTable table_;
   CurveStack stack_;
   std::unique_ptr<DataFile> current_;
+  FormatDecision lastOpen_;
 };
-
-// The (typeId, subtypeId) a refresh uses for a curve's file extension, or {0, 0}.
-std::pair<std::uint32_t, std::uint32_t> RefreshTypeOf(const std::string& path);
 
 }  // namespace vesk

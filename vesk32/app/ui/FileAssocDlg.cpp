@@ -6,11 +6,12 @@
 
 #include "vesk32/app/DesktopIntegration.h"
 #include "base/Messenger.h"
+#include "vesk32/readers/FileFormat.h"
 
 namespace vesk {
 
 CFileAssocDlg::CFileAssocDlg(const QString& mimeAppsPath, QWidget* parent)
-    : QDialog(parent), path_(mimeAppsPath.toStdString()) {
+    : QDialog(parent), path_(mimeAppsPath.toStdString()), model_(FormatAssociationRows()) {
   setObjectName(QStringLiteral("FileAssocDlg"));
   setWindowTitle(QString::fromUtf8(FileAssocModel::kCaption.data(), qsizetype(FileAssocModel::kCaption.size())));
   MimeAppsList list;
@@ -21,12 +22,13 @@ CFileAssocDlg::CFileAssocDlg(const QString& mimeAppsPath, QWidget* parent)
   auto* intro = new QLabel(QString::fromUtf8(FileAssocModel::kIntro.data(), qsizetype(FileAssocModel::kIntro.size())), this);
   intro->setWordWrap(true);
   layout->addWidget(intro);
-  for (std::size_t i = 0; i < FileAssocModel::kRows; ++i) {
-    const auto& row = FileAssocModel::Rows()[i];
-    boxes_[i] = new QCheckBox(QString::fromUtf8(row.caption.data(), qsizetype(row.caption.size())), this);
-    boxes_[i]->setObjectName(QStringLiteral("check%1").arg(row.checkBoxId));
-    boxes_[i]->setChecked(model_.checked(i));
-    layout->addWidget(boxes_[i]);
+  for (std::size_t i = 0; i < model_.size(); ++i) {
+    const AssociationRow& row = model_.rows()[i];
+    auto* box = new QCheckBox(QString::fromStdString(row.caption), this);
+    box->setObjectName(QStringLiteral("check%1").arg(row.checkBoxId));
+    box->setChecked(model_.checked(i));
+    layout->addWidget(box);
+    boxes_.push_back(box);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &CFileAssocDlg::accept);
@@ -35,7 +37,7 @@ CFileAssocDlg::CFileAssocDlg(const QString& mimeAppsPath, QWidget* parent)
 }
 
 void CFileAssocDlg::accept() {
-  for (std::size_t i = 0; i < FileAssocModel::kRows; ++i) model_.setChecked(i, boxes_[i]->isChecked());
+  for (std::size_t i = 0; i < boxes_.size(); ++i) model_.setChecked(i, boxes_[i]->isChecked());
   QDialog::accept();
   // Read the file again: another program may have changed it while the dialog was open.
   MimeAppsList list;

@@ -1,11 +1,12 @@
 #pragma once
-// File/Associations: "File Extension Associations", six check boxes over the user's default
-// applications (mimeapps.list). OK changes only what the user changed; Cancel nothing.
+// File/Associations: "File Extension Associations", one check box per common extension of the
+// formats this build reads, over the user's default applications (mimeapps.list). OK changes
+// only what the user changed; Cancel nothing.
 #include <QCheckBox>
 #include <QDialog>
 #include <QString>
 
-#include <array>
+#include <vector>
 
 #include "vesk32/app/FileAssociations.h"
 
@@ -21,7 +22,7 @@ class CFileAssocDlg : public QDialog {
  private:
   std::string path_;
   FileAssocModel model_;
-  std::array<QCheckBox*, FileAssocModel::kRows> boxes_{};
+  std::vector<QCheckBox*> boxes_;
 };
 
 }  // namespace vesk

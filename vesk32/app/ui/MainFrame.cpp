@@ -289,6 +289,11 @@ void CMainFrame::OnLoad() {
 
 void CMainFrame::AfterOpen() {
   UpdateCommandStates();
+  // Say so when the file's content, not its name, decided how it was opened.
+  if (messagePane_) {
+    const std::string note = backend_->OpenNote();
+    messagePane_->setText(QString::fromStdString(note.empty() ? IdleStatusText() : note));
+  }
   // The load dialog opens once this command has finished.
   QTimer::singleShot(0, this, [this] { RunCommand(cmd::kLoad); });
   std::string path = backend_->FilePath();

@@ -12,9 +12,10 @@
 #include "vesk32/app/DesktopIntegration.h"
 #include "vesk32/app/IniSettingsStore.h"
 #include "vesk32/app/ShellOpenRequest.h"
-#include "vesk32/calc/Fourier.h"
 #include "vesk32/app/ui/MainFrame.h"
 #include "vesk32/app/ui/SingleInstance.h"
+#include "vesk32/calc/Fourier.h"
+#include "vesk32/readers/FileFormat.h"
 
 namespace vesk {
 
@@ -29,7 +30,8 @@ CVesk32App::~CVesk32App() {
 bool CVesk32App::Register(bool on) {
   std::string dataHome = UserDataHome();
   std::string error;
-  bool ok = on ? WriteDesktopIntegration(dataHome, QCoreApplication::applicationFilePath().toStdString(), &error)
+  bool ok = on ? WriteDesktopIntegration(dataHome, QCoreApplication::applicationFilePath().toStdString(),
+                                         FormatMimeTypes(), &error)
                : RemoveDesktopIntegration(dataHome);
   if (!ok) {
     std::fprintf(stderr, "vesk32: %s\n", error.empty() ? "the desktop integration could not be removed" : error.c_str());

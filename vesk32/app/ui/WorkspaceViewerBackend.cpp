@@ -77,18 +77,20 @@ int WorkspaceViewerBackend::OpenPath(const std::string& path) {
   PushSettings();
   if (reader) return 0;
   if (status != kReaderOk) return status;
-  // A readable file whose extension no type claims would otherwise open silently to nothing.
+  // A readable file that neither its extension nor its content ties to a type would otherwise
+  // open silently to nothing.
   QFileInfo info(QString::fromStdString(path));
-  std::string_view ext = PathExtension(path);
-  if (info.isFile() && info.isReadable() && !ws_.fileTypes().MatchExtension(ext) &&
-      !(ext.size() == 4 && QString::fromUtf8(ext.data(), 4).compare(QLatin1String(".cff"), Qt::CaseInsensitive) == 0))
-    return kReaderNoReader;
+  if (info.isFile() && info.isReadable() && !ws_.lastOpen().format) return kReaderNoReader;
   return kAlreadyReported;
 }
 
 void WorkspaceViewerBackend::ReportOpenFailure(int status, const std::string& path) {
   if (status == kAlreadyReported) return;
-  Workspace::ReportOpenStatus(status, path);
+  Workspace::ReportOpenStatus(status, path, ws_.lastOpen().note);
+}
+
+std::string WorkspaceViewerBackend::OpenNote() const {
+  return ws_.lastOpen().note;
 }
 
 QStringList WorkspaceViewerBackend::DialogFilters(const FileTypeTable& table) {

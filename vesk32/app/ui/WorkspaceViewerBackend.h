@@ -53,6 +53,7 @@ class WorkspaceViewerBackend : public ViewerBackend {
   bool HasFile() const override { return ws_.current() != nullptr; }
   std::string FilePath() const override;
   std::string FileTitle() const override { return ws_.titleName; }
+  std::string OpenNote() const override;
   std::size_t CurveCount() const override;
   std::vector<std::string> CurveName2s() const override;
   void LoadCurrent() override;
