@@ -6,7 +6,10 @@
 //     VESK_USE_DECIMAL_COMMA_LOCALE();   // skips with the reason when the locale is not installed
 //     ...                                // here printf("%g", 0.5) gives "0,5"
 //   }
+//   { test::ScopedLocaleEnvironment env(test::kDecimalCommaLocale); RunCli(...); }  // a program
 #include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,35 @@ class ScopedLocale {
 inline bool HaveDecimalCommaLocale() {
   return ScopedLocale(kDecimalCommaLocale).DecimalComma();
 }
+
+// Gives the programs a test starts the locale `name` (LANG and LC_ALL) for its lifetime.
+class ScopedLocaleEnvironment {
+ public:
+  explicit ScopedLocaleEnvironment(const char* name) {
+    for (Saved& s : saved_) {
+      const char* old = std::getenv(s.variable);
+      if (old) s.value = old;
+      setenv(s.variable, name, 1);
+    }
+  }
+  ~ScopedLocaleEnvironment() {
+    for (const Saved& s : saved_) {
+      if (s.value)
+        setenv(s.variable, s.value->c_str(), 1);
+      else
+        unsetenv(s.variable);
+    }
+  }
+  ScopedLocaleEnvironment(const ScopedLocaleEnvironment&) = delete;
+  ScopedLocaleEnvironment& operator=(const ScopedLocaleEnvironment&) = delete;
+
+ private:
+  struct Saved {
+    const char* variable;
+    std::optional<std::string> value;
+  };
+  Saved saved_[2] = {{"LANG", std::nullopt}, {"LC_ALL", std::nullopt}};
+};
 
 }  // namespace vesk::test
 
