@@ -45,8 +45,7 @@ int vesk::cli::CmdExport(Args args) {
       converterConfig = true;
     } else if (a == "--frequency") {
       const double f = i + 1 < args.size() ? vesk::ParseDouble(args[i + 1]).value_or(0.0) : 0.0;
-      if (!(f > 0) || !std::isfinite(f))
-        return Fail("export: --frequency needs a positive number of hertz");
+      if (!(f > 0) || !std::isfinite(f)) return Fail("export: --frequency needs a positive number of hertz");
       options.baseFrequency = f;
       ++i;
     } else if (!a.empty() && a[0] == '-') {

@@ -16,7 +16,8 @@ namespace {
 bool ParseRange(const std::string& s, long long& from, long long& to) {
   std::size_t colon = s.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
-  const auto a = ParseInteger<long long>(s.substr(0, colon)), b = ParseInteger<long long>(s.substr(colon + 1));
+  const auto a = ParseInteger<long long>(s.substr(0, colon)),
+             b = ParseInteger<long long>(s.substr(colon + 1));
   if (!a || !b) return false;
   from = *a;
   to = *b;

@@ -46,7 +46,8 @@ TEST(DecimalCommaSettings, PreferencesRoundTripThroughTheFile) {
   p.scale.gridX = 0.125f;
   ASSERT_TRUE(p.Save());
   const std::string text = ReadText(p.settingsPath);
-  for (const char* line : {"BaseFrequency=60.5\n", "WmfX=152.4\n", "WmfY=101.6\n", "=-0.5\n", "=2.25\n", "=0.125\n"})
+  for (const char* line :
+       {"BaseFrequency=60.5\n", "WmfX=152.4\n", "WmfY=101.6\n", "=-0.5\n", "=2.25\n", "=0.125\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   EXPECT_EQ(text.find("60,5"), std::string::npos) << text;
 

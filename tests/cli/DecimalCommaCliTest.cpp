@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 fs::path WriteRecord() {
   const fs::path dir = fs::temp_directory_path() / ("vesk_cli_decimal_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "rec.cfg") << "ST,9,1999\n1,1A,0D\n1,VA,A,BUS,V,0.25,0.5,0,-99,99,1,1,P\n50\n1\n1000,4\n"
-                                    "01/02/2020,10:00:00\n01/02/2020,10:00:00\nASCII\n1\n";
+  std::ofstream(dir / "rec.cfg")
+      << "ST,9,1999\n1,1A,0D\n1,VA,A,BUS,V,0.25,0.5,0,-99,99,1,1,P\n50\n1\n1000,4\n"
+         "01/02/2020,10:00:00\n01/02/2020,10:00:00\nASCII\n1\n";
   std::ofstream(dir / "rec.dat") << "1,0,2\n2,1000,-3\n3,2000,7\n4,3000,1\n";
   return dir;
 }
@@ -100,8 +101,10 @@ TEST(DecimalCommaCli, LoadAndExportWriteTheSameBytesAsInTheCLocale) {
 
   // An option value is read the same way: "50,5" is no number of hertz.
   test::ScopedLocaleEnvironment env(test::kDecimalCommaLocale);
-  const test::CliResult refused = test::RunCli(
-      "export \"" + (dir / "rec.cfg").string() + "\" --frequency 50,5 -o \"" + (dir / "c.cfg").string() + "\"", true);
+  const test::CliResult refused =
+      test::RunCli("export \"" + (dir / "rec.cfg").string() + "\" --frequency 50,5 -o \"" +
+                       (dir / "c.cfg").string() + "\"",
+                   true);
   EXPECT_NE(refused.exitCode, 0);
   EXPECT_NE(refused.out.find("--frequency"), std::string::npos) << refused.out;
   fs::remove_all(dir);

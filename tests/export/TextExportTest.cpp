@@ -59,7 +59,8 @@ TEST(TextExport, NumbersIgnoreADecimalCommaLocale) {
   VESK_USE_DECIMAL_COMMA_LOCALE();
   EXPECT_EQ(CurveTextBytes(two, ',', ExportOptions{}), csv);
   EXPECT_EQ(CurveTextBytes(two, '\t', ExportOptions{}), tab);
-  EXPECT_EQ(tab, "X\tcase1>A\tcase1>B\r\n0.25\t-1.5\t0.125\r\n0.5\t60.5\t-0\r\n1.00000001e-07\t1234567.25\t\r\n");
+  EXPECT_EQ(tab,
+            "X\tcase1>A\tcase1>B\r\n0.25\t-1.5\t0.125\r\n0.5\t60.5\t-0\r\n1.00000001e-07\t1234567.25\t\r\n");
 }
 
 TEST(TextExport, WritesTheFileAndReportsAFolderThatCannotTakeIt) {

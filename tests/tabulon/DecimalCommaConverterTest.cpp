@@ -39,8 +39,8 @@ TEST(DecimalCommaConverter, DataAndHeaderLinesReadTheirFractions) {
   VESK_USE_DECIMAL_COMMA_LOCALE();
   InputData data(2, true, true, true);
   std::string message;
-  ASSERT_TRUE(data.Parse("case\n2020-01-02 03:04:05.25\n0.5 1\n0.25,1.5\n-0.125;+2e-3\n0x1.8p1 .5\n", "in.txt",
-                         message))
+  ASSERT_TRUE(data.Parse("case\n2020-01-02 03:04:05.25\n0.5 1\n0.25,1.5\n-0.125;+2e-3\n0x1.8p1 .5\n",
+                         "in.txt", message))
       << message;
   EXPECT_EQ(data.triggerTime, 0.5);
   ASSERT_EQ(data.Rows(), 3u);
