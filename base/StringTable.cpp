@@ -131,12 +131,12 @@ constexpr Entry kStrings[] = {
 // One non-floating conversion through the C library, whose output for these does not depend on
 // the locale (the grouping flag is dropped before it gets here).
 template <class T>
-void AppendC(std::string& out, const std::string& spec, T value) {
-  const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+void AppendC(std::string& out, const std::string& single, T value) {
+  const int n = std::snprintf(nullptr, 0, single.c_str(), value);
   if (n <= 0) return;
   const std::size_t start = out.size();
   out.resize(start + std::size_t(n) + 1);
-  std::snprintf(out.data() + start, std::size_t(n) + 1, spec.c_str(), value);
+  std::snprintf(out.data() + start, std::size_t(n) + 1, single.c_str(), value);
   out.resize(start + std::size_t(n));
 }
 
@@ -207,59 +207,59 @@ std::string FormatTextV(const char* format, va_list args) {
         AppendConversion(out, va_arg(args, double), c);
       continue;
     }
-    std::string spec = "%" + flags;
-    if (c.width > 0) spec += std::to_string(c.width);
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
-    spec += length;
-    spec += conversion;
+    std::string single = "%" + flags;
+    if (c.width > 0) single += std::to_string(c.width);
+    if (c.precision >= 0) single += "." + std::to_string(c.precision);
+    single += length;
+    single += conversion;
     const bool isLong = length == "l", isLongLong = length == "ll" || length == "q";
     switch (conversion) {
       case 'd':
       case 'i':
         if (isLong)
-          AppendC(out, spec, va_arg(args, long));
+          AppendC(out, single, va_arg(args, long));
         else if (isLongLong)
-          AppendC(out, spec, va_arg(args, long long));
+          AppendC(out, single, va_arg(args, long long));
         else if (length == "j")
-          AppendC(out, spec, va_arg(args, std::intmax_t));
+          AppendC(out, single, va_arg(args, std::intmax_t));
         else if (length == "z")
-          AppendC(out, spec, va_arg(args, std::make_signed_t<std::size_t>));
+          AppendC(out, single, va_arg(args, std::make_signed_t<std::size_t>));
         else if (length == "t")
-          AppendC(out, spec, va_arg(args, std::ptrdiff_t));
+          AppendC(out, single, va_arg(args, std::ptrdiff_t));
         else
-          AppendC(out, spec, va_arg(args, int));
+          AppendC(out, single, va_arg(args, int));
         break;
       case 'o':
       case 'u':
       case 'x':
       case 'X':
         if (isLong)
-          AppendC(out, spec, va_arg(args, unsigned long));
+          AppendC(out, single, va_arg(args, unsigned long));
         else if (isLongLong)
-          AppendC(out, spec, va_arg(args, unsigned long long));
+          AppendC(out, single, va_arg(args, unsigned long long));
         else if (length == "j")
-          AppendC(out, spec, va_arg(args, std::uintmax_t));
+          AppendC(out, single, va_arg(args, std::uintmax_t));
         else if (length == "z")
-          AppendC(out, spec, va_arg(args, std::size_t));
+          AppendC(out, single, va_arg(args, std::size_t));
         else if (length == "t")
-          AppendC(out, spec, va_arg(args, std::make_unsigned_t<std::ptrdiff_t>));
+          AppendC(out, single, va_arg(args, std::make_unsigned_t<std::ptrdiff_t>));
         else
-          AppendC(out, spec, va_arg(args, unsigned));
+          AppendC(out, single, va_arg(args, unsigned));
         break;
       case 'c':
         if (isLong)
-          AppendC(out, spec, va_arg(args, std::wint_t));
+          AppendC(out, single, va_arg(args, std::wint_t));
         else
-          AppendC(out, spec, va_arg(args, int));
+          AppendC(out, single, va_arg(args, int));
         break;
       case 's':
         if (isLong)
-          AppendC(out, spec, va_arg(args, const wchar_t*));
+          AppendC(out, single, va_arg(args, const wchar_t*));
         else
-          AppendC(out, spec, va_arg(args, const char*));
+          AppendC(out, single, va_arg(args, const char*));
         break;
       case 'p':
-        AppendC(out, spec, va_arg(args, void*));
+        AppendC(out, single, va_arg(args, void*));
         break;
       case 'n':
         (void)va_arg(args, void*);  // never written through
