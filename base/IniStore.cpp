@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <mutex>
 #include <sstream>
+
+#include "base/Numbers.h"
 
 namespace vesk {
 
@@ -252,23 +255,23 @@ std::string IniStore::GetString(std::string_view section, std::string_view key,
 long IniStore::GetInt(std::string_view section, std::string_view key, long fallback) const {
   auto v = Find(section, key);
   if (!v) return fallback;
-  std::string_view t = *v;
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  long value = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc() || p == t.data()) return fallback;
-  return value;
+  const Scanned<long long> n = ScanInteger(*v);
+  if (n.length == 0 || n.value < LONG_MIN || n.value > LONG_MAX) return fallback;
+  return long(n.value);
 }
 
 double IniStore::GetDouble(std::string_view section, std::string_view key, double fallback) const {
   auto v = Find(section, key);
   if (!v) return fallback;
-  std::string_view t = *v;
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double value = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc() || p == t.data()) return fallback;
-  return value;
+  std::string t = *v;
+  // Earlier versions wrote "60,5" under a decimal-comma locale; such a value means 60.5.
+  const std::size_t comma = t.find(',');
+  if (comma != std::string::npos && t.find('.') == std::string::npos &&
+      t.find(',', comma + 1) == std::string::npos)
+    t[comma] = '.';
+  const Scanned<double> n = ScanDouble(t);
+  if (n.length == 0 || !std::isfinite(n.value)) return fallback;
+  return n.value;
 }
 
 void IniStore::SetString(std::string_view section, std::string_view key, std::string_view value) {
@@ -306,9 +309,7 @@ void IniStore::SetInt(std::string_view section, std::string_view key, long value
 }
 
 void IniStore::SetDouble(std::string_view section, std::string_view key, double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%lg", value);
-  SetString(section, key, buf);
+  SetString(section, key, FormatGeneral(value, 6));
 }
 
 bool IniStore::Remove(std::string_view section, std::string_view key) {

@@ -50,14 +50,16 @@ class IniStore {
   bool Has(std::string_view section, std::string_view key) const;
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
-  // The leading integer of the value; the fallback when the key is missing or holds no number.
+  // The leading number of the value, read without the locale; the fallback when the key is
+  // missing or holds no number (GetDouble: no finite number; a lone decimal comma, as earlier
+  // versions wrote under such locales, counts as the point).
   long GetInt(std::string_view section, std::string_view key, long fallback) const;
   double GetDouble(std::string_view section, std::string_view key, double fallback) const;
 
   // Line breaks in a value are stored as blanks: a value never adds lines to the file.
   void SetString(std::string_view section, std::string_view key, std::string_view value);
   void SetInt(std::string_view section, std::string_view key, long value);       // "%ld"
-  void SetDouble(std::string_view section, std::string_view key, double value);  // "%lg"
+  void SetDouble(std::string_view section, std::string_view key, double value);  // "%lg" in the C locale
   bool Remove(std::string_view section, std::string_view key);
 
   std::vector<std::string> Sections() const;

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "base/StringTable.h"
 
@@ -18,14 +17,7 @@ Messenger* g_current = nullptr;
 
 std::string VFormatId(unsigned id, va_list args) {
   std::string format(LoadString(id));
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format.c_str(), copy);
-  va_end(copy);
-  if (n <= 0) return format;
-  std::vector<char> buf(size_t(n) + 1);
-  std::vsnprintf(buf.data(), buf.size(), format.c_str(), args);
-  return std::string(buf.data(), size_t(n));
+  return FormatTextV(format.c_str(), args);
 }
 
 }  // namespace

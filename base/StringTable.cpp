@@ -1,10 +1,17 @@
 #include "base/StringTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <iterator>
-#include <vector>
+#include <type_traits>
+
+#include "base/Numbers.h"
 
 namespace vesk {
 namespace {
@@ -121,18 +128,146 @@ constexpr Entry kStrings[] = {
     {59139, "SCRL"},
 };
 
-std::string VFormat(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::vector<char> buf(size_t(n) + 1);
-  std::vsnprintf(buf.data(), buf.size(), format, args);
-  return std::string(buf.data(), size_t(n));
+// One non-floating conversion through the C library, whose output for these does not depend on
+// the locale (the grouping flag is dropped before it gets here).
+template <class T>
+void AppendC(std::string& out, const std::string& single, T value) {
+  const int n = std::snprintf(nullptr, 0, single.c_str(), value);
+  if (n <= 0) return;
+  const std::size_t start = out.size();
+  out.resize(start + std::size_t(n) + 1);
+  std::snprintf(out.data() + start, std::size_t(n) + 1, single.c_str(), value);
+  out.resize(start + std::size_t(n));
 }
 
 }  // namespace
+
+std::string FormatTextV(const char* format, va_list args) {
+  std::string out;
+  if (format == nullptr) return out;
+  const char* p = format;
+  while (*p) {
+    if (*p != '%') {
+      const char* next = std::strchr(p, '%');
+      if (next == nullptr) next = p + std::strlen(p);
+      out.append(p, next);
+      p = next;
+      continue;
+    }
+    const char* start = p++;
+    if (*p == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    FloatConversion c;
+    std::string flags;
+    for (; *p && std::strchr("-+ #0'I", *p); ++p) {
+      c.leftAlign |= *p == '-';
+      c.plusSign |= *p == '+';
+      c.spaceSign |= *p == ' ';
+      c.alternate |= *p == '#';
+      c.zeroPad |= *p == '0';
+      if (*p != '\'' && *p != 'I') flags += *p;  // no digit grouping, no locale digits
+    }
+    if (*p == '*') {
+      c.width = va_arg(args, int);
+      if (c.width < 0) {
+        c.leftAlign = true;
+        flags += '-';
+        c.width = c.width == INT_MIN ? INT_MAX : -c.width;
+      }
+      ++p;
+    } else {
+      for (; *p >= '0' && *p <= '9'; ++p) c.width = std::min(c.width * 10 + (*p - '0'), 1 << 20);
+    }
+    if (*p == '.') {
+      ++p;
+      c.precision = 0;
+      if (*p == '*') {
+        c.precision = std::max(va_arg(args, int), -1);
+        ++p;
+      } else {
+        for (; *p >= '0' && *p <= '9'; ++p) c.precision = std::min(c.precision * 10 + (*p - '0'), 1 << 20);
+      }
+    }
+    std::string length;
+    while (*p && std::strchr("hlLqjzt", *p)) length += *p++;
+    const char conversion = *p;
+    if (conversion == '\0' || !std::strchr("diouxXcspnfFeEgGaA", conversion)) {
+      out.append(start, p);  // not a conversion: shown as written
+      continue;
+    }
+    ++p;
+    c.conversion = conversion;
+    if (std::strchr("fFeEgGaA", conversion)) {
+      if (length == "L")
+        AppendConversion(out, va_arg(args, long double), c);
+      else
+        AppendConversion(out, va_arg(args, double), c);
+      continue;
+    }
+    std::string single = "%" + flags;
+    if (c.width > 0) single += std::to_string(c.width);
+    if (c.precision >= 0) single += "." + std::to_string(c.precision);
+    single += length;
+    single += conversion;
+    const bool isLong = length == "l", isLongLong = length == "ll" || length == "q";
+    switch (conversion) {
+      case 'd':
+      case 'i':
+        if (isLong)
+          AppendC(out, single, va_arg(args, long));
+        else if (isLongLong)
+          AppendC(out, single, va_arg(args, long long));
+        else if (length == "j")
+          AppendC(out, single, va_arg(args, std::intmax_t));
+        else if (length == "z")
+          AppendC(out, single, va_arg(args, std::make_signed_t<std::size_t>));
+        else if (length == "t")
+          AppendC(out, single, va_arg(args, std::ptrdiff_t));
+        else
+          AppendC(out, single, va_arg(args, int));
+        break;
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        if (isLong)
+          AppendC(out, single, va_arg(args, unsigned long));
+        else if (isLongLong)
+          AppendC(out, single, va_arg(args, unsigned long long));
+        else if (length == "j")
+          AppendC(out, single, va_arg(args, std::uintmax_t));
+        else if (length == "z")
+          AppendC(out, single, va_arg(args, std::size_t));
+        else if (length == "t")
+          AppendC(out, single, va_arg(args, std::make_unsigned_t<std::ptrdiff_t>));
+        else
+          AppendC(out, single, va_arg(args, unsigned));
+        break;
+      case 'c':
+        if (isLong)
+          AppendC(out, single, va_arg(args, std::wint_t));
+        else
+          AppendC(out, single, va_arg(args, int));
+        break;
+      case 's':
+        if (isLong)
+          AppendC(out, single, va_arg(args, const wchar_t*));
+        else
+          AppendC(out, single, va_arg(args, const char*));
+        break;
+      case 'p':
+        AppendC(out, single, va_arg(args, void*));
+        break;
+      case 'n':
+        (void)va_arg(args, void*);  // never written through
+        break;
+    }
+  }
+  return out;
+}
 
 std::string_view LoadString(unsigned id) {
   auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
@@ -143,7 +278,7 @@ std::string_view LoadString(unsigned id) {
 std::string FormatText(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string s = VFormat(format, args);
+  std::string s = FormatTextV(format, args);
   va_end(args);
   return s;
 }
@@ -152,7 +287,7 @@ std::string FormatString(unsigned id, ...) {
   std::string format(LoadString(id));
   va_list args;
   va_start(args, id);
-  std::string s = VFormat(format.c_str(), args);
+  std::string s = FormatTextV(format.c_str(), args);
   va_end(args);
   return s;
 }

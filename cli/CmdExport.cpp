@@ -11,6 +11,7 @@
 #include "cli/ReaderCli.h"
 #include "vesk32/export/GraphExport.h"
 #include "base/Messenger.h"
+#include "base/Numbers.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {
@@ -43,10 +44,8 @@ int vesk::cli::CmdExport(Args args) {
     } else if (a == "--converter-config") {
       converterConfig = true;
     } else if (a == "--frequency") {
-      char* end = nullptr;
-      double f = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0.0;
-      if (i + 1 >= args.size() || *end || !(f > 0) || !std::isfinite(f))
-        return Fail("export: --frequency needs a positive number of hertz");
+      const double f = i + 1 < args.size() ? vesk::ParseDouble(args[i + 1]).value_or(0.0) : 0.0;
+      if (!(f > 0) || !std::isfinite(f)) return Fail("export: --frequency needs a positive number of hertz");
       options.baseFrequency = f;
       ++i;
     } else if (!a.empty() && a[0] == '-') {

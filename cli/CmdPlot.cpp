@@ -12,6 +12,7 @@
 #include "vesk32/graphs/ProbabilityScale.h"
 #include "vesk32/graphs/ScaleCalculator.h"
 #include "base/Messenger.h"
+#include "base/Numbers.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {
@@ -20,11 +21,10 @@ bool ParseRange(const std::string& s, double& from, double& to) {
   const std::size_t colon = s.find(':', 1);  // a leading minus is part of FROM
   if (colon == std::string::npos) return false;
   const std::string a = s.substr(0, colon), b = s.substr(colon + 1);
-  char* end = nullptr;
-  from = std::strtod(a.c_str(), &end);
-  if (a.empty() || *end) return false;
-  to = std::strtod(b.c_str(), &end);
-  if (b.empty() || *end) return false;
+  const std::optional<double> f = vesk::ParseDouble(a), t = vesk::ParseDouble(b);
+  if (!f || !t) return false;
+  from = *f;
+  to = *t;
   return std::isfinite(from) && std::isfinite(to) && to > from;
 }
 

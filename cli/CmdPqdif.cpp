@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/Numbers.h"
 #include "cli/Commands.h"
 #include "pqdif/Dictionary.h"
 #include "pqdif/Logical.h"
@@ -54,15 +55,12 @@ std::string JsonString(const std::string& s) {
 
 std::string Num(double v) {
   if (!std::isfinite(v)) return "null";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  // Shortest form that reads back the same.
+  // The fewest "%g" digits (at least 6) that read back the same.
   for (int p = 6; p < 17; ++p) {
-    char b2[32];
-    std::snprintf(b2, sizeof b2, "%.*g", p, v);
-    if (std::strtod(b2, nullptr) == v) return b2;
+    std::string s = vesk::FormatGeneral(v, p);
+    if (vesk::ParseDouble(s) == v) return s;
   }
-  return buf;
+  return vesk::FormatGeneral(v, 17);
 }
 
 std::string Utc(const TimestampPQDIF& t) {

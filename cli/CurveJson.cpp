@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Numbers.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/StackObject.h"
 #include "vesk32/stack/TrendStackObject.h"
@@ -36,9 +37,7 @@ std::string JsonString(std::string_view s) {
 
 std::string JsonNumber(double v) {
   if (!std::isfinite(v)) return "null";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
+  return FormatGeneral(v, 9);
 }
 
 std::string CurveJson(const StackObject& c) {
@@ -103,15 +102,12 @@ std::string CurvesCsv(const std::vector<const StackObject*>& curves) {
   out += "\r\n";
   if (p.empty() || !p[0] || !p[0]->x) return out;
   const std::size_t n = std::min<std::size_t>(p[0]->pointCount, p[0]->x->size());
-  char buf[40];
   for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%.9g", double(p[0]->x->samples[i]));
-    out += buf;
+    AppendGeneral(out, double(p[0]->x->samples[i]), 9);
     for (const PlotableStackObject* c : p) {
       out += ',';
       if (c && c->y && i < c->pointCount && i < c->y->size()) {
-        std::snprintf(buf, sizeof buf, "%.9g", double(c->y->samples[i]));
-        out += buf;
+        AppendGeneral(out, double(c->y->samples[i]), 9);
       }
     }
     out += "\r\n";

@@ -7,6 +7,7 @@
 #include "pqdif/Dictionary.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
 #include "base/Messenger.h"
+#include "base/Numbers.h"
 
 namespace vesk::cli {
 
@@ -15,12 +16,12 @@ namespace {
 bool ParseRange(const std::string& s, long long& from, long long& to) {
   std::size_t colon = s.find(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
-  char* end = nullptr;
-  std::string a = s.substr(0, colon), b = s.substr(colon + 1);
-  from = std::strtoll(a.c_str(), &end, 10);
-  if (*end) return false;
-  to = std::strtoll(b.c_str(), &end, 10);
-  return *end == 0;
+  const auto a = ParseInteger<long long>(s.substr(0, colon)),
+             b = ParseInteger<long long>(s.substr(colon + 1));
+  if (!a || !b) return false;
+  from = *a;
+  to = *b;
+  return true;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // `vesk`: the command-line front end for batch work and for driving the whole program in tests.
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ int vesk::cli::Fail(const std::string& reason) {
 }
 
 int main(int argc, char** argv) {
+  // The user's locale, as the windowed programs (and `plot`, through Qt) run with it: numbers in
+  // files and output are written and read without it, so a decimal-comma locale changes nothing.
+  std::setlocale(LC_ALL, "");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(args.empty() ? stderr : stdout);

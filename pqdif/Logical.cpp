@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Numbers.h"
+
 namespace pqdif {
 
 namespace {
@@ -282,7 +284,7 @@ bool CPQDIF_R_Observation::GetScalar(int i, const Guid& tag, ScalarDisplay& out)
         std::memcpy(&im, s->RawValue() + 8, 8);
       }
       out.isText = true;
-      out.text = std::to_string(re) + (im < 0 ? " - j" : " + j") + std::to_string(std::fabs(im));
+      out.text = vesk::FormatFixed(re, 6) + (im < 0 ? " - j" : " + j") + vesk::FormatFixed(std::fabs(im), 6);
       return true;
     }
     default:

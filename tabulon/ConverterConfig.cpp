@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Numbers.h"
+#include "base/StringTable.h"
+
 namespace vesk {
 namespace {
 
@@ -51,15 +54,16 @@ class LineReader {
   size_t pos_ = 0;
 };
 
-// The C library's conversions, which the file format is defined by (a trailing "l" is ignored).
+// The C library's conversions in the C locale, which the file format is defined by (a trailing
+// "l" is ignored).
 std::uint32_t ToUnsigned(const std::string& s) {
-  return std::uint32_t(std::strtoul(s.c_str(), nullptr, 10));
+  return std::uint32_t(LeadingInteger(s));
 }
 int ToInt(const std::string& s) {
-  return std::atoi(s.c_str());
+  return int(LeadingInteger(s));
 }
 double ToReal(const std::string& s) {
-  return std::atof(s.c_str());
+  return LeadingDouble(s);
 }
 
 std::string ReadText(LineReader& in) {
@@ -282,12 +286,12 @@ bool ConverterConfig::SameStoredItems(const ConverterConfig& o) const {
 std::string FormatConfigReal(double value) {
   // "%G" keeps six digits, which would lose what the user typed (a scale of 1.7320508 would come
   // back as 1.73205); widen the precision only as far as an exact read-back needs.
-  char buf[64];
+  std::string text;
   for (int precision = 6; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*G", precision, value);
-    if (std::atof(buf) == value || value != value) break;
+    text = FormatText("%.*G", precision, value);
+    if (LeadingDouble(text) == value || value != value) break;
   }
-  return buf;
+  return text;
 }
 
 std::string WriteConverterConfigText(const ConverterConfig& c, LineEnding ending) {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "base/Numbers.h"
 #include "tabulon/ConverterConfig.h"
 
 namespace vesk {
@@ -73,8 +73,7 @@ bool NextToken(const char*& p, const char* last, const Sep& sep, const char*& to
 }
 
 int TokenToInt(const char* first, const char* last) {
-  std::string s(first, last);
-  return std::atoi(s.c_str());
+  return int(LeadingInteger(std::string_view(first, std::size_t(last - first))));
 }
 
 std::string FormatMessage(const char* format, long number, std::string_view path) {
@@ -114,25 +113,7 @@ InputData::InputData(int columns, bool nameOnFirstLine, bool timeOnSecondLine, b
       values_(size_t(std::max(columns, 0))) {}
 
 double InputData::ParseReal(const char* first, const char* last) {
-  const char* p = first;
-  while (p < last && IsSpace(*p)) ++p;
-  const char* numberStart = p;
-  // from_chars takes neither a plus sign nor hexadecimal; both are rare, so strtod reads them.
-  if (p < last && *p == '+') {
-    ++p;
-    if (p < last && *p == '-') return 0.0;
-  }
-  const char* digits = p < last && *p == '-' ? p + 1 : p;
-  bool hex = last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-  if (!hex) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(p, last, v);
-    if (ec == std::errc()) return v;
-    if (ec == std::errc::invalid_argument) return 0.0;
-  }
-  // Out of range or hexadecimal: exactly as the C library reads it.
-  std::string s(numberStart, last);
-  return std::strtod(s.c_str(), nullptr);
+  return LeadingDouble(std::string_view(first, std::size_t(last - first)));
 }
 
 pqdif::TimestampPQDIF InputData::ParseDateTime(std::string_view line) {
@@ -146,7 +127,7 @@ pqdif::TimestampPQDIF InputData::ParseDateTime(std::string_view line) {
     if (count < 5)
       fields[count] = TokenToInt(tf, tl);
     else
-      seconds = std::atof(std::string(tf, tl).c_str());
+      seconds = LeadingDouble(std::string_view(tf, std::size_t(tl - tf)));
     ++count;
   }
   int year = fields[0], month = fields[1], day = fields[2], hour = fields[3], minute = fields[4];
@@ -232,7 +213,7 @@ bool InputData::Parse(std::string_view text, std::string_view path, std::string&
     const char* p = first;
     const char *tf, *tl;
     if (NextToken(p, last, kDataSep, tf, tl)) {
-      triggerTime = std::atof(std::string(tf, tl).c_str());
+      triggerTime = LeadingDouble(std::string_view(tf, std::size_t(tl - tf)));
       while (NextToken(p, last, kDataSep, tf, tl)) {
         int k = TokenToInt(tf, tl);
         if (k >= 0 && k < columns_ && !triggerColumns[size_t(k)]) {

@@ -38,7 +38,8 @@ class InputData {
 
   // The reading of an observation date/time line (also used by tests).
   static pqdif::TimestampPQDIF ParseDateTime(std::string_view line);
-  // The number at the start of a token as the C library's atof reads it (0 when there is none).
+  // The number at the start of a token as the C library's atof reads it in the C locale (0 when
+  // there is none).
   static double ParseReal(const char* first, const char* last);
 
  private:

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
   if (WantsHeadless(argc, argv)) return RunHeadless(argc, argv);
 
   QApplication app(argc, argv);
+  // QApplication has set the process locale from the environment. Our numbers never depend on it
+  // (base/Numbers.h); the C library's number format goes back to "C" so that third-party code in
+  // the process cannot write or read "0,5" either.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("tabulon");
   QApplication::setDesktopFileName(QStringLiteral("tabulon"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tabulon.svg")));

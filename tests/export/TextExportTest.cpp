@@ -2,9 +2,8 @@
 // dates of time-stamped trends, and the bytes on disk.
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include "ExportTestUtil.h"
+#include "common/DecimalCommaLocale.h"
 #include "vesk32/export/TextExport.h"
 
 namespace vesk {
@@ -45,17 +44,23 @@ TEST(TextExport, TimeStampedTrendWritesUtcDatesOrPlainX) {
   EXPECT_EQ(CurveTextBytes(one, '\t', off), "X\tlog>V\r\n0\t230\r\n60.25\t231\r\n");
 }
 
-TEST(TextExport, QuotesInNamesAreDoubledAndNumbersIgnoreTheLocale) {
+TEST(TextExport, QuotesInNamesAreDoubled) {
   auto c = MakeWave("say \"hi\"", "", kQtyVoltage, {0.25}, {-1.5});
   std::vector<const PlotableStackObject*> one{c.get()};
-  // A locale with a decimal comma must not leak into the file.
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = old ? old : "C";
-  bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  std::string bytes = CurveTextBytes(one, ',', ExportOptions{});
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(bytes, "X,\"case1>say \"\"hi\"\"\"\r\n0.25,-1.5\r\n")
-      << (german ? "with de_DE" : "C locale only");
+  EXPECT_EQ(CurveTextBytes(one, ',', ExportOptions{}), "X,\"case1>say \"\"hi\"\"\"\r\n0.25,-1.5\r\n");
+}
+
+TEST(TextExport, NumbersIgnoreADecimalCommaLocale) {
+  auto a = MakeWave("A", "", kQtyVoltage, {0.25, 0.5, 1e-7}, {-1.5, 60.5, 1234567.25});
+  auto b = MakeWave("B", "", kQtyVoltage, {0.25, 0.5}, {0.125, -0.0});
+  std::vector<const PlotableStackObject*> two{a.get(), b.get()};
+  const std::string csv = CurveTextBytes(two, ',', ExportOptions{});
+  const std::string tab = CurveTextBytes(two, '\t', ExportOptions{});
+  VESK_USE_DECIMAL_COMMA_LOCALE();
+  EXPECT_EQ(CurveTextBytes(two, ',', ExportOptions{}), csv);
+  EXPECT_EQ(CurveTextBytes(two, '\t', ExportOptions{}), tab);
+  EXPECT_EQ(tab,
+            "X\tcase1>A\tcase1>B\r\n0.25\t-1.5\t0.125\r\n0.5\t60.5\t-0\r\n1.00000001e-07\t1234567.25\t\r\n");
 }
 
 TEST(TextExport, WritesTheFileAndReportsAFolderThatCannotTakeIt) {

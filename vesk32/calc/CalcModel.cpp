@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "vesk32/calc/CalcSlotsCommon.h"
 #include "vesk32/calc/Fourier.h"
@@ -282,7 +283,7 @@ bool CalcModel::Do() {
   double constant = 0;
   if (r.needsSecond) {
     if (r.constantAllowed && mode_ == 0) {
-      constant = std::strtod(constantText.c_str(), nullptr);  // an unreadable text counts as 0
+      constant = LeadingDouble(constantText);  // an unreadable text counts as 0
     } else {
       if (secondSel_ < 0 || secondSel_ >= int(second_.size())) {
         MessageFromIds(-1, kIdsShortName, MessageIcon::Exclamation, MessageButtons::Ok, 2069);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
@@ -38,11 +39,7 @@ std::string Trim(const std::string& s) {
 
 void ErrorBox(const std::string& text) { CurrentMessenger().Message("Error", text, MessageIcon::Stop); }
 
-std::string Fmt(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
+std::string Fmt(const char* f, double v) { return FormatText(f, v); }
 
 // Line feeds, tabs and carriage returns of a multi-line edit become blanks.
 std::string OneLine(std::string s) {
@@ -159,10 +156,10 @@ bool ExpressionModel::Do() {
     valid = false;
   }
 
-  xminF_ = float(std::strtod(s.xmin.c_str(), nullptr));
-  xmaxF_ = float(std::strtod(s.xmax.c_str(), nullptr));
-  stepF_ = float(std::strtod(s.step.c_str(), nullptr));
-  const long pts = std::strtol(s.points.c_str(), nullptr, 10);
+  xminF_ = float(LeadingDouble(s.xmin));
+  xmaxF_ = float(LeadingDouble(s.xmax));
+  stepF_ = float(LeadingDouble(s.step));
+  const long pts = long(LeadingInteger(s.points));
   n_ = std::int32_t(std::clamp(pts, long(INT32_MIN), long(INT32_MAX)));
   if (!(xmaxF_ > xminF_)) {
     ErrorBox("Xmax must be greater than Xmin");

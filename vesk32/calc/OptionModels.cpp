@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "base/Messenger.h"
+#include "base/Numbers.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 namespace {
 
-std::string Fmt(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
+std::string Fmt(const char* f, double v) { return FormatText(f, v); }
 std::string FmtLong(long v) { return std::to_string(v); }
 
 std::string Trim(std::string_view s) {
@@ -26,8 +22,8 @@ std::string Trim(std::string_view s) {
 }
 
 // Decimal texts read as the dialogs read them: the leading number, 0 when there is none.
-double ReadDouble(const std::string& s) { return std::strtod(Trim(s).c_str(), nullptr); }
-long ReadLong(const std::string& s) { return std::strtol(Trim(s).c_str(), nullptr, 10); }
+double ReadDouble(const std::string& s) { return LeadingDouble(s); }
+long ReadLong(const std::string& s) { return long(LeadingInteger(s)); }
 
 bool Lowered(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

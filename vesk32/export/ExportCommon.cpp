@@ -1,7 +1,6 @@
 #include "vesk32/export/ExportCommon.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "vesk32/graphs/PreferenceSettings.h"
@@ -17,24 +16,6 @@ ExportOptions ExportOptions::From(const PreferenceSettings& prefs) {
 
 bool HasTimeStamps(const PlotableStackObject& c) {
   return c.typeCode == kTypeTrend && c.xPrecise.size() == c.pointCount && c.pointCount > 0;
-}
-
-void AppendG(std::string& out, double v, int precision) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-  out.append(buf, r.ptr);
-}
-
-void AppendShortest(std::string& out, double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-std::string ShortestText(double v) {
-  std::string s;
-  AppendShortest(s, v);
-  return s;
 }
 
 pqdif::TimestampPQDIF PqdifTimeOf(double unixSeconds) {

@@ -1,7 +1,7 @@
 #pragma once
 // What every export shares: the curve list, the preference values an export reads, the result,
-// and number and time formatting that does not depend on the process locale (the viewer runs
-// with the user's locale, where printf would write decimal commas into the files).
+// and time formatting. Numbers are written by base/Numbers.h, which does not depend on the process
+// locale (the viewer runs with the user's locale, where printf would write decimal commas).
 //
 //   std::vector<const PlotableStackObject*> curves = ...;   // the curves of a graph, in order
 //   ExportOptions opt = ExportOptions::From(prefs);          // DateExport, BaseFrequency
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Numbers.h"
 #include "pqdif/PhysicalTypes.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
@@ -45,12 +46,6 @@ struct ExportResult {
 
 // A trend that carries absolute time stamps (seconds since 1970) beside its X values.
 bool HasTimeStamps(const PlotableStackObject& c);
-
-// printf "%.<precision>g" in the C locale.
-void AppendG(std::string& out, double v, int precision);
-// The shortest text that reads back as exactly `v`.
-void AppendShortest(std::string& out, double v);
-std::string ShortestText(double v);
 
 // Seconds since 1970 (fraction kept) as a PQDIF timestamp.
 pqdif::TimestampPQDIF PqdifTimeOf(double unixSeconds);

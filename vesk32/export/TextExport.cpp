@@ -58,11 +58,11 @@ void EmitText(CurveList curves, char separator, const ExportOptions& options, Si
       line += UtcDateTimeText(first.xPrecise[k]);
       if (separator == ',') line += '"';
     } else {
-      AppendG(line, ExportX(first, k), 9);
+      AppendGeneral(line, ExportX(first, k), 9);
     }
     for (std::size_t i = 0; i < curves.size(); ++i) {
       line += separator;
-      if (k < points[i]) AppendG(line, double(curves[i]->y->samples[k]), 9);
+      if (k < points[i]) AppendGeneral(line, double(curves[i]->y->samples[k]), 9);
     }
     line += "\r\n";
     if (line.size() >= (1u << 16)) {

@@ -1,22 +1,15 @@
 #include "vesk32/graphs/GraphScaleDialogModel.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "base/Numbers.h"
 
 namespace vesk {
 namespace {
 
 std::optional<double> ParseNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  while (*begin == ' ' || *begin == '\t') ++begin;
-  if (!*begin) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  double v = std::strtod(begin, &end);
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+  std::optional<double> v = ParseDouble(text);
+  if (v && !std::isfinite(*v)) return std::nullopt;
   return v;
 }
 
@@ -37,9 +30,7 @@ GraphScaleDialogModel::AxisFields FieldsOf(bool autoscale, int symmetric, int ze
 
 std::optional<std::string> ValidateAxis(const GraphScaleDialogModel::AxisFields& f, const char* axis) {
   auto between = [](double lo, double hi) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Please enter a number between %g and %g.", lo, hi);
-    return std::string(text);
+    return "Please enter a number between " + FormatGeneral(lo) + " and " + FormatGeneral(hi) + ".";
   };
   auto mn = ParseNumber(f.minimum), mx = ParseNumber(f.maximum);
   if (!mn || !mx) return std::string("Please enter a number for the ") + axis + " minimum and maximum.";
@@ -57,11 +48,7 @@ std::optional<std::string> ValidateAxis(const GraphScaleDialogModel::AxisFields&
 
 }  // namespace
 
-std::string GraphScaleDialogModel::FormatNumber(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
+std::string GraphScaleDialogModel::FormatNumber(double v) { return FormatGeneral(v); }
 
 GraphScaleDialogModel::GraphScaleDialogModel(const ScaleSettings& r, bool graph, double xDataMin, double xDataMax,
                                              double yDataMin, double yDataMax)

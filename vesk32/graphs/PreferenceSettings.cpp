@@ -1,8 +1,7 @@
 #include "vesk32/graphs/PreferenceSettings.h"
 
-#include <cstdio>
-
 #include "base/IniStore.h"
+#include "base/Numbers.h"
 
 namespace vesk {
 
@@ -24,11 +23,7 @@ void ReadFloat(const IniStore& ini, const char* key, float& field) {
   field = float(ini.GetDouble(S, key, double(field)));
 }
 
-void WriteFloat(IniStore& ini, const char* key, float v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%g", double(v));
-  ini.SetString(S, key, buf);
-}
+void WriteFloat(IniStore& ini, const char* key, float v) { ini.SetString(S, key, FormatGeneral(double(v))); }
 
 // The scale and grid records, key by key, in the order of their settings keys.
 template <typename Ini, typename Scale, typename Grid, typename IntF, typename UnsF, typename FltF>

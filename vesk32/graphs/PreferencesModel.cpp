@@ -1,9 +1,9 @@
 #include "vesk32/graphs/PreferencesModel.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 
+#include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "base/IniStore.h"
 #include "base/Messenger.h"
@@ -11,18 +11,13 @@
 namespace vesk {
 namespace {
 
-std::string G3(double v) { return FormatText("%.3g", v); }
+std::string G3(double v) { return FormatGeneral(v, 3); }
 
 // The whole text must be a number (blanks around it allowed).
 bool ReadNumber(const std::string& text, double& out) {
-  const char* s = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(s, &end);
-  if (end == s || errno == ERANGE) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return false;
-  out = v;
+  const std::optional<double> v = ParseDouble(text);
+  if (!v) return false;
+  out = *v;
   return true;
 }
 
@@ -77,7 +72,7 @@ void PreferencesModel::SetInches(bool inches) {
   if (inches == inches_) return;
   inches_ = inches;
   for (std::string* t : {&wmfX, &wmfY}) {
-    const double v = std::strtod(t->c_str(), nullptr);
+    const double v = LeadingDouble(*t);
     *t = G3(inches ? v / 25.4 : v * 25.4);
   }
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "base/Numbers.h"
 #include "vesk32/graphs/NullValue.h"
 
 namespace vesk {
@@ -47,9 +47,7 @@ std::vector<ProbabilityLabel> ProbabilityGridLabels(double zMin, double zMax) {
   for (double percent : percents) {
     const double z = NormalQuantile(percent * 0.01);
     if (!(z > zMin && z < zMax)) continue;
-    char text[32];
-    std::snprintf(text, sizeof text, "%G", percent);
-    out.push_back({z, percent, text});
+    out.push_back({z, percent, FormatGeneral(percent)});  // "0.1" ... "99.99": never an exponent
   }
   return out;
 }

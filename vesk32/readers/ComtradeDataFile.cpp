@@ -7,6 +7,7 @@
 #include <limits>
 #include <strings.h>
 
+#include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/SampleRange.h"
@@ -641,14 +642,10 @@ std::vector<std::pair<std::string, std::string>> ComtradeDataFile::Facts() const
   };
   std::string rates;
   for (std::size_t i = 0; i < cfg_.rates.size(); ++i) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s%.10g:%u", i ? " " : "", cfg_.rates[i], cfg_.endSamples[i]);
-    rates += buf;
+    rates += (i ? " " : "") + FormatGeneral(cfg_.rates[i], 10) + ":" + std::to_string(cfg_.endSamples[i]);
   }
-  char mult[32];
-  std::snprintf(mult, sizeof mult, "%.10g", cfg_.timeMultiplier);
-  char freq[32];
-  std::snprintf(freq, sizeof freq, "%.10g", cfg_.lineFrequency);
+  const std::string mult = FormatGeneral(cfg_.timeMultiplier, 10);
+  const std::string freq = FormatGeneral(cfg_.lineFrequency, 10);
   return {{"station", cfg_.stationName},
           {"device", cfg_.deviceIdText},
           {"revision", std::to_string(cfg_.revisionYear)},

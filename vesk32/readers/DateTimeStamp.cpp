@@ -1,8 +1,8 @@
 #include "vesk32/readers/DateTimeStamp.h"
 
-#include <cstdlib>
 #include <ctime>
-#include <string>
+
+#include "base/Numbers.h"
 
 namespace vesk {
 namespace {
@@ -18,8 +18,7 @@ void Pieces(std::string_view text, char sep, long out[3]) {
     if (i >= text.size()) break;
     std::size_t j = i;
     while (j < text.size() && text[j] != sep) ++j;
-    std::string piece(text.substr(i, j - i));
-    out[n++] = std::atol(piece.c_str());
+    out[n++] = long(LeadingInteger(text.substr(i, j - i)));
     i = j;
   }
 }

@@ -1,7 +1,6 @@
 #include "vesk32/readers/LoadDialogModel.h"
 
-#include <cstdio>
-
+#include "base/Numbers.h"
 #include "vesk32/stack/CurveStack.h"
 #include "base/Messenger.h"
 
@@ -39,11 +38,7 @@ std::vector<std::size_t> LoadList::SelectedRows() const {
   return out;
 }
 
-static std::string G3(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3g", v);
-  return buf;
-}
+static std::string G3(double v) { return FormatGeneral(v, 3); }
 
 std::string PointRangeModel::MaxTimeText() const { return G3(maxTime); }
 std::string PointRangeModel::TotalText() const { return std::to_string(total); }

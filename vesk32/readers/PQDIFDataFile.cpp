@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "base/Numbers.h"
 #include "pqdif/Dictionary.h"
 #include "pqdif/Logical.h"
 #include "pqdif/PersistController.h"
@@ -92,11 +93,7 @@ std::string IntText(const Guid& tag, std::uint32_t v, std::string_view prefix) {
   return Strip(n, prefix);
 }
 
-std::string G(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%G", v);
-  return buf;
-}
+std::string G(double v) { return FormatText("%G", v); }
 
 std::uint16_t QuantityOfUnits(std::uint32_t u) {
   using namespace pqdif;
@@ -518,12 +515,8 @@ void PQDIFDataFile::Impl::ReadObservation(pqdif::CPQDIF_R_Observation& view, int
     h.kind = kPqdifKindHarmonic;
     h.hasNumber = true;
     h.number = k.value;
-    char buf[96];
-    if (k.interharmonic)
-      std::snprintf(buf, sizeof buf, "(%.0f,%.0f)", k.value, k.value + 1);
-    else
-      std::snprintf(buf, sizeof buf, "(%.0f)", k.value);
-    h.numberText = buf;
+    h.numberText = k.interharmonic ? "(" + FormatFixed(k.value, 0) + "," + FormatFixed(k.value + 1, 0) + ")"
+                                   : "(" + FormatFixed(k.value, 0) + ")";
     self.observations_.push_back(std::move(h));
   }
 }

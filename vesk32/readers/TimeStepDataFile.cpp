@@ -1,10 +1,10 @@
 #include "vesk32/readers/TimeStepDataFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
+#include "base/Numbers.h"
 #include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/Workspace.h"
 #include "base/Messenger.h"
@@ -253,14 +253,11 @@ int TimeStepDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
 }
 
 std::vector<std::pair<std::string, std::string>> TimeStepDataFile::Facts() const {
-  char dt[32], mt[32];
-  std::snprintf(dt, sizeof dt, "%.9g", double(dt_));
-  std::snprintf(mt, sizeof mt, "%.9g", double(maxTime_));
   return {{"kind", std::to_string(kind_)},
           {"variables", std::to_string(vars_.size())},
           {"records", std::to_string(total_)},
-          {"time step", dt},
-          {"max time", mt}};
+          {"time step", FormatGeneral(double(dt_), 9)},
+          {"max time", FormatGeneral(double(maxTime_), 9)}};
 }
 
 }  // namespace vesk

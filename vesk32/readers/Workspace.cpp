@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
+#include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
 #include "base/Messenger.h"
@@ -71,7 +71,7 @@ DataFile* Workspace::OpenPath(const std::string& pathIn, int* status) {
 std::size_t Workspace::InitialFilterIndex() const {
   auto get = [this](const char* key) -> std::uint32_t {
     auto it = settings.find(key);
-    return it == settings.end() ? 0u : std::uint32_t(std::strtoul(it->second.c_str(), nullptr, 10));
+    return it == settings.end() ? 0u : std::uint32_t(LeadingInteger(it->second));
   };
   return table_.IndexOf(get("General/FILTER"), get("General/SUBTYPE"));
 }

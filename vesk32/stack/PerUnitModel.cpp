@@ -1,7 +1,6 @@
 #include "vesk32/stack/PerUnitModel.h"
 
-#include <cstdlib>
-
+#include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
@@ -47,7 +46,7 @@ void PerUnitModel::Store() {
   if (!enabled_) return;
   PerUnitBase& b = working_[currentAxis_];
   b.enabled = perUnitize ? 1 : 0;
-  b.baseValue = std::strtod(valueText.c_str(), nullptr);  // not a number reads as 0
+  b.baseValue = LeadingDouble(valueText);  // not a number reads as 0
   b.baseForm = std::uint16_t(form);
 }
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
+  // QApplication has set the process locale from the environment. Our numbers never depend on it
+  // (base/Numbers.h); the C library's number format goes back to "C" so that third-party code in
+  // the process cannot write or read "0,5" either.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("VESK"));
   QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("vesk32"));
