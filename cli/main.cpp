@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "vesk32/app/IniStore.h"
-#include "vesk32/calc/Fourier.h"
 
 namespace {
 
@@ -45,8 +43,6 @@ int main(int argc, char** argv) {
     PrintUsage(args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
-  // Measured FFT plans beside the settings, as the viewer keeps them.
-  vesk::calc::KeepPlansIn(vesk::IniStore::DefaultPath().parent_path() / "fft-plans");
   for (const Command& c : kCommands) {
     if (args[0] == c.name) return c.run(vesk::cli::Args(args).subspan(1));
   }
