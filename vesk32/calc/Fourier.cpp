@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "vesk32/calc/FFT.h"
@@ -50,7 +52,7 @@ double ValueAt(const Source<XT>& s, double t, std::size_t& j) {
 // the one before (so the search for a window's first sample starts from the previous window).
 class WindowSampler {
  public:
-  WindowSampler(const WaveSamples& w, double dtp, int count) : w_(w), dtp_(dtp), count_(std::size_t(count)) {}
+  WindowSampler(const WaveSamples& w, double dtp, int count) : w_(w), dtp_(dtp), count_(count) {}
 
   // The points of the window starting at t0, in `out` (count values).
   void Take(double t0, double* out) {
@@ -92,26 +94,28 @@ class WindowSampler {
 
   // Every grid time t0 + k dtp (k < count) is the stored X from x on.
   bool OwnSamples(const float* x, double t0) const {
-    std::size_t bad = 0;
-    for (std::size_t k = 0; k < count_; ++k) bad += x[k] != float(t0 + double(k) * dtp_);
+    int bad = 0;
+    for (int k = 0; k < count_; ++k) bad += x[k] != float(t0 + k * dtp_);
     return bad == 0;
   }
   bool OwnSamples(const double* x, double t0) const { return Even(x, t0, count_, 1e-9 * dtp_); }
 
   // x[k] = x0 + k dtp for k < points, within tol (a NaN time fails). A window off the record's
-  // times fails at its first point; the others are counted without a branch, so that the loop
-  // vectorises (a sliding transform of a long record spends much of its time here).
+  // times fails at its first point, before the others are counted. The loops here count without
+  // a branch, with int indexes, and compare the deviations in float (a tolerance needs no more),
+  // so that they vectorise: a sliding transform of a long record spends much of its time here.
   template <typename XT>
-  bool Even(const XT* x, double x0, std::size_t points, double tol) const {
+  bool Even(const XT* x, double x0, int points, double tol) const {
     if (points > 0 && !(std::fabs(double(x[0]) - x0) <= tol)) return false;
-    std::size_t bad = 0;
-    for (std::size_t k = 0; k < points; ++k) bad += !(std::fabs(double(x[k]) - x0 - double(k) * dtp_) <= tol);
+    const float limit = float(tol);
+    int bad = 0;
+    for (int k = 0; k < points; ++k) bad += !(float(std::fabs(double(x[k]) - x0 - k * dtp_)) <= limit);
     return bad == 0;
   }
 
   template <typename XT>
   void Take(const Source<XT>& s, double t0, double* out) {
-    const std::size_t j = FirstAtOrAfter(s, t0), cnt = count_;
+    const std::size_t j = FirstAtOrAfter(s, t0), cnt = std::size_t(count_);
     // The usual case: the grid is the record's own samples; each point is then that sample.
     std::size_t j0 = s.n;
     if (j > 0 && SameTime(s.x[j - 1], t0))
@@ -124,7 +128,7 @@ class WindowSampler {
     }
     // An even record at the grid's spacing but off its times: every point lies the same fraction
     // of a step past a sample (spacing checked to far below a float sample's precision).
-    if (j > 0 && j + cnt <= s.n && Even(s.x + (j - 1), double(s.x[j - 1]), cnt + 1, 1e-6 * dtp_)) {
+    if (j > 0 && j + cnt <= s.n && Even(s.x + (j - 1), double(s.x[j - 1]), count_ + 1, 1e-6 * dtp_)) {
       const float* y = s.y + (j - 1);
       const double f = (t0 - double(s.x[j - 1])) / dtp_;
       for (std::size_t k = 0; k < cnt; ++k) out[k] = y[k] + f * (double(y[k + 1]) - y[k]);
@@ -136,19 +140,18 @@ class WindowSampler {
 
   const WaveSamples& w_;
   double dtp_;
-  std::size_t count_;
+  int count_;
   std::size_t hint_ = 0;
 };
 
 // ---- windows and bins ----------------------------------------------------------------------
 
-// Peak and RMS of a window's points.
+// Peak and RMS of a window's points (reduced in any order: a few sums at a time, not one chain).
 void PeakAndRms(std::span<const double> v, float& peak, float& rms) {
-  double p = 0, sq = 0;
-  for (double y : v) {
-    p = std::max(p, std::fabs(y));
-    sq += y * y;
-  }
+  const double p = std::transform_reduce(
+      v.begin(), v.end(), 0.0, [](double a, double b) { return std::max(a, b); },
+      [](double y) { return std::fabs(y); });
+  const double sq = std::transform_reduce(v.begin(), v.end(), v.begin(), 0.0);
   peak = float(p);
   rms = v.empty() ? 0.0f : float(std::sqrt(sq / double(v.size())));
 }
@@ -181,6 +184,39 @@ Window MakeWindow(std::uint32_t window, std::size_t n) {
   w.gain = sum / double(n);
   return w;
 }
+
+// The arrays a transform of n points works in: its points and its bins. The last ones used on a
+// thread are kept for its next transform: released after every FFT, a large window's arrays go
+// back to the system and the next FFT faults them in afresh, which costs more than the transform.
+// They are taken out while in use (an FFT started meanwhile, from a progress or message callback,
+// makes its own), and the largest are not kept.
+class TransformArrays {
+ public:
+  explicit TransformArrays(std::size_t n) : arrays_(std::exchange(Kept(), {})) {
+    if (arrays_.points.size() != n)
+      arrays_ = {FFTVector<double>(n), FFTVector<std::complex<double>>(n / 2 + 1)};
+  }
+  ~TransformArrays() {
+    if (arrays_.points.size() <= kMostKept) Kept() = std::move(arrays_);
+  }
+  TransformArrays(const TransformArrays&) = delete;
+  TransformArrays& operator=(const TransformArrays&) = delete;
+
+  std::span<double> Points() { return arrays_.points; }
+  std::span<std::complex<double>> Bins() { return arrays_.bins; }
+
+ private:
+  static constexpr std::size_t kMostKept = std::size_t(1) << 20;  // 32 MiB of arrays
+  struct Arrays {
+    FFTVector<double> points;
+    FFTVector<std::complex<double>> bins;
+  };
+  static Arrays& Kept() {
+    thread_local Arrays kept;
+    return kept;
+  }
+  Arrays arrays_;
+};
 
 // The phase of a bin in radians; 0 for an empty bin (of either sign of zero).
 float Phase(std::complex<double> b) {
@@ -297,15 +333,16 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   const double dcScale = 0.5 / H / window.gain;
   auto scaled = [&](int k, std::complex<double> b) { return Magnitude(b) * (k == 0 ? dcScale : magScale); };
   const RealFFT fft{std::size_t(N)};
-  FFTVector<double> v(fft.Points());
-  FFTVector<std::complex<double>> X(fft.Bins());
+  TransformArrays arrays(fft.Points());
+  const std::span<double> v = arrays.Points();
+  const std::span<std::complex<double>> X = arrays.Bins();
   WindowSampler sampler(w, dtp, N);
 
   if (!out.sliding) {
     auto& s = out.spectrum;
     sampler.Take(ws, v.data());
     PeakAndRms(v, s.peak, s.windowRms);
-    window.Apply(std::span<double>(v));
+    window.Apply(v);
     fft.Run(v, X);
     s.freq.resize(std::size_t(H));
     s.mag.resize(std::size_t(H));
@@ -345,7 +382,7 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
     sampler.Take(t0, v.data());
     double value = 0;
     if (item >= 0) {
-      window.Apply(std::span<double>(v));
+      window.Apply(v);
       fft.Run(v, X);
       value = scaled(int(bin), X[size_t(bin)]);
     } else {
@@ -358,7 +395,7 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
       } else if (item == kItemCrestFactor) {
         value = rms > 0 ? double(peak) / rms : 0.0;
       } else if (item == kItemFormFactor) {
-        window.Apply(std::span<double>(v));
+        window.Apply(v);
         fft.Run(v, X);
         double sum = 0;
         for (int k = 0; k < H; ++k) sum += scaled(k, X[size_t(k)]);

@@ -78,7 +78,8 @@ struct WaveData {
 };
 // Synthesises a waveform from spectrum bins. fundamentalBin < 0 when the spectrum has none.
 // nullopt when the user cancelled a long synthesis.
-std::optional<WaveData> IDFTSpectrum(std::span<const float> freq, std::span<const float> mag, std::span<const float> phase,
-                      int fundamentalBin, const IDFTParams& params);
+std::optional<WaveData> IDFTSpectrum(std::span<const float> freq, std::span<const float> mag,
+                                     std::span<const float> phase, int fundamentalBin,
+                                     const IDFTParams& params);
 
 }  // namespace vesk::calc

@@ -42,8 +42,8 @@ bool RunCascade(std::vector<double>& buf, const std::vector<ButterworthSection>&
   return true;
 }
 
-std::optional<std::vector<float>> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections,
-                                            bool highPass, PassProgress& passes) {
+std::optional<std::vector<float>> ZeroPhase(std::span<const float> samples, double dt, double fc,
+                                            int sections, bool highPass, PassProgress& passes) {
   if (sections <= 0) return std::vector<float>(samples.begin(), samples.end());
   auto design = DesignButterworth(highPass, fc, dt, sections);
   std::vector<double> buf(samples.begin(), samples.end());
@@ -52,7 +52,8 @@ std::optional<std::vector<float>> ZeroPhase(std::span<const float> samples, doub
   return std::vector<float>(buf.begin(), buf.end());
 }
 
-std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections, bool highPass) {
+std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections,
+                             bool highPass) {
   PassProgress none;
   return *ZeroPhase(samples, dt, fc, sections, highPass, none);
 }
@@ -62,8 +63,8 @@ std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double f
 // sums of all lags come from one transform of a + j b (zero-padded so nothing wraps), the
 // product conj(A) B and the inverse transform; the two half end terms are then taken off.
 // Progress (with cancel) for long records; nullopt when cancelled.
-std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::span<const float> b, long lagFrom,
-                                                long lagTo, double h) {
+std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::span<const float> b,
+                                                long lagFrom, long lagTo, double h) {
   std::vector<float> out;
   if (lagTo < lagFrom) return out;
   out.resize(size_t(lagTo - lagFrom + 1));
@@ -167,7 +168,8 @@ std::vector<float> ZeroPhaseHighPass(std::span<const float> samples, double dt, 
   return ZeroPhase(samples, dt, fc, sections, true);
 }
 
-std::optional<std::vector<float>> FilterSamples(std::span<const float> samples, double dt, const FilterParams& p) {
+std::optional<std::vector<float>> FilterSamples(std::span<const float> samples, double dt,
+                                                const FilterParams& p) {
   const bool twoFilters = p.type == kFilterBandPass || p.type == kFilterBandReject;
   const std::uint64_t total = std::uint64_t(std::max(p.sections, 0)) * (twoFilters ? 4 : 2);
   WorkProgress progress("Filtering...", total, total * samples.size());
@@ -199,7 +201,8 @@ std::optional<std::vector<float>> AutoCorrelate(std::span<const float> y, double
   return CorrelateLags(y, y, 0, long(y.size()) - 1, h);
 }
 
-std::optional<std::vector<float>> CrossCorrelate(std::span<const float> a, std::span<const float> b, double h) {
+std::optional<std::vector<float>> CrossCorrelate(std::span<const float> a, std::span<const float> b,
+                                                 double h) {
   const long n = long(a.size());
   if (n == 0) return std::vector<float>{};
   return CorrelateLags(a, b, 1 - n, n - 1, h);
@@ -223,7 +226,8 @@ std::vector<double> CrossCorrelationLags(const WaveSamples& w) {
   return lags;
 }
 
-std::optional<FrequencyResponse> TransferFunction(std::span<const float> a, std::span<const float> b, double dt) {
+std::optional<FrequencyResponse> TransferFunction(std::span<const float> a, std::span<const float> b,
+                                                  double dt) {
   auto s = CrossSpectra(a, b, dt);
   if (!s) return std::nullopt;
   FrequencyResponse r;
@@ -237,7 +241,8 @@ std::optional<FrequencyResponse> TransferFunction(std::span<const float> a, std:
   return r;
 }
 
-std::optional<FrequencyResponse> CoherenceFunction(std::span<const float> a, std::span<const float> b, double dt) {
+std::optional<FrequencyResponse> CoherenceFunction(std::span<const float> a, std::span<const float> b,
+                                                   double dt) {
   auto s = CrossSpectra(a, b, dt);
   if (!s) return std::nullopt;
   FrequencyResponse r;
