@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -176,6 +177,28 @@ TEST(Fourier, SingleFFTIsTheSameAtEveryAlignmentOfTheSamples) {
     EXPECT_EQ(out->spectrum.mag, first->spectrum.mag) << "offset " << offset;
     EXPECT_EQ(out->spectrum.phase, first->spectrum.phase) << "offset " << offset;
     EXPECT_EQ(out->spectrum.windowRms, first->spectrum.windowRms) << "offset " << offset;
+  }
+}
+
+// A missing sample (NaN) spoils the window's spectrum and RMS, but the peak is still the largest
+// of the other samples, wherever the missing one lies.
+TEST(Fourier, PeakSkipsAMissingSample) {
+  constexpr int n = 16;
+  for (int missing = 0; missing < n; ++missing) {
+    Record rec;
+    for (int i = 0; i < n + 4; ++i) {
+      rec.x.push_back(float(i / 7680.0));
+      rec.y.push_back(float(i % 3) * 0.5f);
+    }
+    rec.y[size_t((missing + 1) % n)] = -5.0f;
+    rec.y[size_t(missing)] = std::numeric_limits<float>::quiet_NaN();
+    FFTParams p;
+    p.fundamental = float(7680.0 / n);
+    RecordingMessenger rm;
+    ScopedMessenger scope(rm);
+    const auto out = FFTWave(rec.View(), p);
+    ASSERT_TRUE(out) << missing;
+    EXPECT_EQ(out->spectrum.peak, 5.0f) << "missing sample " << missing;
   }
 }
 

@@ -147,10 +147,11 @@ class WindowSampler {
 // ---- windows and bins ----------------------------------------------------------------------
 
 // Peak and RMS of a window's points (reduced in any order: a few sums at a time, not one chain).
+// A missing (NaN) point does not count for the peak.
 void PeakAndRms(std::span<const double> v, float& peak, float& rms) {
   const double p = std::transform_reduce(
       v.begin(), v.end(), 0.0, [](double a, double b) { return std::max(a, b); },
-      [](double y) { return std::fabs(y); });
+      [](double y) { return std::isnan(y) ? 0.0 : std::fabs(y); });
   const double sq = std::transform_reduce(v.begin(), v.end(), v.begin(), 0.0);
   peak = float(p);
   rms = v.empty() ? 0.0f : float(std::sqrt(sq / double(v.size())));
@@ -319,12 +320,18 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
                                MessageIcon::Exclamation);
     return std::nullopt;
   }
+  const bool sliding = p.fftType == 1;
+  if (sliding && p.step == 0) {
+    CurrentMessenger().Beep(0);
+    CurrentMessenger().Message("VESK", "Invalid sliding FFT step size.", MessageIcon::Exclamation);
+    return std::nullopt;
+  }
   const int N = 1 << std::max(m, 1), H = N / 2;
   const double dtp = T / N;
 
   FFTOutcome out;
   out.cycles = cycles;
-  out.sliding = p.fftType == 1;
+  out.sliding = sliding;
   // Bins are divided by the window's coherent gain, so that a windowed harmonic keeps its RMS
   // value in its bin (dividing by the RMS factor would keep the total power instead and read a
   // Hanning-windowed sine 18% low).
@@ -338,7 +345,7 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   const std::span<std::complex<double>> X = arrays.Bins();
   WindowSampler sampler(w, dtp, N);
 
-  if (!out.sliding) {
+  if (!sliding) {
     auto& s = out.spectrum;
     sampler.Take(ws, v.data());
     PeakAndRms(v, s.peak, s.windowRms);
@@ -358,11 +365,6 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
     return out;
   }
 
-  if (p.step == 0) {
-    CurrentMessenger().Beep(0);
-    CurrentMessenger().Message("VESK", "Invalid sliding FFT step size.", MessageIcon::Exclamation);
-    return std::nullopt;
-  }
   const double step = p.step;
   const double kD = std::trunc((xLast - (ws + T - 2 * dt)) / step);
   const long K = kD > 0 ? long(std::min(kD, 1e8)) : 0;
