@@ -347,6 +347,34 @@ TEST(Fourier, SlidingItemsGiveOnePointPerStepAtTheWindowCentre) {
   }
 }
 
+// A sliding harmonic computes its one bin on its own; it must be the single transform's bin of the
+// same window, for every window shape and for windows off the record's sample times.
+TEST(Fourier, SlidingHarmonicIsTheSingleTransformsBin) {
+  auto rec = Harmonics(60, {{1, 100.0, 0.3}, {3, 20.0, -1.0}, {5, 7.0, 2.0}}, 1.0 / 7680, 7680 / 10);
+  for (std::uint32_t window : {kWindowRectangular, kWindowHanning, kWindowWelsh, kWindowBartlett}) {
+    for (std::int32_t item : {1, 3, 5}) {
+      FFTParams sliding;
+      sliding.fftType = 1;
+      sliding.step = 1.0f / 1000;  // not a whole number of samples: windows fall between samples
+      sliding.item = item;
+      sliding.window = window;
+      auto trend = FFTWave(rec.View(), sliding);
+      ASSERT_TRUE(trend);
+      ASSERT_GE(trend->trend.y.size(), 40u);
+      for (std::size_t i : {std::size_t(0), std::size_t(7), std::size_t(39)}) {
+        FFTParams single = sliding;
+        single.fftType = 0;
+        single.windowStart = float(double(i) * double(sliding.step));
+        auto spectrum = FFTWave(rec.View(), single);
+        ASSERT_TRUE(spectrum);
+        const float expected = spectrum->spectrum.mag[std::size_t(item)];
+        EXPECT_NEAR(trend->trend.y[i], expected, 1e-5 * expected) << "window " << window << " item " << item
+                                                                   << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(Fourier, SlidingHarmonicRmsCrestAndFormFactor) {
   // 100 sin(60 Hz) + 10 cos(300 Hz): fifth harmonic RMS 10/sqrt2, RMS sqrt(100^2+10^2)/sqrt2.
   auto rec = Harmonics(60, {{1, 100.0, -kPi / 2}, {5, 10.0, 0.0}}, 1.0 / 7680, 7680 / 5);

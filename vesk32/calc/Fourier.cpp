@@ -373,6 +373,19 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
   tr.y.resize(size_t(K));
   const int item = p.item;
   const long bin = item >= 0 ? long(cycles) * item : -1;  // the harmonic's bin
+  // One harmonic is one bin: its DFT sum over the window's points, with the window's weights folded
+  // into the kernel, is the transform's bin at a fraction of the transform's work.
+  std::vector<double> kernelRe, kernelIm;
+  if (item >= 0 && bin < H) {
+    kernelRe.resize(std::size_t(N));
+    kernelIm.resize(std::size_t(N));
+    for (int k = 0; k < N; ++k) {
+      const double weight = window.weights.empty() ? 1.0 : window.weights[std::size_t(k)];
+      const double angle = -2 * std::numbers::pi * double((bin * k) % N) / N;
+      kernelRe[std::size_t(k)] = weight * std::cos(angle);
+      kernelIm[std::size_t(k)] = weight * std::sin(angle);
+    }
+  }
   // Progress every so many windows (about 2^18 points), so that its calls cost nothing.
   WorkProgress progress("Computing sliding FFT...", std::uint64_t(K), std::uint64_t(K) * std::uint64_t(N));
   const long every = std::max(1L, long((1 << 18) / N));
@@ -384,9 +397,12 @@ std::optional<FFTOutcome> FFTWave(const WaveSamples& w, const FFTParams& p) {
     sampler.Take(t0, v.data());
     double value = 0;
     if (item >= 0) {
-      window.Apply(v);
-      fft.Run(v, X);
-      value = scaled(int(bin), X[size_t(bin)]);
+      double re = 0, im = 0;
+      for (int k = 0; k < N; ++k) {
+        re += v[size_t(k)] * kernelRe[size_t(k)];
+        im += v[size_t(k)] * kernelIm[size_t(k)];
+      }
+      value = scaled(int(bin), {re, im});
     } else {
       float peak = 0, rms = 0;
       PeakAndRms(v, peak, rms);
