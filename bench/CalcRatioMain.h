@@ -13,21 +13,27 @@ namespace vesk::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
     ConsoleReporter::ReportRuns(runs);
   }
+  // Ratios of the means and of the medians (of single runs when not repeated), in real and in
+  // processor time: on a shared host the real time also counts the time spent waiting for a core.
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const auto& [name, t] : times_) {
-      if (name.rfind("BM_Calc_", 0) != 0) continue;
+      if (name.rfind("BM_Calc_", 0) != 0 || name.ends_with("_stddev") || name.ends_with("_cv")) continue;
       const std::string plain = "BM_Plain_" + name.substr(8);
-      if (auto it = times_.find(plain); it != times_.end() && it->second > 0)
-        std::printf("ratio %s / %s = %.2f\n", name.c_str(), plain.c_str(), t / it->second);
+      if (auto it = times_.find(plain); it != times_.end() && it->second.real > 0 && it->second.cpu > 0)
+        std::printf("ratio %s / %s = %.2f (cpu %.2f)\n", name.c_str(), plain.c_str(),
+                    t.real / it->second.real, t.cpu / it->second.cpu);
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  struct Times {
+    double real = 0, cpu = 0;
+  };
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace vesk::bench

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "base/IniStore.h"
-#include "vesk32/calc/Fourier.h"
 
 namespace {
 
@@ -53,8 +51,6 @@ int main(int argc, char** argv) {
     std::printf("vesk %s\n", VESK_VERSION);
     return 0;
   }
-  // Measured FFT plans beside the settings, as the viewer keeps them.
-  vesk::calc::KeepPlansIn(vesk::IniStore::DefaultPath().parent_path() / "fft-plans");
   for (const Command& c : kCommands) {
     if (args[0] == c.name) return c.run(vesk::cli::Args(args).subspan(1));
   }

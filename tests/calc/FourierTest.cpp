@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -29,8 +26,8 @@ struct Record {
 };
 
 // Sum of cosines a_h cos(2 pi h f t + p_h) plus dc, sampled from t0 with step dt, n samples.
-Record Harmonics(double f, const std::vector<std::tuple<int, double, double>>& parts, double dt, std::size_t n,
-                 double dc = 0.0, double t0 = 0.0) {
+Record Harmonics(double f, const std::vector<std::tuple<int, double, double>>& parts, double dt,
+                 std::size_t n, double dc = 0.0, double t0 = 0.0) {
   Record r;
   for (std::size_t i = 0; i < n; ++i) {
     const double t = t0 + double(i) * dt;
@@ -42,29 +39,14 @@ Record Harmonics(double f, const std::vector<std::tuple<int, double, double>>& p
   return r;
 }
 
-double WrapPhase(double p) { return std::remainder(p, 2 * kPi); }
-
-TEST(Fourier, Radix2MatchesPlannedTransform) {
-  for (int stages : {1, 3, 8, 12}) {
-    const int n = 1 << stages;
-    std::mt19937 rng(stages);
-    std::uniform_real_distribution<float> u(-1, 1);
-    std::vector<float> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n), 0.0f);
-    for (auto& v : re) v = u(rng);
-    std::vector<std::complex<float>> planned(size_t(n / 2 + 1));
-    RealFFT(re, planned);
-    Radix2FFT(re, im, stages);
-    for (int k = 0; k <= n / 2; ++k) {
-      EXPECT_NEAR(re[size_t(k)], planned[size_t(k)].real(), 1e-4 * std::sqrt(n)) << "n " << n << " bin " << k;
-      EXPECT_NEAR(im[size_t(k)], planned[size_t(k)].imag(), 1e-4 * std::sqrt(n)) << "n " << n << " bin " << k;
-    }
-  }
+double WrapPhase(double p) {
+  return std::remainder(p, 2 * kPi);
 }
 
 // Noise has bins in every quadrant and of every size; each bin, the peak and the window RMS are
-// checked against a direct double-precision DFT of the same points. Sizes below, at and above
-// the widths the bin loops work in, on the record's own samples (transformed where they lie,
-// also from an odd start that breaks their alignment) and between them (interpolated, copied).
+// checked against a direct double-precision DFT of the same points: small and large windows, on
+// the record's own samples (from the start and from a later sample) and between them (one
+// fraction of a step past each sample), rectangular and weighted.
 TEST(Fourier, SingleFFTMatchesDirectTransformOfItsPoints) {
   constexpr double dt = 1.0 / 7680;
   struct Case {
@@ -72,8 +54,9 @@ TEST(Fourier, SingleFFTMatchesDirectTransformOfItsPoints) {
     double startSteps;  // window start in sample steps
     std::uint32_t window;
   };
-  const Case cases[] = {{2, 0, kWindowRectangular},   {8, 0, kWindowRectangular},  {16, 0, kWindowRectangular},
-                        {64, 0, kWindowRectangular},  {64, 3, kWindowRectangular}, {4096, 0, kWindowRectangular},
+  const Case cases[] = {{2, 0, kWindowRectangular},      {8, 0, kWindowRectangular},
+                        {16, 0, kWindowRectangular},     {64, 0, kWindowRectangular},
+                        {64, 3, kWindowRectangular},     {4096, 0, kWindowRectangular},
                         {4096, 0.3, kWindowRectangular}, {4096, 1, kWindowHanning}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << " start " << c.startSteps << " window " << c.window);
@@ -113,10 +96,13 @@ TEST(Fourier, SingleFFTMatchesDirectTransformOfItsPoints) {
     gain /= c.n;
     EXPECT_NEAR(s.peak, peak, 1e-5);
     EXPECT_NEAR(s.windowRms, std::sqrt(sq / c.n), 1e-5);
-    const double tol = 2e-6 * std::sqrt(double(c.n)) + 1e-6;
+    // Computed in double and stored as float; the interpolated case differs most (the truth here
+    // steps by dt, the transform by the float fundamental's period over n).
+    const double tol = 5e-7 * std::sqrt(double(c.n)) + 1e-7;
     for (int b = 0; b < H; ++b) {
       std::complex<double> acc = 0;
-      for (int k = 0; k < c.n; ++k) acc += v[size_t(k)] * std::polar(1.0, -2 * kPi * double((long(b) * k) % c.n) / c.n);
+      for (int k = 0; k < c.n; ++k)
+        acc += v[size_t(k)] * std::polar(1.0, -2 * kPi * double((long(b) * k) % c.n) / c.n);
       const double mag = std::abs(acc) / H / gain * (b == 0 ? 0.5 : 1 / std::sqrt(2.0));
       EXPECT_NEAR(s.freq[size_t(b)], b / (c.n * dt), 1e-3) << "bin " << b;
       // Magnitude and phase together: the bin as a phasor is within the tolerance of the truth.
@@ -126,79 +112,40 @@ TEST(Fourier, SingleFFTMatchesDirectTransformOfItsPoints) {
   }
 }
 
-// At the size engineers use most (2^16 points: the split of the half-size transform then
-// takes its twiddle factors from many table rows), every bin agrees with FFTW's own real-input
-// transform of the same samples.
-TEST(Fourier, LargeSingleFFTMatchesTheLibrarysRealTransform) {
-  for (int n : {1 << 16}) {
-    std::mt19937 rng(n);
-    std::uniform_real_distribution<float> u(-1, 1);
-    Record rec;
-    for (int i = 0; i < n; ++i) {
-      rec.x.push_back(float(i / 7680.0));
-      rec.y.push_back(u(rng) + 0.5f * float(std::sin(2 * kPi * 60 * i / 7680.0)));
-    }
-    FFTParams p;
-    p.fundamental = float(7680.0 / n);  // one cycle spans the record
-    RecordingMessenger rm;
-    ScopedMessenger scope(rm);
-    const auto out = FFTWave(rec.View(), p);
-    ASSERT_TRUE(out.has_value());
-    const auto& s = out->spectrum;
-    const int H = n / 2;
-    ASSERT_EQ(s.mag.size(), std::size_t(H));
-    std::vector<std::complex<float>> X(size_t(H + 1));
-    RealFFT(rec.y, X);
-    double meanMag = 0;
-    for (float m : s.mag) meanMag += m;
-    meanMag /= H;
-    double worst = 0;
-    for (int b = 0; b < H; ++b) {
-      const double scale = 1.0 / H * (b == 0 ? 0.5 : 1 / std::sqrt(2.0));
-      const std::complex<double> want(X[size_t(b)].real() * scale, X[size_t(b)].imag() * scale);
-      const auto got = std::polar(double(s.mag[size_t(b)]), double(s.phase[size_t(b)]));
-      worst = std::max(worst, std::abs(got - want));
-    }
-    EXPECT_LT(worst, 2e-4 * meanMag) << "n " << n;
-    RecordProperty("worst_over_mean_" + std::to_string(n), std::to_string(worst / meanMag));
+// At the size engineers use most (2^16 points), bins spread over the whole spectrum agree with
+// the DFT of the same samples summed directly.
+TEST(Fourier, LargeSingleFFTMatchesDirectTransformAtSpreadBins) {
+  constexpr int n = 1 << 16, H = n / 2;
+  std::mt19937 rng(n);
+  std::uniform_real_distribution<float> u(-1, 1);
+  Record rec;
+  for (int i = 0; i < n; ++i) {
+    rec.x.push_back(float(i / 7680.0));
+    rec.y.push_back(u(rng) + 0.5f * float(std::sin(2 * kPi * 60 * i / 7680.0)));
   }
-}
-
-// Measured plans are kept in their file: one that is not plans is refused and rewritten at the
-// next measured plan, which the file then holds; the transform is right either way.
-TEST(Fourier, MeasuredPlansAreKeptInTheirFile) {
-  std::string dirTemplate = (std::filesystem::temp_directory_path() / "vesk-plans-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
-  const std::filesystem::path dir = dirTemplate, file = dir / "sub" / "fft-plans";
-  EXPECT_TRUE(KeepPlansIn(file));  // none yet
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file) << "(not plans";
-  EXPECT_FALSE(KeepPlansIn(file));
-
-  constexpr int n = 1 << 15;  // a size no other test measures
-  const double dt = 1.0 / 7680;
-  const Record rec = Harmonics(7680.0 / n * 64, {{1, 10.0, 0.3}}, dt, n);
   FFTParams p;
-  p.fundamental = float(7680.0 / n * 64);
-  p.cycles = 64;
+  p.fundamental = float(7680.0 / n);  // one cycle spans the record
   RecordingMessenger rm;
   ScopedMessenger scope(rm);
   const auto out = FFTWave(rec.View(), p);
-  KeepPlansIn({});  // the other tests keep nothing
   ASSERT_TRUE(out.has_value());
-  EXPECT_NEAR(out->spectrum.mag[64], 10 / std::sqrt(2.0), 1e-4);
-  EXPECT_NEAR(out->spectrum.phase[64], 0.3, 1e-4);
-
-  std::ifstream in(file);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("fftw"), std::string::npos) << text.substr(0, 80);
-  EXPECT_TRUE(KeepPlansIn(file));
-  KeepPlansIn({});
-  std::filesystem::remove_all(dir);
+  const auto& s = out->spectrum;
+  ASSERT_EQ(s.mag.size(), std::size_t(H));
+  std::vector<int> bins = {0, 1, 2, 512, H - 1};  // 512: the 60 Hz line
+  for (int b = 3; b < H; b += 997) bins.push_back(b);
+  for (int b : bins) {
+    std::complex<double> acc = 0;
+    for (int k = 0; k < n; ++k)
+      acc += double(rec.y[size_t(k)]) * std::polar(1.0, -2 * kPi * double((long(b) * k) % n) / n);
+    const double scale = 1.0 / H * (b == 0 ? 0.5 : 1 / std::sqrt(2.0));
+    const auto got = std::polar(double(s.mag[size_t(b)]), double(s.phase[size_t(b)]));
+    // Stored as float: a bin is good to float rounding of its magnitude and phase.
+    EXPECT_LT(std::abs(got - acc * scale), 1e-6 * std::abs(acc * scale) + 1e-9) << "bin " << b;
+  }
 }
 
-// Samples that lie aligned as the transform's own arrays are transformed where they lie, others
-// are copied first: the spectrum must not depend on where in memory the record happens to be.
+// The spectrum must not depend on where in memory the record happens to be, and the record's
+// samples are never changed by its transform.
 TEST(Fourier, SingleFFTIsTheSameAtEveryAlignmentOfTheSamples) {
   constexpr int n = 4096;
   constexpr double dt = 1.0 / 7680;
@@ -233,57 +180,26 @@ TEST(Fourier, SingleFFTIsTheSameAtEveryAlignmentOfTheSamples) {
   }
 }
 
-// The wide loops are chosen by what the processor has: every width must give the bits of the
-// portable loops, so that a machine without the widest ones computes the same spectra and trends.
-TEST(Fourier, EveryVectorWidthGivesTheSameBits) {
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<float> u(-1, 1);
-  Record noisy = Harmonics(60, {{1, 100.0, 0.3}, {5, 7.0, 1.1}, {13, 2.0, -2.0}}, 1.0 / 7680, 7680 / 2 + 37);
-  for (float& v : noisy.y) v += u(rng);
-  struct Case {
-    const char* what;
-    FFTParams p;
-  };
-  std::vector<Case> cases;
-  FFTParams single;
-  single.cycles = 16;  // own samples, transformed where they lie or copied
-  cases.push_back({"single", single});
-  FFTParams windowed = single;
-  windowed.window = 1;
-  windowed.cycles = 5;
-  cases.push_back({"single, Hanning", windowed});
-  for (std::int32_t item : {std::int32_t(kItemPeak), std::int32_t(5)}) {
-    FFTParams sliding;
-    sliding.fftType = 1;
-    sliding.step = float(1.0 / 60);
-    sliding.item = item;
-    cases.push_back({item == 5 ? "sliding, fifth harmonic" : "sliding, peak", sliding});
-  }
-  RecordingMessenger rm;
-  ScopedMessenger scope(rm);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::optional<FFTOutcome> reference;
-    for (int bits : {0, 256, 512}) {
-      LimitVectorWidth(bits);
-      auto out = FFTWave(noisy.View(), c.p);
-      ASSERT_TRUE(out) << bits;
-      if (!reference) {
-        reference = std::move(out);
-        continue;
-      }
-      EXPECT_EQ(out->spectrum.freq, reference->spectrum.freq) << bits;
-      EXPECT_EQ(out->spectrum.mag, reference->spectrum.mag) << bits;
-      EXPECT_EQ(out->spectrum.phase, reference->spectrum.phase) << bits;
-      EXPECT_EQ(out->spectrum.windowRms, reference->spectrum.windowRms) << bits;
-      EXPECT_EQ(out->spectrum.peak, reference->spectrum.peak) << bits;
-      EXPECT_EQ(out->trend.x, reference->trend.x) << bits;
-      EXPECT_EQ(out->trend.y, reference->trend.y) << bits;
+// A missing sample (NaN) spoils the window's spectrum and RMS, but the peak is still the largest
+// of the other samples, wherever the missing one lies.
+TEST(Fourier, PeakSkipsAMissingSample) {
+  constexpr int n = 16;
+  for (int missing = 0; missing < n; ++missing) {
+    Record rec;
+    for (int i = 0; i < n + 4; ++i) {
+      rec.x.push_back(float(i / 7680.0));
+      rec.y.push_back(float(i % 3) * 0.5f);
     }
-    EXPECT_FALSE(reference->spectrum.mag.empty() && reference->trend.y.empty());
+    rec.y[size_t((missing + 1) % n)] = -5.0f;
+    rec.y[size_t(missing)] = std::numeric_limits<float>::quiet_NaN();
+    FFTParams p;
+    p.fundamental = float(7680.0 / n);
+    RecordingMessenger rm;
+    ScopedMessenger scope(rm);
+    const auto out = FFTWave(rec.View(), p);
+    ASSERT_TRUE(out) << missing;
+    EXPECT_EQ(out->spectrum.peak, 5.0f) << "missing sample " << missing;
   }
-  LimitVectorWidth(512);
-  EXPECT_TRUE(rm.messages.empty()) << (rm.messages.empty() ? "" : rm.messages[0].text);
 }
 
 TEST(Fourier, SineAtOneMillisecondKeepsItsRmsWithEveryWindow) {
@@ -333,7 +249,8 @@ TEST(Fourier, HarmonicMagnitudesAndPhasesOfAnExactRecord) {
     EXPECT_NEAR(WrapPhase(s.phase[bin] - ph), 0.0, 1e-4) << "harmonic " << h;
     if (h > 1) harmonicSq += a * a;
   }
-  for (std::size_t bin = 1; bin < s.mag.size(); bin += 2) EXPECT_LT(s.mag[bin], 1e-3) << bin;  // between harmonics
+  for (std::size_t bin = 1; bin < s.mag.size(); bin += 2)
+    EXPECT_LT(s.mag[bin], 1e-3) << bin;  // between harmonics
   // THD from the spectrum equals the signal's known distortion.
   double thdSq = 0;
   for (std::size_t bin = 4; bin < s.mag.size(); bin += 2) thdSq += double(s.mag[bin]) * s.mag[bin];
@@ -363,12 +280,20 @@ TEST(Fourier, RefusalsAndWarnings) {
   FFTParams noFund;
   noFund.fundamental = 0;
   const Case cases[] = {
-      {"equal first times", equalFirst, {}, false,
-       "Could not determine a positive time step from the first two data points.", "VESK"},
-      {"one sample", oneSample, {}, false, "Could not determine a positive time step from the first two data points.",
+      {"equal first times",
+       equalFirst,
+       {},
+       false,
+       "Could not determine a positive time step from the first two data points.",
        "VESK"},
-      {"zero sliding step", Harmonics(60, {{1, 1, 0}}, 0.001, 100), sliding0, false, "Invalid sliding FFT step size.",
+      {"one sample",
+       oneSample,
+       {},
+       false,
+       "Could not determine a positive time step from the first two data points.",
        "VESK"},
+      {"zero sliding step", Harmonics(60, {{1, 1, 0}}, 0.001, 100), sliding0, false,
+       "Invalid sliding FFT step size.", "VESK"},
       {"window past the end", Harmonics(60, {{1, 1, 0}}, 0.001, 101), late, true,
        "There may be too few points to do FFT.  Calculation will continue.", "VESK Warning"},
       {"no fundamental", Harmonics(60, {{1, 1, 0}}, 0.001, 100), noFund, false,
@@ -422,6 +347,34 @@ TEST(Fourier, SlidingItemsGiveOnePointPerStepAtTheWindowCentre) {
   }
 }
 
+// A sliding harmonic computes its one bin on its own; it must be the single transform's bin of the
+// same window, for every window shape and for windows off the record's sample times.
+TEST(Fourier, SlidingHarmonicIsTheSingleTransformsBin) {
+  auto rec = Harmonics(60, {{1, 100.0, 0.3}, {3, 20.0, -1.0}, {5, 7.0, 2.0}}, 1.0 / 7680, 7680 / 10);
+  for (std::uint32_t window : {kWindowRectangular, kWindowHanning, kWindowWelsh, kWindowBartlett}) {
+    for (std::int32_t item : {1, 3, 5}) {
+      FFTParams sliding;
+      sliding.fftType = 1;
+      sliding.step = 1.0f / 1000;  // not a whole number of samples: windows fall between samples
+      sliding.item = item;
+      sliding.window = window;
+      auto trend = FFTWave(rec.View(), sliding);
+      ASSERT_TRUE(trend);
+      ASSERT_GE(trend->trend.y.size(), 40u);
+      for (std::size_t i : {std::size_t(0), std::size_t(7), std::size_t(39)}) {
+        FFTParams single = sliding;
+        single.fftType = 0;
+        single.windowStart = float(double(i) * double(sliding.step));
+        auto spectrum = FFTWave(rec.View(), single);
+        ASSERT_TRUE(spectrum);
+        const float expected = spectrum->spectrum.mag[std::size_t(item)];
+        EXPECT_NEAR(trend->trend.y[i], expected, 1e-5 * expected) << "window " << window << " item " << item
+                                                                   << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(Fourier, SlidingHarmonicRmsCrestAndFormFactor) {
   // 100 sin(60 Hz) + 10 cos(300 Hz): fifth harmonic RMS 10/sqrt2, RMS sqrt(100^2+10^2)/sqrt2.
   auto rec = Harmonics(60, {{1, 100.0, -kPi / 2}, {5, 10.0, 0.0}}, 1.0 / 7680, 7680 / 5);
@@ -431,8 +384,10 @@ TEST(Fourier, SlidingHarmonicRmsCrestAndFormFactor) {
     double expected;
     double tol;
   };
-  const Case cases[] = {{5, 10 / std::sqrt(2.0), 1e-3}, {1, 100 / std::sqrt(2.0), 1e-2},
-                        {kItemRms, rms, 1e-2},           {kItemPeak, 0.0, 0.0},
+  const Case cases[] = {{5, 10 / std::sqrt(2.0), 1e-3},
+                        {1, 100 / std::sqrt(2.0), 1e-2},
+                        {kItemRms, rms, 1e-2},
+                        {kItemPeak, 0.0, 0.0},
                         {kItemFormFactor, rms / ((100 + 10) / std::sqrt(2.0) / 64), 1e-2},
                         {70, 0.0, 0.0}};  // beyond the spectrum: 0
   for (const auto& c : cases) {
@@ -473,13 +428,15 @@ TEST(Fourier, WindowsOffTheRecordGridAreInterpolated) {
     bool precise;
     double jitter;  // fraction of a step
   };
-  const Grid grids[] = {{"even, float times", false, 0.0}, {"even, precise times", true, 0.0},
+  const Grid grids[] = {{"even, float times", false, 0.0},
+                        {"even, precise times", true, 0.0},
                         {"uneven, precise times", true, 0.3}};
   struct Item {
     std::int32_t item;
     std::uint32_t window;
   };
-  const Item items[] = {{5, kWindowRectangular}, {5, kWindowHanning}, {0, kWindowRectangular}, {kItemRms, kWindowRectangular}};
+  const Item items[] = {
+      {5, kWindowRectangular}, {5, kWindowHanning}, {0, kWindowRectangular}, {kItemRms, kWindowRectangular}};
   for (const auto& g : grids) {
     std::vector<float> x(n), y(n);
     std::vector<double> xp(n);
@@ -592,8 +549,9 @@ TEST(Fourier, DftAutomaticFundamentalAndSlidingRefusal) {
   p.dftType = 1;
   p.step = 0;
   EXPECT_FALSE(DFTWave(Harmonics(60, {{1, 1, 0}}, 1e-3, 100).View(), p));
-  EXPECT_EQ(rm.Texts(), (std::vector<std::string>{"Invalid sliding DFT step size.",
-                                                  "Sliding DFT not supported yet in this version of VESK.  Use the FFT."}));
+  EXPECT_EQ(rm.Texts(), (std::vector<std::string>{
+                            "Invalid sliding DFT step size.",
+                            "Sliding DFT not supported yet in this version of VESK.  Use the FFT."}));
 }
 
 TEST(Fourier, IdftRebuildsTheSignal) {
@@ -603,7 +561,8 @@ TEST(Fourier, IdftRebuildsTheSignal) {
   ASSERT_TRUE(dc);
   ASSERT_EQ(dc->y.size(), 256u);  // 2 cycles at 128 points per cycle
   for (float v : dc->y) EXPECT_NEAR(v, 1.0, 1e-6);
-  auto dcOnly = IDFTSpectrum(std::vector<float>{0}, std::vector<float>{1}, std::vector<float>{0}, -1, IDFTParams{});
+  auto dcOnly =
+      IDFTSpectrum(std::vector<float>{0}, std::vector<float>{1}, std::vector<float>{0}, -1, IDFTParams{});
   ASSERT_TRUE(dcOnly);
   ASSERT_FALSE(dcOnly->y.empty());
   for (float v : dcOnly->y) EXPECT_NEAR(v, 1.0, 1e-6);
@@ -629,7 +588,8 @@ TEST(Fourier, IdftRebuildsTheSignal) {
   auto sine = IDFTSpectrum(std::vector<float>{0, 60}, std::vector<float>{0, float(1 / std::sqrt(2.0))},
                            std::vector<float>{0, 0}, 1, ip);
   ASSERT_TRUE(sine);
-  for (std::size_t k = 0; k < sine->y.size(); ++k) EXPECT_NEAR(sine->y[k], std::sin(2 * kPi * 60 * sine->x[k]), 1e-5);
+  for (std::size_t k = 0; k < sine->y.size(); ++k)
+    EXPECT_NEAR(sine->y[k], std::sin(2 * kPi * 60 * sine->x[k]), 1e-5);
 }
 
 }  // namespace

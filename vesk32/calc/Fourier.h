@@ -1,11 +1,10 @@
 #pragma once
-// Fourier transforms on plain arrays: windows, the radix-2 FFT, the harmonic FFT of a waveform
-// (single and sliding), the DFT with an automatic fundamental, and the IDFT. The curve slots
-// wrap these; nothing here knows about curves or the stack.
+// Fourier transforms on plain arrays: windows, the harmonic FFT of a waveform (single and
+// sliding), the DFT with an automatic fundamental, and the IDFT. The curve slots wrap these;
+// nothing here knows about curves or the stack. The transforms themselves are in FFT.h.
 #include <complex>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,20 +28,6 @@ double WindowWeight(std::uint32_t window, std::size_t i, std::size_t n);
 // Multiplies the samples by the window in place and returns its RMS factor W (1 for rectangular).
 float ApplyWindow(std::span<float> samples, std::uint32_t window);
 
-// In-place radix-2 FFT of n = 2^stages complex points held in two float arrays; unscaled, forward
-// sign (e^-j). The reference form; the transforms below run the same DFT through FFTW plans.
-void Radix2FFT(std::span<float> re, std::span<float> im, int stages);
-
-// Real-to-complex FFT of n = 2^m points through a plan made once per size and kept for the run.
-// out receives n/2 + 1 bins. Safe to call from one thread at a time per size (plans are shared).
-void RealFFT(std::span<const float> in, std::span<std::complex<float>> out);
-
-// Keeps the measured FFT plans in `file` from now on: the plans it holds are used instead of being
-// measured again, and each newly measured plan is added to it. Measuring a large transform makes
-// the first FFT of that size wait up to a few seconds; kept plans make that once per machine. False
-// when an existing file could not be read as plans (it is rewritten whole at the next measured plan).
-bool KeepPlansIn(const std::filesystem::path& file);
-
 // Single-bin DFT with 1/n scaling: re = (1/n) sum s[i] cos(w i dt), im = -(1/n) sum s[i] sin(w i dt).
 std::complex<double> SingleBinDFT(std::span<const float> samples, double dt, double omega);
 
@@ -65,11 +50,6 @@ struct FFTOutcome {
   TrendData trend;        // sliding
   int cycles = 0;         // the number of cycles used (callers write it back for negative input)
 };
-
-// The widest vector loops the transforms may use, in bits (512, 256, or 0 for the portable loops
-// only); by default whatever the processor has. Every width gives the same bits; tests use this to
-// run each path on one machine.
-void LimitVectorWidth(int bits);
 
 // The number of cycles the FFT analyses: |cycles|, or for a negative count as many whole cycles as
 // the record holds after the starting time (at least 1); 0 when the record has no positive step.
@@ -98,7 +78,8 @@ struct WaveData {
 };
 // Synthesises a waveform from spectrum bins. fundamentalBin < 0 when the spectrum has none.
 // nullopt when the user cancelled a long synthesis.
-std::optional<WaveData> IDFTSpectrum(std::span<const float> freq, std::span<const float> mag, std::span<const float> phase,
-                      int fundamentalBin, const IDFTParams& params);
+std::optional<WaveData> IDFTSpectrum(std::span<const float> freq, std::span<const float> mag,
+                                     std::span<const float> phase, int fundamentalBin,
+                                     const IDFTParams& params);
 
 }  // namespace vesk::calc

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "vesk32/calc/FFT.h"
 #include "vesk32/calc/WorkProgress.h"
 #include "base/Messenger.h"
 
@@ -41,8 +42,8 @@ bool RunCascade(std::vector<double>& buf, const std::vector<ButterworthSection>&
   return true;
 }
 
-std::optional<std::vector<float>> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections,
-                                            bool highPass, PassProgress& passes) {
+std::optional<std::vector<float>> ZeroPhase(std::span<const float> samples, double dt, double fc,
+                                            int sections, bool highPass, PassProgress& passes) {
   if (sections <= 0) return std::vector<float>(samples.begin(), samples.end());
   auto design = DesignButterworth(highPass, fc, dt, sections);
   std::vector<double> buf(samples.begin(), samples.end());
@@ -51,35 +52,10 @@ std::optional<std::vector<float>> ZeroPhase(std::span<const float> samples, doub
   return std::vector<float>(buf.begin(), buf.end());
 }
 
-std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections, bool highPass) {
+std::vector<float> ZeroPhase(std::span<const float> samples, double dt, double fc, int sections,
+                             bool highPass) {
   PassProgress none;
   return *ZeroPhase(samples, dt, fc, sections, highPass, none);
-}
-
-// In-place radix-2 complex FFT in double precision (forward: e^-j). The build's FFTW is single
-// precision; correlations need double so that lags far below the peak keep their digits.
-void ComplexFFT(std::vector<std::complex<double>>& z, bool inverse) {
-  const std::size_t n = z.size();
-  if (n < 2) return;
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(z[i], z[j]);
-  }
-  // Twiddles computed directly (not by repeated multiplication) so the error stays at rounding.
-  std::vector<std::complex<double>> tw(n / 2);
-  const double sign = inverse ? 1.0 : -1.0;
-  for (std::size_t k = 0; k < n / 2; ++k) tw[k] = std::polar(1.0, sign * 2.0 * std::numbers::pi * double(k) / double(n));
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const std::size_t half = len / 2, stride = n / len;
-    for (std::size_t i = 0; i < n; i += len)
-      for (std::size_t j = 0; j < half; ++j) {
-        const std::complex<double> t = z[i + j + half] * tw[j * stride];
-        z[i + j + half] = z[i + j] - t;
-        z[i + j] += t;
-      }
-  }
 }
 
 // Correlation for lags lagFrom..lagTo of the trapezoidal sums h ((w[0] + w[n-1]) / 2 + the inner
@@ -87,8 +63,8 @@ void ComplexFFT(std::vector<std::complex<double>>& z, bool inverse) {
 // sums of all lags come from one transform of a + j b (zero-padded so nothing wraps), the
 // product conj(A) B and the inverse transform; the two half end terms are then taken off.
 // Progress (with cancel) for long records; nullopt when cancelled.
-std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::span<const float> b, long lagFrom,
-                                                long lagTo, double h) {
+std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::span<const float> b,
+                                                long lagFrom, long lagTo, double h) {
   std::vector<float> out;
   if (lagTo < lagFrom) return out;
   out.resize(size_t(lagTo - lagFrom + 1));
@@ -102,20 +78,21 @@ std::optional<std::vector<float>> CorrelateLags(std::span<const float> a, std::s
 
   std::size_t M = 2;
   while (M < std::size_t(n + std::max(nb, 1L) - 1)) M <<= 1;
-  std::vector<std::complex<double>> z(M);
+  // In double precision, so that lags far below the peak keep their digits.
+  FFTVector<std::complex<double>> z(M);
   for (long k = 0; k < n; ++k) z[size_t(k)].real(a[size_t(k)]);
   for (long k = 0; k < nb; ++k) z[size_t(k)].imag(b[size_t(k)]);
   ComplexFFT(z, false);
   if (!progress.Update(total / 3)) return std::nullopt;
   // A and B from the transform of a + j b; C = conj(A) B, whose inverse holds sum a[k] b[k + L]
   // at index L (negative lags from the end).
-  std::vector<std::complex<double>> c(M);
+  FFTVector<std::complex<double>> c(M);
   for (std::size_t k = 0; k < M; ++k) {
     const std::complex<double> zk = z[k], zm = std::conj(z[(M - k) & (M - 1)]);
     const std::complex<double> A = 0.5 * (zk + zm), B = std::complex<double>(0, -0.5) * (zk - zm);
     c[k] = std::conj(A) * B;
   }
-  z = std::vector<std::complex<double>>();
+  z = FFTVector<std::complex<double>>();
   if (!progress.Update(2 * total / 3)) return std::nullopt;
   ComplexFFT(c, true);
   if (!progress.Update(total)) return std::nullopt;
@@ -191,7 +168,8 @@ std::vector<float> ZeroPhaseHighPass(std::span<const float> samples, double dt, 
   return ZeroPhase(samples, dt, fc, sections, true);
 }
 
-std::optional<std::vector<float>> FilterSamples(std::span<const float> samples, double dt, const FilterParams& p) {
+std::optional<std::vector<float>> FilterSamples(std::span<const float> samples, double dt,
+                                                const FilterParams& p) {
   const bool twoFilters = p.type == kFilterBandPass || p.type == kFilterBandReject;
   const std::uint64_t total = std::uint64_t(std::max(p.sections, 0)) * (twoFilters ? 4 : 2);
   WorkProgress progress("Filtering...", total, total * samples.size());
@@ -223,7 +201,8 @@ std::optional<std::vector<float>> AutoCorrelate(std::span<const float> y, double
   return CorrelateLags(y, y, 0, long(y.size()) - 1, h);
 }
 
-std::optional<std::vector<float>> CrossCorrelate(std::span<const float> a, std::span<const float> b, double h) {
+std::optional<std::vector<float>> CrossCorrelate(std::span<const float> a, std::span<const float> b,
+                                                 double h) {
   const long n = long(a.size());
   if (n == 0) return std::vector<float>{};
   return CorrelateLags(a, b, 1 - n, n - 1, h);
@@ -247,7 +226,8 @@ std::vector<double> CrossCorrelationLags(const WaveSamples& w) {
   return lags;
 }
 
-std::optional<FrequencyResponse> TransferFunction(std::span<const float> a, std::span<const float> b, double dt) {
+std::optional<FrequencyResponse> TransferFunction(std::span<const float> a, std::span<const float> b,
+                                                  double dt) {
   auto s = CrossSpectra(a, b, dt);
   if (!s) return std::nullopt;
   FrequencyResponse r;
@@ -261,7 +241,8 @@ std::optional<FrequencyResponse> TransferFunction(std::span<const float> a, std:
   return r;
 }
 
-std::optional<FrequencyResponse> CoherenceFunction(std::span<const float> a, std::span<const float> b, double dt) {
+std::optional<FrequencyResponse> CoherenceFunction(std::span<const float> a, std::span<const float> b,
+                                                   double dt) {
   auto s = CrossSpectra(a, b, dt);
   if (!s) return std::nullopt;
   FrequencyResponse r;

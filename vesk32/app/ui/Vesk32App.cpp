@@ -70,8 +70,6 @@ bool CVesk32App::InitInstance() {
   std::filesystem::path ini =
       options_.settingsFile.isEmpty() ? IniStore::DefaultPath() : std::filesystem::path(options_.settingsFile.toStdString());
   settings_ = std::make_unique<IniSettingsStore>(ini);
-  // Measured FFT plans beside the settings: a large transform's first FFT then waits once per machine.
-  calc::KeepPlansIn(ini.parent_path() / "fft-plans");
   ApplyStartDirectory(*settings_, WorkingFolder::System());
 
   frame_ = std::make_unique<CMainFrame>(*settings_, options_.makeBackend ? options_.makeBackend() : nullptr);
