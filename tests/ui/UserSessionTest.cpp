@@ -142,9 +142,16 @@ class UserSessionTest : public QObject {
     QTRY_VERIFY(allGrey);
     QCOMPARE(backend->workspace().stack().size(), before);
 
+    const auto noErrorBoxes = [&] {
+      return boxes.texts.isEmpty() || !boxes.texts.join(QLatin1Char('\n')).contains(QStringLiteral("Error"));
+    };
+    QVERIFY2(noErrorBoxes(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+
     // A second copy of the program with a file argument hands it over and ends.
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../vesk32");
-    if (QFileInfo(program).isExecutable()) {
+    if (!QFileInfo(program).isExecutable())
+      QSKIP("vesk32 is not built beside the tests: the hand-over to a second copy was not tried");
+    {
       const QString demo = QFileInfo(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
                                      QStringLiteral("/../../examples/demo_fault.cfg")).absoluteFilePath();
       std::size_t demoRows = 0;
@@ -166,8 +173,7 @@ class UserSessionTest : public QObject {
       QCOMPARE(frame->windowTitle(), QStringLiteral("VESK - demo_fault.cfg"));
       Shot(QStringLiteral("08-after-handover"));
     }
-    QVERIFY2(boxes.texts.isEmpty() || !boxes.texts.join(QLatin1Char('\n')).contains(QStringLiteral("Error")),
-             qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+    QVERIFY2(noErrorBoxes(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
   }
 };
 
