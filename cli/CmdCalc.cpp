@@ -1,6 +1,7 @@
 // `vesk calc FILE --select TEXT [--select TEXT] --op NAME [--const C] [options] [--json] [--bins]`:
 // loads the named curves, runs one calculator operation as the calculator dialog does (with the
 // options of that operation) and prints the result curve like `vesk load`.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,11 +18,6 @@
 
 namespace vesk::cli {
 namespace {
-
-bool Matches(const StackObject& c, const std::string& text) {
-  return c.fullName.str() == text || c.name1.str() == text || c.shortName.str() == text ||
-         c.DescribeRow(true) == text;
-}
 
 bool SplitPair(const std::string& s, std::string& a, std::string& b) {
   const auto colon = s.find(':');
@@ -57,54 +53,58 @@ std::string BinsJson(const StackObject& c) {
   return out + "]";
 }
 
+constexpr OptionSpec kOptions[] = {
+    {"--select", "", "TEXT", "an operand, named as for 'vesk load' (the first, then the second)",
+     kRepeatable | kRequired},
+    {"--op", "", "NAME", "the operation, as in the calculator's list (any case), e.g. FFT", kRequired},
+    {"--const", "", "C", "a constant as the second operand"},
+    {"--name", "", "N", "the result's first name part"},
+    {"--json", "", "", "print one JSON document"},
+    {"--bins", "", "", "add the result's points as \"bins\": [[x, y, z], ...]"},
+    {"--fundamental", "", "F", "FFT/DFT: the fundamental frequency"},
+    {"--cycles", "", "N", "FFT/DFT/IDFT: the number of cycles"},
+    {"--start", "", "S", "FFT/DFT: the start time"},
+    {"--window", "", "rectangular|hanning|welsh|bartlett", "FFT/DFT: the window"},
+    {"--sliding", "", "", "FFT/DFT: a sliding transform"},
+    {"--step", "", "S", "sliding FFT/DFT: the step; Sampling: the spacing H"},
+    {"--item", "", "N|rms|peak|cf|ff", "sliding FFT/DFT: what each window gives"},
+    {"--last-harmonic", "", "N", "DFT: the last harmonic"},
+    {"--auto-fundamental", "", "", "DFT: find the fundamental"},
+    {"--series", "", "sine|cosine", "IDFT: the series"},
+    {"--filter", "", "high|low|band|reject", "Filter: the kind"},
+    {"--f1", "", "F", "Filter: the first corner frequency"},
+    {"--f2", "", "F", "Filter: the second corner frequency"},
+    {"--sections", "", "N", "Filter: the number of sections"},
+    {"--shift", "", "S", "Time Shift: the shift"},
+    {"--indexes", "", "A:B", "Sampling: by point indexes"},
+    {"--values", "", "A:B", "Sampling: by X values"},
+    {"--points", "", "N", "Sampling: the number of points"},
+    {"--increment", "", "P", "Prob Dist: the increment"},
+};
+
 }  // namespace
 
+const CommandSpec kCalcCommand{
+    .name = "vesk calc",
+    .operands = "FILE",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .synopsis = "FILE --select TEXT [--select TEXT] --op NAME [--const C] [options] [--json] [--bins]",
+    .summary =
+        "Runs one calculator operation on curves loaded from FILE and prints the result curve like\n"
+        "'vesk load' (source DERIVED).",
+    .options = kOptions};
+
 int CmdCalc(Args args) {
-  std::string file, op, constant, name;
-  std::vector<std::string> selects;
-  bool json = false, bins = false, hasConst = false;
-  std::map<std::string, std::string> opt;  // operation options by flag
-  static const char* kValued[] = {"--fundamental", "--cycles", "--start", "--window", "--step", "--item",
-                                  "--last-harmonic", "--series", "--filter", "--f1", "--f2", "--sections",
-                                  "--shift", "--indexes", "--values", "--points", "--increment"};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    bool valued = false;
-    for (const char* v : kValued) valued |= a == v;
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--bins") {
-      bins = true;
-    } else if (a == "--sliding" || a == "--auto-fundamental") {
-      opt[a] = "1";
-    } else if (a == "--select") {
-      std::string s;
-      if (!value(s)) return Fail("calc: --select needs a TEXT");
-      selects.push_back(s);
-    } else if (a == "--op") {
-      if (!value(op)) return Fail("calc: --op needs an operation NAME");
-    } else if (a == "--const") {
-      if (!value(constant)) return Fail("calc: --const needs a number");
-      hasConst = true;
-    } else if (a == "--name") {
-      if (!value(name)) return Fail("calc: --name needs a TEXT");
-    } else if (valued) {
-      if (!value(opt[a])) return Fail("calc: " + a + " needs a value");
-    } else if (!a.empty() && a[0] == '-') {
-      return Fail("calc: unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return Fail("calc: more than one file given");
-    }
-  }
-  if (file.empty()) return Fail("calc: no file given");
-  if (selects.empty() || selects.size() > 2) return Fail("calc: give the first operand (and a second) with --select");
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kCalcCommand, args, cl)) return *done;
+  const std::string& file = cl.operands[0];
+  const std::vector<std::string> selects = cl.Values("--select");
+  const std::string op = *cl.Value("--op");
+  const bool json = cl.Has("--json"), bins = cl.Has("--bins"), hasConst = cl.Has("--const");
+  const std::string constant = hasConst ? *cl.Value("--const") : std::string();
+  const std::string name = cl.Value("--name") ? *cl.Value("--name") : std::string();
+  if (selects.size() > 2) return Fail("calc: give the first operand (and a second) with --select");
   const int row = FindOperation(op);
   if (row < 0) return Fail("calc: unknown operation '" + op + "' (use a name of the calculator's list, e.g. FFT)");
   const OperationRow& r = OperationRowAt(row);
@@ -116,14 +116,12 @@ int CmdCalc(Args args) {
   Workspace ws;
   LoadChoice choice;
   choice.selects = selects;
-  if (auto reason = LoadForCli(ws, file, choice)) return Fail("calc: " + *reason);
+  ChoiceMatches matched;
+  if (auto reason = LoadForCli(ws, file, choice, &matched)) return Fail("calc: " + *reason);
 
   // The option blocks, from the defaults through the option dialog models (their checks apply).
   CalcOptions& o = ProgramCalcOptions();
-  auto get = [&](const char* k) -> const std::string* {
-    auto it = opt.find(k);
-    return it == opt.end() ? nullptr : &it->second;
-  };
+  auto get = [&](const char* k) { return cl.Value(k); };
   if (const auto* w = get("--window")) {
     const int code = WindowCode(*w);
     if (code < 0) return Fail("calc: --window must be rectangular, hanning, welsh or bartlett");
@@ -208,12 +206,12 @@ int CmdCalc(Args args) {
     m.Ok(o.probDist);
   }
 
-  // Find the operands among the loaded curves.
+  // The operands: the first loaded curve of what each --select chose.
   const auto all = ws.stack().Snapshot();
   const StackObject* operand[2] = {nullptr, nullptr};
   for (std::size_t k = 0; k < selects.size(); ++k) {
     for (const StackObject* c : all)
-      if (Matches(*c, selects[k])) {
+      if (std::find(matched[k].begin(), matched[k].end(), c->fullName.str()) != matched[k].end()) {
         operand[k] = c;
         break;
       }

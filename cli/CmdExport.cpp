@@ -25,39 +25,44 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+constexpr vesk::OptionSpec kOptions[] = {
+    vesk::cli::kSelectOption,
+    vesk::cli::kPointsOption,
+    {"--output", "-o", "OUT", "the file to write: .txt, .csv, .cfg (COMTRADE) or .pqd", vesk::kRequired},
+    {"--converter-config", "", "", "write the converter configuration for the text export as the .cfg"},
+    {"--frequency", "", "HZ", "the nominal frequency written (default 60)"},
+};
+
 }  // namespace
 
+const vesk::CommandSpec vesk::cli::kExportCommand{
+    .name = "vesk export",
+    .operands = "FILE",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .synopsis =
+        "FILE [--select TEXT]... [--points FROM:TO] -o OUT.(txt|csv|cfg|pqd) [--converter-config] "
+        "[--frequency HZ]",
+    .summary =
+        "Loads the chosen quantities (all by default) and writes them as a graph exports them, by the\n"
+        "extension of OUT. A failed export leaves no partial file and keeps an existing one.",
+    .options = kOptions};
+
 int vesk::cli::CmdExport(Args args) {
-  std::string file, out;
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kExportCommand, args, cl)) return *done;
+  const std::string& file = cl.operands[0];
+  const std::string out = *cl.Value("--output");
   LoadChoice choice;
-  bool converterConfig = false;
+  if (auto reason = ChoiceFromCommandLine(cl, choice)) return Fail("export: " + *reason);
+  const bool converterConfig = cl.Has("--converter-config");
   ExportOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (std::string error; TakeChoiceOption("export", args, i, choice, error)) {
-      if (!error.empty()) return Fail(error);
-      continue;
-    }
-    if (a == "-o" || a == "--output") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return Fail("export: -o needs an output file");
-      out = args[++i];
-    } else if (a == "--converter-config") {
-      converterConfig = true;
-    } else if (a == "--frequency") {
-      const double f = i + 1 < args.size() ? vesk::ParseDouble(args[i + 1]).value_or(0.0) : 0.0;
-      if (!(f > 0) || !std::isfinite(f)) return Fail("export: --frequency needs a positive number of hertz");
-      options.baseFrequency = f;
-      ++i;
-    } else if (!a.empty() && a[0] == '-') {
-      return Fail("export: unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return Fail("export: more than one file given");
-    }
+  if (const std::string* v = cl.Value("--frequency")) {
+    const double f = vesk::ParseDouble(*v).value_or(0.0);
+    if (!(f > 0) || !std::isfinite(f)) return Fail("export: --frequency needs a positive number of hertz");
+    options.baseFrequency = f;
   }
-  if (file.empty()) return Fail("export: no file given");
-  if (out.empty()) return Fail("export: no output file given (-o OUT.txt, .csv, .cfg or .pqd)");
+  if (out.empty()) return Fail("export: -o needs an output file");
 
   const std::string ext = LowerExtension(out);
   int format = 0;

@@ -12,40 +12,48 @@
 
 namespace vesk::cli {
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--expr", "", "TEXT", "the formula in x (the magnitude or real part)", kRequired},
+    {"--expr2", "", "TEXT", "the second formula (phase or imaginary part; SPEC, SCAN and XY)"},
+    {"--x", "", "FROM:TO[:STEP]", "the X range, with its step or with --points", kRequired},
+    {"--points", "", "N", "the number of points over FROM:TO"},
+    {"--type", "", "WAVE|SPEC|SCAN|XY|PROB|HIST", "the curve type (default WAVE)"},
+    {"--name", "", "NAME", "the curve's first name part (default expr)"},
+    {"--real-imag", "", "", "the two formulas are real and imaginary parts (default magnitude and phase)"},
+    {"--radians", "", "", "the phase is in radians (default degrees)"},
+    {"--json", "", "", "print one JSON document"},
+};
+
+}  // namespace
+
+const CommandSpec kExprCommand{
+    .name = "vesk expr",
+    .operands = "",
+    .minOperands = 0,
+    .maxOperands = 0,
+    .synopsis =
+        "--expr TEXT [--expr2 TEXT] (--x FROM:TO:STEP | --x FROM:TO --points N) "
+        "[--type WAVE|SPEC|SCAN|XY|PROB|HIST] [--name N] [--real-imag] [--radians] [--json]",
+    .summary =
+        "Makes the curve the expression dialog would make (source EXPRESSION) and prints it like\n"
+        "'vesk load'.",
+    .options = kOptions};
+
 int CmdExpr(Args args) {
-  std::string expr1, expr2, range, points, type = "WAVE", name = "expr";
-  bool json = false, realImag = false, radians = false, hasExpr2 = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--real-imag") {
-      realImag = true;
-    } else if (a == "--radians") {
-      radians = true;
-    } else if (a == "--expr") {
-      if (!value(expr1)) return Fail("expr: --expr needs a TEXT");
-    } else if (a == "--expr2") {
-      if (!value(expr2)) return Fail("expr: --expr2 needs a TEXT");
-      hasExpr2 = true;
-    } else if (a == "--x") {
-      if (!value(range)) return Fail("expr: --x needs FROM:TO:STEP or FROM:TO");
-    } else if (a == "--points") {
-      if (!value(points)) return Fail("expr: --points needs a number");
-    } else if (a == "--type") {
-      if (!value(type)) return Fail("expr: --type needs WAVE, SPEC, SCAN, XY, PROB or HIST");
-    } else if (a == "--name") {
-      if (!value(name)) return Fail("expr: --name needs a TEXT");
-    } else {
-      return Fail("expr: unknown argument '" + a + "'");
-    }
-  }
-  if (expr1.empty()) return Fail("expr: no --expr given");
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kExprCommand, args, cl)) return *done;
+  auto text = [&](const char* option, const char* otherwise) {
+    const std::string* v = cl.Value(option);
+    return v ? *v : std::string(otherwise);
+  };
+  const std::string expr1 = text("--expr", ""), expr2 = text("--expr2", ""), range = text("--x", ""),
+                    points = text("--points", ""), type = text("--type", "WAVE"),
+                    name = text("--name", "expr");
+  const bool json = cl.Has("--json"), realImag = cl.Has("--real-imag"), radians = cl.Has("--radians"),
+             hasExpr2 = cl.Has("--expr2");
+  if (expr1.empty()) return Fail("expr: --expr needs a TEXT");
   std::vector<std::string> parts;
   for (std::size_t b = 0;;) {
     const auto c = range.find(':', b);

@@ -9,20 +9,29 @@
 #include "cli/ReaderCli.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 
+namespace {
+
+constexpr vesk::OptionSpec kOptions[] = {
+    {"--json", "", "", "print one JSON document"},
+};
+
+}  // namespace
+
+const vesk::CommandSpec vesk::cli::kInfoCommand{
+    .name = "vesk info",
+    .operands = "FILE",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .synopsis = "FILE [--json]",
+    .summary =
+        "Shows the reader chosen for FILE, its facts, and every quantity with the names its curve would get.",
+    .options = kOptions};
+
 int vesk::cli::CmdInfo(Args args) {
-  std::string file;
-  bool json = false;
-  for (const std::string& a : args) {
-    if (a == "--json")
-      json = true;
-    else if (!a.empty() && a[0] == '-')
-      return Fail("info: unknown option '" + a + "'");
-    else if (file.empty())
-      file = a;
-    else
-      return Fail("info: more than one file given");
-  }
-  if (file.empty()) return Fail("info: no file given (usage: vesk info FILE [--json])");
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kInfoCommand, args, cl)) return *done;
+  const std::string& file = cl.operands[0];
+  const bool json = cl.Has("--json");
   Workspace ws;
   if (auto reason = OpenForCli(ws, file)) return Fail(*reason);
   DataFile& r = *ws.current();

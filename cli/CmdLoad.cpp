@@ -9,32 +9,36 @@
 #include "cli/ReaderCli.h"
 #include "base/Messenger.h"
 
+namespace {
+
+constexpr vesk::OptionSpec kOptions[] = {
+    vesk::cli::kSelectOption,
+    vesk::cli::kPointsOption,
+    vesk::cli::kObservationOption,
+    {"--json", "", "", "print one JSON document of every curve"},
+    {"--csv", "", "", "print the curves as CSV (X then one column per curve, CR LF)"},
+};
+
+}  // namespace
+
+const vesk::CommandSpec vesk::cli::kLoadCommand{
+    .name = "vesk load",
+    .operands = "FILE",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .synopsis = "FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--json | --csv]",
+    .summary =
+        "Loads the chosen quantities (all by default) onto a stack and prints each curve: one JSON\n"
+        "object per line, one JSON document with --json, or CSV with --csv.",
+    .options = kOptions};
+
 int vesk::cli::CmdLoad(Args args) {
-  std::string file;
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kLoadCommand, args, cl)) return *done;
+  const std::string& file = cl.operands[0];
   LoadChoice choice;
-  bool json = false, csv = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (std::string error; TakeChoiceOption("load", args, i, choice, error)) {
-      if (!error.empty()) return Fail(error);
-      continue;
-    }
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--csv") {
-      csv = true;
-    } else if (a == "--observation") {
-      if (i + 1 >= args.size()) return Fail("load: --observation needs N or TEXT");
-      choice.observations.push_back(args[++i]);
-    } else if (!a.empty() && a[0] == '-') {
-      return Fail("load: unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return Fail("load: more than one file given");
-    }
-  }
-  if (file.empty()) return Fail("load: no file given");
+  if (auto reason = ChoiceFromCommandLine(cl, choice)) return Fail("load: " + *reason);
+  const bool json = cl.Has("--json"), csv = cl.Has("--csv");
   if (json && csv) return Fail("load: --json and --csv exclude each other");
 
   StderrMessenger messenger;

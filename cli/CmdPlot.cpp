@@ -46,50 +46,56 @@ double ToAxisUnits(const vesk::GraphDocument& doc, double v) {
   return v;
 }
 
+constexpr vesk::OptionSpec kOptions[] = {
+    vesk::cli::kSelectOption,
+    {"--layout", "", "superimpose|stacked|axes|leftright",
+     "how the curves share the graph (default superimpose)"},
+    {"--x", "", "FROM:TO", "the X axis range"},
+    {"--y", "", "FROM:TO", "the (left) Y axis range"},
+    {"--size", "", "WxH", "the image size in pixels (default 640x480; SVG and PDF at 96 dpi)"},
+    {"--out", "-o", "OUT", "the image to write: .png, .svg or .pdf", vesk::kRequired},
+};
+
 }  // namespace
 
+const vesk::CommandSpec vesk::cli::kPlotCommand{
+    .name = "vesk plot",
+    .operands = "FILE",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .synopsis =
+        "FILE [--select TEXT]... [--layout superimpose|stacked|axes|leftright] [--x FROM:TO] [--y FROM:TO] "
+        "[--size WxH] -o OUT.(png|svg|pdf)",
+    .summary =
+        "Loads the chosen quantities (all by default) and draws them as one graph, as the viewer would.\n"
+        "Ranges are in the units the axis shows (ms for waveforms, seconds since 1970 for time stamps).",
+    .options = kOptions};
+
 int vesk::cli::CmdPlot(Args args) {
-  std::string file, out;
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kPlotCommand, args, cl)) return *done;
+  const std::string& file = cl.operands[0];
+  const std::string out = *cl.Value("--out");
   LoadChoice choice;
+  if (auto reason = ChoiceFromCommandLine(cl, choice)) return Fail("plot: " + *reason);
   GraphSelection selection;
   bool hasX = false, hasY = false;
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   ImageSize size;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-    if (a == "--select") {
-      const std::string* v = value();
-      if (!v) return Fail("plot: --select needs a TEXT");
-      choice.selects.push_back(*v);
-    } else if (a == "--layout") {
-      const std::string* v = value();
-      if (!v || !ParseLayout(*v, selection.layout))
-        return Fail("plot: --layout needs superimpose, stacked, axes or leftright");
-    } else if (a == "--x" || a == "--y") {
-      const std::string* v = value();
-      double& lo = a == "--x" ? x0 : y0;
-      double& hi = a == "--x" ? x1 : y1;
-      if (!v || !ParseRange(*v, lo, hi)) return Fail("plot: " + a + " needs FROM:TO (two numbers, FROM < TO)");
-      (a == "--x" ? hasX : hasY) = true;
-    } else if (a == "--size") {
-      const std::string* v = value();
-      if (!v || !ParseImageSize(*v, size)) return Fail("plot: --size needs WxH in pixels (16..20000 each)");
-    } else if (a == "-o" || a == "--out") {
-      const std::string* v = value();
-      if (!v) return Fail("plot: -o needs an output file");
-      out = *v;
-    } else if (!a.empty() && a[0] == '-') {
-      return Fail("plot: unknown option '" + a + "'");
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      return Fail("plot: more than one file given");
-    }
+  if (const std::string* v = cl.Value("--layout"); v && !ParseLayout(*v, selection.layout))
+    return Fail("plot: --layout needs superimpose, stacked, axes or leftright");
+  for (const char* axis : {"--x", "--y"}) {
+    const std::string* v = cl.Value(axis);
+    if (!v) continue;
+    const bool isX = axis[2] == 'x';
+    if (!ParseRange(*v, isX ? x0 : y0, isX ? x1 : y1))
+      return Fail("plot: " + std::string(axis) + " needs FROM:TO (two numbers, FROM < TO)");
+    (isX ? hasX : hasY) = true;
   }
+  if (const std::string* v = cl.Value("--size"); v && !ParseImageSize(*v, size))
+    return Fail("plot: --size needs WxH in pixels (16..20000 each)");
   if (!CanDrawGraphs()) return Fail("plot: this build has no chart component (build with the GUI to draw graphs)");
-  if (file.empty()) return Fail("plot: no file given");
-  if (out.empty()) return Fail("plot: no output file given (-o OUT.png, .svg or .pdf)");
+  if (out.empty()) return Fail("plot: -o needs an output file");
   const std::string ext = ExtensionOf(out);
   if (ext != "png" && ext != "svg" && ext != "pdf") return Fail("plot: '" + out + "' must end in .png, .svg or .pdf");
 

@@ -237,20 +237,30 @@ void Element(const CPQDIF_Element& e, bool json, int depth, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+constexpr vesk::OptionSpec kOptions[] = {
+    {"--json", "", "", "print one JSON document"},
+};
+
+}  // namespace
+
+const vesk::CommandSpec vesk::cli::kPqdifCommand{
+    .name = "vesk pqdif",
+    .operands = "FILE",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .synopsis = "FILE [--json]",
+    .summary =
+        "Shows each record of a PQDIF file and its element tree. Exit code 0: the file is complete;\n"
+        "1: records were shown but the walk ended early; 2: bad input.",
+    .options = kOptions};
+
 int vesk::cli::CmdPqdif(Args args) {
-  std::string path;
-  bool json = false;
-  for (const std::string& a : args) {
-    if (a == "--json")
-      json = true;
-    else if (!a.empty() && a[0] == '-')
-      return Fail("pqdif: unknown option '" + a + "' (usage: vesk pqdif FILE [--json])");
-    else if (path.empty())
-      path = a;
-    else
-      return Fail("pqdif: only one file can be shown (usage: vesk pqdif FILE [--json])");
-  }
-  if (path.empty()) return Fail("pqdif: no file given (usage: vesk pqdif FILE [--json])");
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kPqdifCommand, args, cl)) return *done;
+  const std::string& path = cl.operands[0];
+  const bool json = cl.Has("--json");
 
   if (std::FILE* probe = std::fopen(path.c_str(), "rb"))
     std::fclose(probe);

@@ -188,26 +188,34 @@ class HeadlessMacro {
 
 }  // namespace
 
+namespace {
+
+constexpr vesk::OptionSpec kOptions[] = {
+    {"--out", "", "DIR", "write each quick graph as DIR/<macro name>-<k>.png and print its path"},
+    {"--size", "", "WxH", "the size of those images in pixels (default 640x480)"},
+};
+
+}  // namespace
+
+const vesk::CommandSpec vesk::cli::kRunCommand{
+    .name = "vesk run",
+    .operands = "MACRO.tm",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .synopsis = "MACRO.tm [--out DIR] [--size WxH]",
+    .summary =
+        "Runs a macro file without a window: open PATH, load NAMES, loadfiles PATTERN NAMES and\n"
+        "quickgraph(all, N); other lines are skipped. The first bad line stops the run.",
+    .options = kOptions};
+
 int vesk::cli::CmdRun(Args args) {
-  std::string macro, outDir;
+  ParsedCommandLine cl;
+  if (auto done = ParseArgs(kRunCommand, args, cl)) return *done;
+  const std::string& macro = cl.operands[0];
+  const std::string outDir = cl.Value("--out") ? *cl.Value("--out") : std::string();
   ImageSize size;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--out") {
-      if (i + 1 >= args.size()) return Fail("run: --out needs a folder");
-      outDir = args[++i];
-    } else if (a == "--size") {
-      if (i + 1 >= args.size() || !ParseImageSize(args[++i], size))
-        return Fail("run: --size needs WxH in pixels (16..20000 each)");
-    } else if (!a.empty() && a[0] == '-') {
-      return Fail("run: unknown option '" + a + "'");
-    } else if (macro.empty()) {
-      macro = a;
-    } else {
-      return Fail("run: more than one macro file given");
-    }
-  }
-  if (macro.empty()) return Fail("run: no macro file given");
+  if (const std::string* v = cl.Value("--size"); v && !ParseImageSize(*v, size))
+    return Fail("run: --size needs WxH in pixels (16..20000 each)");
   if (!outDir.empty()) {
     if (!CanDrawGraphs()) return Fail("run: --out needs the chart component (build with the GUI to draw graphs)");
     std::error_code ec;

@@ -26,25 +26,15 @@ bool ParseRange(const std::string& s, long long& from, long long& to) {
 
 }  // namespace
 
-bool TakeChoiceOption(std::string_view command, std::span<const std::string> args, std::size_t& i,
-                      LoadChoice& choice, std::string& error) {
-  const std::string& a = args[i];
-  const std::string prefix = std::string(command) + ": ";
-  if (a == "--select") {
-    if (i + 1 >= args.size()) error = prefix + "--select needs a TEXT";
-    else choice.selects.push_back(args[++i]);
-    return true;
+std::optional<std::string> ChoiceFromCommandLine(const ParsedCommandLine& cl, LoadChoice& choice) {
+  choice.selects = cl.Values(kSelectOption.name);
+  choice.observations = cl.Values(kObservationOption.name);
+  if (const std::string* points = cl.Value(kPointsOption.name)) {
+    if (!ParseRange(*points, choice.from, choice.to))
+      return "option '--points' needs FROM:TO (two whole numbers), not '" + *points + "'";
+    choice.hasPoints = true;
   }
-  if (a == "--points") {
-    if (i + 1 >= args.size() || !ParseRange(args[i + 1], choice.from, choice.to)) {
-      error = prefix + "--points needs FROM:TO (two whole numbers)";
-    } else {
-      choice.hasPoints = true;
-      ++i;
-    }
-    return true;
-  }
-  return false;
+  return std::nullopt;
 }
 
 std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
@@ -79,20 +69,24 @@ std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
   return "no reader for '" + path + "' (neither its extension nor its content names a supported file type)";
 }
 
-std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice) {
+std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice,
+                                       ChoiceMatches* matches) {
+  if (matches) matches->assign(choice.selects.size(), {});
   if (choice.selects.empty()) {
     dialog.SelectAll();
   } else {
     dialog.SelectNone();
-    for (const std::string& text : choice.selects) {
+    for (std::size_t k = 0; k < choice.selects.size(); ++k) {
+      const std::string& text = choice.selects[k];
       // Exact keys first; a bare channel name (the second name part, "Va") when none of them match.
-      auto select = [&](auto&& matches) {
+      auto select = [&](auto&& fits) {
         bool any = false;
         for (LoadList& l : dialog.lists)
           for (LoadRow& r : l.rows)
-            if (matches(r)) {
+            if (fits(r)) {
               any = true;
               r.selected = !(dialog.greyConflicts && r.conflict);
+              if (matches) (*matches)[k].push_back(r.names.FullName());
             }
         return any;
       };
@@ -117,8 +111,9 @@ std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice
 }
 
 std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoice& choice,
-                                       PqdifSelection& sel) {
+                                       PqdifSelection& sel, ChoiceMatches* matches) {
   sel = PqdifSelection{};
+  if (matches) matches->assign(choice.selects.size(), {});
   sel.sourceName = file.DefaultSourceName();
   const auto& obs = file.observations();
   if (choice.observations.empty()) {
@@ -141,7 +136,7 @@ std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoi
     }
   }
   const auto& ds = file.descriptors();
-  auto matches = [&](std::size_t d, const std::string& text) {
+  auto fits = [&](std::size_t d, const std::string& text) {
     const PqdifSeriesDescriptor& s = ds[d];
     CurveNames n0 = file.NamesOf(d, obs.size(), sel.sourceName);
     std::string valueType(pqdif::GuidIdName(s.valueType[1]));
@@ -156,12 +151,16 @@ std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoi
   if (choice.selects.empty()) {
     for (std::size_t d = 0; d < ds.size(); ++d) sel.series.push_back(d);
   } else {
-    for (const std::string& text : choice.selects) {
+    for (std::size_t k = 0; k < choice.selects.size(); ++k) {
+      const std::string& text = choice.selects[k];
       bool any = false;
       for (std::size_t d = 0; d < ds.size(); ++d)
-        if (matches(d, text)) {
+        if (fits(d, text)) {
           any = true;
           if (std::find(sel.series.begin(), sel.series.end(), d) == sel.series.end()) sel.series.push_back(d);
+          if (matches)
+            for (std::size_t o : sel.observations)
+              (*matches)[k].push_back(file.NamesOf(d, o, sel.sourceName).FullName());
         }
       if (!any) return "no quantity matches '" + text + "' (see 'vesk info FILE')";
     }
@@ -169,12 +168,13 @@ std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoi
   return std::nullopt;
 }
 
-std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, const LoadChoice& choice) {
+std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, const LoadChoice& choice,
+                                      ChoiceMatches* matches) {
   if (auto reason = OpenForCli(ws, path)) return reason;
   if (auto* pq = dynamic_cast<PQDIFDataFile*>(ws.current())) {
     if (choice.hasPoints) return std::string("this file has no point range");
     PqdifSelection sel;
-    if (auto reason = ChoosePqdif(*pq, choice, sel)) return reason;
+    if (auto reason = ChoosePqdif(*pq, choice, sel, matches)) return reason;
     ws.stack().BeginLoad();
     pq->LoadChosen(ws, sel);
     return std::nullopt;
@@ -183,7 +183,7 @@ std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, co
     return std::string("this file has no observations (--observation is for PQDIF files)");
   std::optional<std::string> refused;
   ws.loadDialog = [&](LoadDialogModel& d) {
-    refused = ApplyChoice(d, choice);
+    refused = ApplyChoice(d, choice, matches);
     return !refused;
   };
   ws.LoadCurrent();

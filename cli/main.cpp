@@ -10,25 +10,29 @@
 namespace {
 
 struct Command {
-  std::string_view name;
   int (*run)(vesk::cli::Args);
-  std::string_view usage;
+  const vesk::CommandSpec* spec;
 };
 
-constexpr Command kCommands[] = {
-    {"pqdif", vesk::cli::CmdPqdif, "pqdif FILE [--json]"},
-    {"info", vesk::cli::CmdInfo, "info FILE [--json]"},
-    {"load", vesk::cli::CmdLoad, "load FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--json|--csv]"},
-    {"calc", vesk::cli::CmdCalc, "calc FILE --select TEXT [--select TEXT] --op NAME [--const C] [--json]"},
-    {"expr", vesk::cli::CmdExpr, "expr --expr TEXT [--expr2 TEXT] --x FROM:TO:STEP --type TYPE [--json]"},
-    {"export", vesk::cli::CmdExport, "export FILE [--select TEXT]... [--points FROM:TO] [--frequency HZ] [--converter-config] -o OUT.(txt|csv|cfg|pqd)"},
-    {"plot", vesk::cli::CmdPlot, "plot FILE [--select TEXT]... [--layout superimpose|stacked|axes|leftright] [--x FROM:TO] [--y FROM:TO] [--size WxH] -o OUT.(png|svg|pdf)"},
-    {"run", vesk::cli::CmdRun, "run MACRO.tm [--out DIR] [--size WxH]"},
+const Command kCommands[] = {
+    {vesk::cli::CmdPqdif, &vesk::cli::kPqdifCommand}, {vesk::cli::CmdInfo, &vesk::cli::kInfoCommand},
+    {vesk::cli::CmdLoad, &vesk::cli::kLoadCommand},   {vesk::cli::CmdCalc, &vesk::cli::kCalcCommand},
+    {vesk::cli::CmdExpr, &vesk::cli::kExprCommand},   {vesk::cli::CmdExport, &vesk::cli::kExportCommand},
+    {vesk::cli::CmdPlot, &vesk::cli::kPlotCommand},   {vesk::cli::CmdRun, &vesk::cli::kRunCommand},
 };
+
+// "load" of "vesk load".
+std::string_view Word(const vesk::CommandSpec& spec) {
+  const std::size_t space = spec.name.rfind(' ');
+  return space == std::string_view::npos ? spec.name : spec.name.substr(space + 1);
+}
 
 void PrintUsage(std::FILE* to) {
   std::fprintf(to, "usage: vesk COMMAND [ARGS]\n       vesk --version\n\ncommands:\n");
-  for (const Command& c : kCommands) std::fprintf(to, "  vesk %.*s\n", int(c.usage.size()), c.usage.data());
+  for (const Command& c : kCommands)
+    std::fprintf(to, "  %.*s %.*s\n", int(c.spec->name.size()), c.spec->name.data(),
+                 int(c.spec->synopsis.size()), c.spec->synopsis.data());
+  std::fprintf(to, "\n'vesk COMMAND --help' describes the options of a command.\n");
 }
 
 }  // namespace
@@ -36,6 +40,17 @@ void PrintUsage(std::FILE* to) {
 int vesk::cli::Fail(const std::string& reason) {
   std::fprintf(stderr, "vesk: %s\n", reason.c_str());
   return 2;
+}
+
+std::optional<int> vesk::cli::ParseArgs(const CommandSpec& command, Args args, ParsedCommandLine& cl) {
+  if (auto reason = ParseCommandLine(command, args, cl))
+    return Fail(std::string(Word(command)) + ": " + *reason);
+  if (cl.help) {
+    const std::string text = CommandHelp(command);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  return std::nullopt;
 }
 
 int main(int argc, char** argv) {
@@ -52,7 +67,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const Command& c : kCommands) {
-    if (args[0] == c.name) return c.run(vesk::cli::Args(args).subspan(1));
+    if (args[0] == Word(*c.spec)) return c.run(vesk::cli::Args(args).subspan(1));
   }
   return vesk::cli::Fail("unknown command '" + args[0] + "' (try 'vesk --help')");
 }

@@ -1,5 +1,7 @@
 #include "pqdif/PhysicalTypes.h"
 
+#include <cmath>
+
 namespace pqdif {
 
 int PhysicalTypeSize(int t) {
@@ -50,6 +52,15 @@ bool IsKnownPhysicalType(int t) {
     default:
       return false;
   }
+}
+
+TimestampPQDIF TimestampPQDIF::AddSeconds(double by) const {
+  const double s = seconds + by;
+  const double wholeDays = std::floor(s / 86400.0);
+  TimestampPQDIF t;
+  t.days = uint32_t(int64_t(days) + int64_t(wholeDays));
+  t.seconds = s - wholeDays * 86400.0;
+  return t;
 }
 
 TimestampPQDIF TimestampPQDIF::FromUnixSeconds(int64_t t) {

@@ -43,6 +43,8 @@ struct TimestampPQDIF {
   double ToUnixSeconds() const { return (double(days) - kUnixEpochDay) * 86400.0 + seconds; }
   // One number: days with fraction.
   double AsDays() const { return double(days) + seconds * (1.0 / 86400.0); }
+  // This time moved by `seconds` (either sign), the seconds kept within their day.
+  TimestampPQDIF AddSeconds(double seconds) const;
   bool operator==(const TimestampPQDIF&) const = default;
 };
 

@@ -23,15 +23,6 @@ using pqdif::CPQDIF_E_Collection;
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
-// A PQDIF timestamp moved by `seconds`, kept within its day.
-pqdif::TimestampPQDIF AddSeconds(pqdif::TimestampPQDIF t, double seconds) {
-  double s = t.seconds + seconds;
-  double days = std::floor(s / 86400.0);
-  t.days = std::uint32_t(std::int64_t(t.days) + std::int64_t(days));
-  t.seconds = s - days * 86400.0;
-  return t;
-}
-
 void AddSeriesDefinition(CPQDIF_E_Collection& defns, const pqdif::Guid& valueType,
                          const pqdif::Guid& characteristic, std::uint32_t units, std::uint32_t storage,
                          double nominal) {
@@ -144,7 +135,7 @@ std::unique_ptr<CPQDIF_E_Collection> ObservationBody(const ConverterConfig& c, c
   body->AddTimestamp(pqdif::tagTimeStart, data.startTime);
   body->AddUInt4(pqdif::tagTriggerMethodID, data.triggerCount > 0 ? 1u : 0u);
   if (data.triggerCount > 0) {
-    body->AddTimestamp(pqdif::tagTimeTriggered, AddSeconds(data.startTime, data.triggerTime));
+    body->AddTimestamp(pqdif::tagTimeTriggered, data.startTime.AddSeconds(data.triggerTime));
     std::vector<std::uint32_t> indices;
     for (int k = 0; k < data.Columns(); ++k) {
       if (!data.triggerColumns[size_t(k)]) continue;

@@ -14,54 +14,56 @@
 #include <string_view>
 #include <vector>
 
+#include "base/CommandLineOptions.h"
 #include "tabulon/Conversion.h"
 #include "tabulon/ConverterConfig.h"
 #include "tabulon/ConverterMessages.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: tabulon --config CFG -o OUT.pqd INPUT...\n";
+constexpr vesk::OptionSpec kOptions[] = {
+    {"--config", "", "CFG", "the converter configuration to follow", vesk::kRequired},
+    {"--output", "-o", "OUT", "the PQDIF file to write (lower-cased; \".pqd\" added unless it ends so)"},
+};
+
+constexpr vesk::CommandSpec kCommand{
+    .name = "tabulon",
+    .operands = "INPUT",
+    .minOperands = 0,
+    .maxOperands = -1,
+    .synopsis = "--config CFG -o OUT.pqd INPUT...",
+    .summary =
+        "Converts text/CSV files into one PQDIF file without a window; messages go to stderr. Exit code\n"
+        "0: every input converted; 1: the file was written but some inputs were skipped; 2: nothing\n"
+        "was written. Without arguments tabulon opens its window.",
+    .options = kOptions};
 
 bool WantsHeadless(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!std::strcmp(a, "--config") || !std::strncmp(a, "--config=", 9) || !std::strcmp(a, "-o") ||
-        !std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
+        !std::strcmp(a, "--output") || !std::strncmp(a, "--output=", 9) || !std::strcmp(a, "--help") ||
+        !std::strcmp(a, "-h"))
       return true;
   }
   return false;
 }
 
 int RunHeadless(int argc, char** argv) {
-  std::string configPath, output;
-  std::vector<std::string> inputs;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (a == "--config" || a == "-o") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "tabulon: %s needs a value\n%s", a.c_str(), kUsage);
-        return 2;
-      }
-      (a == "-o" ? output : configPath) = argv[++i];
-    } else if (a.rfind("--config=", 0) == 0) {
-      configPath = a.substr(9);
-    } else if (a == "--") {
-      for (++i; i < argc; ++i) inputs.emplace_back(argv[i]);
-    } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "tabulon: unknown option %s\n%s", a.c_str(), kUsage);
-      return 2;
-    } else {
-      inputs.push_back(a);
-    }
-  }
-  if (configPath.empty()) {
-    std::fprintf(stderr, "tabulon: --config CFG is required\n%s", kUsage);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  vesk::ParsedCommandLine cl;
+  if (auto reason = vesk::ParseCommandLine(kCommand, args, cl)) {
+    std::fprintf(stderr, "tabulon: %s\n", reason->c_str());
     return 2;
   }
+  if (cl.help) {
+    const std::string help = vesk::CommandHelp(kCommand);
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return 0;
+  }
+  const std::string configPath = *cl.Value("--config");
+  const std::string output = cl.Value("--output") ? *cl.Value("--output") : std::string();
+  const std::vector<std::string>& inputs = cl.operands;
 
   vesk::ConverterMessageLog messages(/*echoToStderr=*/true);
   vesk::ConverterConfig config;

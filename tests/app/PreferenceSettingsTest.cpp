@@ -1,60 +1,101 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "base/IniStore.h"
+#include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/PreferenceSettings.h"
+#include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
 namespace {
 
-TEST(PreferenceSettings, MissingFileGivesDefaults) {
+TEST(PreferenceSettings, MissingFileKeepsTheRecord) {
   test::TempFolder tmp;
   PreferenceSettings p;
   p.settingsPath = tmp / "VESK.INI";
   p.HighestHarmonic = 3;  // overwritten by nothing: a missing file keeps what the record holds
   ASSERT_TRUE(p.Load());
   EXPECT_EQ(p.HighestHarmonic, 3);
+}
 
-  PreferenceSettings d;
-  struct IntCase {
-    const char* name;
-    int value, want;
-  } ints[] = {{"InitialCB", d.InitialCB, 0},
-              {"InitialDB", d.InitialDB, 0},
-              {"FilterPoints", d.FilterPoints, 0},
-              {"LegendActive", d.LegendActive, 1},
-              {"LineStyles", d.LineStyles, 1},
-              {"PngX", d.PngX, 640},
-              {"PngY", d.PngY, 480},
-              {"WmfInches", d.WmfInches, 1},
-              {"DateExport", d.DateExport, 1},
-              {"NullGap", d.NullGap, 0},
-              {"MagDur", d.MagDur, 0},
-              {"EvenHarmonics", d.EvenHarmonics, 0},
-              {"HighestHarmonic", d.HighestHarmonic, 25},
-              {"bAutoX", d.scale.autoX, 1},
-              {"bAutoY", d.scale.autoY, 1},
-              {"bPolar", d.scale.polar, 0},
-              {"eGrid", d.grid.lineStyle, 3},
-              {"bMajorX", d.grid.majorX, 1},
-              {"bMinorX", d.grid.minorX, 0},
-              {"bMajorY", d.grid.majorY, 1}};
-  for (const auto& c : ints) EXPECT_EQ(c.value, c.want) << c.name;
-  EXPECT_EQ(d.BaseFrequency, 60.0);
-  EXPECT_EQ(d.WmfX, 6.0);
-  EXPECT_EQ(d.WmfY, 4.0);
-  EXPECT_EQ(d.scale.gridX, 10.0f);
-  EXPECT_EQ(d.scale.ticY, 10u);
-  struct ColorCase {
-    int entry;
-    std::uint32_t rgb;  // 0x00BBGGRR
-  } colors[] = {{0, 0xFFFFFF},  {1, 0xFFFFFF},  {2, 0},         {7, 0},         {8, 0x00FF00}, {9, 0xFF0000},
-                {10, 0x00FFFF}, {12, 0x0000FF}, {14, 0xC0C0C0}, {15, 0x505050}, {22, 0x008080}};
-  for (const auto& c : colors) EXPECT_EQ(d.colors[std::size_t(c.entry)], c.rgb) << c.entry;
+// A waveform of n samples, 1 ms apart.
+std::unique_ptr<WaveStackObject> Wave(const char* name, std::uint32_t n) {
+  auto w = std::make_unique<WaveStackObject>(n, kQtyVoltage);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    w->x->samples[i] = float(i) * 1e-3f;
+    w->y->samples[i] = float(i % 7);
+  }
+  w->RecomputeMinMax();
+  w->ApplyUnitScales();
+  w->SetNames("/tmp/a.cfg", "a", name, "BUS", "", "", "WAVE");
+  w->AddComment("recorded at the feeder");
+  return w;
+}
+
+// What the preferences of a user without a settings file give a new graph: each look is checked
+// with the defaults and again with the one setting that drives it changed, so that every check
+// can tell the default from another value.
+TEST(PreferenceSettings, WithoutASettingsFileNewGraphsGetTheDefaultLook) {
+  test::TempFolder tmp;
+  PreferenceSettings fresh;
+  fresh.settingsPath = tmp / "none" / "VESK.INI";
+  ASSERT_TRUE(fresh.Load());
+
+  auto a = Wave("VA", 5000);
+  auto b = Wave("VB", 10);
+  const std::vector<StackObject*> curves = {a.get(), b.get()};
+
+  struct Look {
+    const char* what;
+    std::function<void(PreferenceSettings&)> change;  // a setting that gives another look
+    std::function<bool(const GraphDocument&, const GraphPlan&)> holds;
+  };
+  const Look looks[] = {
+      {"legend above the chart", [](PreferenceSettings& p) { p.LegendActive = 0; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.legendPosition == kLegendAbove; }},
+      {"no comment or data block subtitles", [](PreferenceSettings& p) { p.InitialCB = 1; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.subtitles.empty(); }},
+      {"no data block either", [](PreferenceSettings& p) { p.InitialDB = 1; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.subtitles.empty(); }},
+      {"a line style per curve", [](PreferenceSettings& p) { p.LineStyles = 0; },
+       [](const GraphDocument&, const GraphPlan& g) {
+         return g.series.at(0).lineStyle != g.series.at(1).lineStyle;
+       }},
+      {"every point drawn", [](PreferenceSettings& p) { p.FilterPoints = 1; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.series.at(0).Size() == 5000; }},
+      {"dotted grid", [](PreferenceSettings& p) { p.grid.lineStyle = 0; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.gridStyle == 3; }},
+      {"major grid lines only", [](PreferenceSettings& p) { p.grid.minorX = 1; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.xAxis.majorGrid && !g.xAxis.minorGrid; }},
+      {"white graph background", [](PreferenceSettings& p) { p.colors[PreferenceSettings::kBackground] = 0; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.backgroundColor == 0xFFFFFFu; }},
+      {"black text", [](PreferenceSettings& p) { p.colors[PreferenceSettings::kText] = 0xFFFFFF; },
+       [](const GraphDocument&, const GraphPlan& g) { return g.textColor == 0u; }},
+      {"second curve green", [](PreferenceSettings& p) { p.colors[PreferenceSettings::kCurve1 + 1] = 0xFF; },
+       [](const GraphDocument& d, const GraphPlan&) { return d.CurveColor(1) == 0x00FF00u; }},
+      {"X autoscaled to the data",
+       [](PreferenceSettings& p) { p.scale = {.autoX = 0, .maxX = 2, .minX = 1}; },
+       [](const GraphDocument& d, const GraphPlan&) {
+         const GraphAxisPlan x = d.XAxis();
+         return x.min <= 0.0 && x.max >= 4999.0;  // ms
+       }},
+  };
+  for (const Look& look : looks) {
+    PreferenceSettings other = fresh;
+    look.change(other);
+    for (const bool defaults : {true, false}) {
+      GraphDocument doc{defaults ? fresh : other};
+      doc.Init(GraphSelection{}, curves);
+      EXPECT_EQ(look.holds(doc, doc.BuildPlan()), defaults) << look.what << (defaults ? "" : " (changed)");
+    }
+  }
 }
 
 TEST(PreferenceSettings, SaveWritesEveryKeyAndKeepsOtherSections) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "common/Json.h"
 #include "common/RunCli.h"
@@ -45,6 +46,32 @@ TEST(CalcCli, ExpressionCurves) {
   auto bad = RunCli("expr --expr \"sin(x\" --x 0:1:0.1", true);
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.out.find("Mismatched parenthesis"), std::string::npos) << bad.out;
+}
+
+// Operands named as `vesk load` names them: a channel's own name (the second name part) picks
+// the curve when no exact key matches.
+TEST(CalcCli, OperandsByTheChannelsOwnName) {
+  VESK_REQUIRE_CLI();
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "vesk_calc_select";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "rec.cfg") << "ST,9,1999\n2,2A,0D\n1,Va,A,BUS,V,1,0,0,-99,99,1,1,P\n"
+                                    "2,Vb,B,BUS,V,1,0,0,-99,99,1,1,P\n50\n1\n1000,4\n"
+                                    "01/02/2020,10:00:00\n01/02/2020,10:00:00\nASCII\n1\n";
+  std::ofstream(dir / "rec.dat") << "1,0,1,10\n2,1000,2,20\n3,2000,3,30\n4,3000,4,40\n";
+  const std::string file = "\"" + (dir / "rec.cfg").string() + "\"";
+
+  Json loaded = Curve("load " + file + " --select Va --json");
+  EXPECT_EQ(loaded["name2"].str(), "Va");
+  Json added = Curve("calc " + file + " --select Va --op Add --const 1 --json");
+  ASSERT_EQ(added["y_first"].size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(added["y_first"][i].num(), double(i + 1) + 1.0, 1e-6) << i;
+
+  // Both operands by channel name, in the order given (Va - Vb, not Vb - Va).
+  Json diff = Curve("calc " + file + " --select Va --select Vb --op Subtract --json");
+  ASSERT_EQ(diff["y_first"].size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(diff["y_first"][i].num(), -9.0 * double(i + 1), 1e-6) << i;
+  Json back = Curve("calc " + file + " --select Vb --select Va --op Subtract --json");
+  EXPECT_NEAR(back["y_first"][0].num(), 9.0, 1e-6);
 }
 
 TEST(CalcCli, OperationsOnARecord) {

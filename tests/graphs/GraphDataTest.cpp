@@ -65,13 +65,17 @@ TEST(QuantityExtraction, EachQuantityWithAndWithoutPhase) {
 }
 
 TEST(QuantityExtraction, TextsMapBackToCodes) {
-  const std::pair<const char*, PlotQuantity> cases[] = {
-      {"Baseline", PlotQuantity::Baseline}, {"Magnitude", PlotQuantity::Magnitude},
-      {"Phase", PlotQuantity::Phase},       {"Real", PlotQuantity::Real},
-      {"Imaginary", PlotQuantity::Imaginary}, {"Magnitude Phase", PlotQuantity::Magnitude},
-      {"", PlotQuantity::Baseline},         {"phase", PlotQuantity::Baseline},
+  struct Case {
+    const char* text;
+    PlotQuantity quantity;
   };
-  for (const auto& [text, q] : cases) EXPECT_EQ(PlotQuantityFromText(text), q) << text;
+  const Case cases[] = {
+      {"Baseline", PlotQuantity::Baseline},   {"Magnitude", PlotQuantity::Magnitude},
+      {"Phase", PlotQuantity::Phase},         {"Real", PlotQuantity::Real},
+      {"Imaginary", PlotQuantity::Imaginary}, {"Magnitude Phase", PlotQuantity::Magnitude},
+      {"", PlotQuantity::Baseline},           {"phase", PlotQuantity::Baseline},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlotQuantityFromText(c.text), c.quantity) << c.text;
   EXPECT_DOUBLE_EQ(SecondsToDateDays(86400.0), 25570.0);
   EXPECT_TRUE(IsNullValue(SecondsToDateDays(0.0)));
 }

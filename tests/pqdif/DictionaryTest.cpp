@@ -90,3 +90,23 @@ TEST(PqdifDictionary, TimestampOfTheUnixEpoch) {
   EXPECT_EQ(before.days, 25568u);
   EXPECT_EQ(before.seconds, 86399.0);
 }
+
+TEST(PqdifDictionary, TimestampMovedAcrossMidnight) {
+  struct Case {
+    const char* what;
+    TimestampPQDIF from;
+    double by;
+    TimestampPQDIF expected;
+  };
+  const Case cases[] = {
+      {"within the day", {45352, 100.0}, 0.25, {45352, 100.25}},
+      {"past midnight", {45352, 86399.5}, 1.0, {45353, 0.5}},
+      {"several days on", {45352, 0.0}, 3 * 86400.0 + 7.0, {45355, 7.0}},
+      {"back before midnight", {45352, 0.5}, -1.0, {45351, 86399.5}},
+  };
+  for (const Case& c : cases) {
+    const TimestampPQDIF t = c.from.AddSeconds(c.by);
+    EXPECT_EQ(t.days, c.expected.days) << c.what;
+    EXPECT_DOUBLE_EQ(t.seconds, c.expected.seconds) << c.what;
+  }
+}

@@ -184,5 +184,24 @@ TEST(StackObjectSlots, UnsupportedSlotsTellTheUserAndReturnNull) {
   }
 }
 
+// The element-wise slots live in the plotable base; a class that does not say how its values
+// combine must keep the "not supported" answer rather than compute with them.
+TEST(StackObjectSlots, ElementwiseSlotsNeedTheClassToOptIn) {
+  RecordingMessenger rec;
+  ScopedMessenger scope(rec);
+  struct Bare : PlotableStackObject {
+    void ComputeSummary() override {}
+  };
+  Bare bare;
+  bare.Resize(3);
+  auto w = MakeWave({0, 1, 2}, {1, 2, 3});
+  EXPECT_EQ(bare.Add(w.get(), true, 0), nullptr);
+  EXPECT_EQ(bare.Multiply(nullptr, false, 2), nullptr);
+  EXPECT_EQ(bare.Negate(), nullptr);
+  EXPECT_EQ(bare.PwrdBRatio(nullptr, 1), nullptr);
+  EXPECT_EQ(rec.Texts(),
+            std::vector<std::string>(4, "Requested operation not supported for this object type."));
+}
+
 }  // namespace
 }  // namespace vesk

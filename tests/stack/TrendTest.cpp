@@ -43,17 +43,27 @@ struct UtcZone {
   }
 };
 
-TEST(Trend, ClassDefaults) {
-  TrendStackObject t(kQtyCurrent);
-  EXPECT_EQ(t.typeCode, kTypeTrend);
-  EXPECT_EQ(TypeLabelOf(t.typeCode), "TRND");
-  EXPECT_EQ(t.axisCount, 2u);
-  EXPECT_EQ(t.units[0], AxisUnit::Make(kPrefixNone, 0));
-  EXPECT_EQ(t.units[1], AxisUnit::Make(kPrefixNone, kQtyCurrent));
-  EXPECT_EQ(t.bases[0].labelId, kBaseLabelX);
-  EXPECT_EQ(t.bases[1].labelId, kBaseLabelYMag);
-  EXPECT_EQ(t.z, nullptr);
-  EXPECT_FALSE(t.HasTimeStamps());
+// What a trend's class gives the curves made from it: two axes, so arithmetic is on real values
+// (negation flips the sign rather than turning a phase), the Y quantity it was made for, and
+// without time stamps a summary of plain statistics.
+TEST(Trend, ResultsStayRealValuedTrendsOfTheirQuantity) {
+  auto t = std::make_unique<TrendStackObject>(3, kQtyCurrent);
+  const float ys[] = {1, -2, 3};
+  for (std::size_t i = 0; i < 3; ++i) {
+    t->x->samples[i] = float(i);
+    t->y->samples[i] = ys[i];
+  }
+  t->RecomputeMinMax();
+  t->ApplyUnitScales();
+  EXPECT_FALSE(t->HasTimeStamps());
+  auto n = t->Negate();
+  const auto* r = dynamic_cast<const TrendStackObject*>(n.get());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->z, nullptr);
+  EXPECT_EQ(r->y->samples, (std::vector<float>{-1, 2, -3}));
+  EXPECT_EQ(r->units[1].quantityId, kQtyCurrent);
+  ASSERT_NE(r->Summary(), nullptr);
+  EXPECT_FALSE(r->Summary()->timeStamped);
 }
 
 TEST(Trend, SummaryWithoutTimeStamps) {

@@ -69,11 +69,16 @@ void OnLoadDialog(std::function<void(CLoadDialog*)> action) {
   timer->start();
 }
 
+// The demo record of the repository.
+QString DemoRecord() {
+  return QFileInfo(QStringLiteral(VESK_SOURCE_DIR "/examples/demo_fault.cfg")).absoluteFilePath();
+}
+
+// A real record when the shared files are present, else the demo.
 std::string Record() {
-  const QString src = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
-  const QString shared = src + QStringLiteral("/../../../shared/testdata/comtrade/wisp_3_nrates0.cfg");
+  const QString shared = QStringLiteral(VESK_SHARED_DIR "/testdata/comtrade/wisp_3_nrates0.cfg");
   if (QFileInfo::exists(shared)) return QFileInfo(shared).absoluteFilePath().toStdString();
-  return QFileInfo(src + QStringLiteral("/../../examples/demo_fault.cfg")).absoluteFilePath().toStdString();
+  return DemoRecord().toStdString();
 }
 
 }  // namespace
@@ -142,11 +147,17 @@ class UserSessionTest : public QObject {
     QTRY_VERIFY(allGrey);
     QCOMPARE(backend->workspace().stack().size(), before);
 
+    const auto noErrorBoxes = [&] {
+      return boxes.texts.isEmpty() || !boxes.texts.join(QLatin1Char('\n')).contains(QStringLiteral("Error"));
+    };
+    QVERIFY2(noErrorBoxes(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+
     // A second copy of the program with a file argument hands it over and ends.
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../vesk32");
-    if (QFileInfo(program).isExecutable()) {
-      const QString demo = QFileInfo(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                     QStringLiteral("/../../examples/demo_fault.cfg")).absoluteFilePath();
+    if (!QFileInfo(program).isExecutable())
+      QSKIP("vesk32 is not built beside the tests: the hand-over to a second copy was not tried");
+    {
+      const QString demo = DemoRecord();
       std::size_t demoRows = 0;
       OnLoadDialog([&](CLoadDialog* d) {
         // Rows already on the stack (when the first record was the demo itself) stay grey.
@@ -166,8 +177,7 @@ class UserSessionTest : public QObject {
       QCOMPARE(frame->windowTitle(), QStringLiteral("VESK - demo_fault.cfg"));
       Shot(QStringLiteral("08-after-handover"));
     }
-    QVERIFY2(boxes.texts.isEmpty() || !boxes.texts.join(QLatin1Char('\n')).contains(QStringLiteral("Error")),
-             qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+    QVERIFY2(noErrorBoxes(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
   }
 };
 

@@ -66,7 +66,7 @@ void WriteComtrade(const std::string& cfgPath) {
 }
 
 std::string SharedTestData() {
-  return QFileInfo(QStringLiteral(__FILE__)).absolutePath().toStdString() + "/../../../shared/testdata";
+  return std::string(VESK_SHARED_DIR) + "/testdata";
 }
 
 std::vector<std::string> Name1s(Workspace& ws) {
@@ -185,7 +185,8 @@ class ViewerBackendTest : public QObject {
   // curves of end - start + 1 points.
   void pl4PointRange() {
     const std::string pl4 = SharedTestData() + "/pl4/readpl4_ex.pl4";
-    if (!QFileInfo::exists(QString::fromStdString(pl4))) QSKIP("shared test data not found beside the repository");
+    if (!QFileInfo::exists(QString::fromStdString(pl4)))
+      QSKIP("shared test data not found at " VESK_SHARED_DIR "/testdata");
     auto w = MakeWorld();
     QVERIFY(w->backend->OpenPath(pl4) == 0);
     std::vector<std::string> texts;

@@ -26,15 +26,6 @@ pqdif::TimestampPQDIF ToPqdif(const PqdifTimestamp& t) {
   return pqdif::TimestampPQDIF{t.days, t.seconds};
 }
 
-// A timestamp moved by `seconds`, the seconds kept within their day.
-pqdif::TimestampPQDIF AddSeconds(pqdif::TimestampPQDIF t, double seconds) {
-  double s = t.seconds + seconds;
-  double days = std::floor(s / 86400.0);
-  t.days = std::uint32_t(std::int64_t(t.days) + std::int64_t(days));
-  t.seconds = s - days * 86400.0;
-  return t;
-}
-
 struct TypeRow {
   Guid quantityType;
   Guid valueType[3];
@@ -337,7 +328,7 @@ bool PqdifExportBytes(const std::string& fileName, CurveList curves, const Expor
   if (!marked.empty()) {
     const PlotableStackObject& m = *curves[marked[0]];
     obs.AddTimestamp(tagTimeTriggered, m.hasSourceInfo ? ToPqdif(m.sourceInfo.triggerTime)
-                                                       : AddSeconds(start, m.triggerOffset));
+                                                       : start.AddSeconds(m.triggerOffset));
     obs.AddUInt4Vector(tagChannelTriggerIdx, marked);
   }
   auto& instances = obs.AddCollection(tagChannelInstances);

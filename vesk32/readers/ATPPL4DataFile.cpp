@@ -163,14 +163,7 @@ bool ATPPL4DataFile::ReadCatalog(const ByteSource& file) {
 }
 
 std::unique_ptr<TimeStepDataFile::RecordCursor> ATPPL4DataFile::OpenRecords(std::uint64_t start) const {
-  auto src = CurrentFileProvider().Open(path);
-  if (!src) return nullptr;
-  const std::uint64_t size = src->size();
-  // A start beyond the data gives an empty run.
-  const std::uint64_t first = recordSize_ == 0 || dataStart_ > size || start > size / recordSize_
-                                  ? size
-                                  : dataStart_ + start * recordSize_;
-  return std::make_unique<SpanRecordCursor>(std::move(src), first, UINT64_MAX, recordSize_, false);
+  return OpenContiguousRecords(start, dataStart_, recordSize_, false);
 }
 
 }  // namespace vesk

@@ -99,14 +99,7 @@ bool KorvelDataFile::ReadCatalog(const ByteSource& file) {
 }
 
 std::unique_ptr<TimeStepDataFile::RecordCursor> KorvelDataFile::OpenRecords(std::uint64_t start) const {
-  auto src = CurrentFileProvider().Open(path);
-  if (!src) return nullptr;
-  const std::uint64_t size = src->size();
-  // A start beyond the data gives an empty run.
-  const std::uint64_t first = recordSize_ == 0 || dataStart_ > size || start > size / recordSize_
-                                  ? size
-                                  : dataStart_ + start * recordSize_;
-  return std::make_unique<SpanRecordCursor>(std::move(src), first, UINT64_MAX, std::size_t(recordSize_), true);
+  return OpenContiguousRecords(start, dataStart_, recordSize_, true);
 }
 
 void KorvelDataFile::AfterLoad(const FillResult& read) {

@@ -85,6 +85,16 @@ const std::uint8_t* TimeStepDataFile::SpanRecordCursor::Next(std::size_t max, st
   return run;
 }
 
+std::unique_ptr<TimeStepDataFile::RecordCursor> TimeStepDataFile::OpenContiguousRecords(
+    std::uint64_t start, std::uint64_t dataStart, std::uint64_t recordSize, bool wide) const {
+  auto src = CurrentFileProvider().Open(path);
+  if (!src) return nullptr;
+  const std::uint64_t size = src->size();
+  const std::uint64_t first =
+      recordSize == 0 || dataStart > size || start > size / recordSize ? size : dataStart + start * recordSize;
+  return std::make_unique<SpanRecordCursor>(std::move(src), first, UINT64_MAX, std::size_t(recordSize), wide);
+}
+
 namespace {
 
 template <typename T>

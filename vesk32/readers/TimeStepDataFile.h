@@ -75,6 +75,10 @@ class TimeStepDataFile : public DataFile {
  protected:
   // Re-opens the file on record `start` (0-based); null when the file cannot be opened.
   virtual std::unique_ptr<RecordCursor> OpenRecords(std::uint64_t start) const = 0;
+  // OpenRecords of a file whose records lie back to back from byte `dataStart`, `recordSize`
+  // bytes each, all f32 or all f64 (`wide`); a start beyond the data gives an empty run.
+  std::unique_ptr<RecordCursor> OpenContiguousRecords(std::uint64_t start, std::uint64_t dataStart,
+                                                      std::uint64_t recordSize, bool wide) const;
   virtual std::string DialogTitle() const = 0;
   virtual int DialogTemplate() const = 0;
   virtual std::vector<std::string> ListTitles() const = 0;

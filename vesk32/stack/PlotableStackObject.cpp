@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vesk32/stack/ElementwiseOps.h"
+
 namespace vesk {
 
 namespace {
@@ -267,6 +269,66 @@ PlotableStackObject::AlignedOperands PlotableStackObject::AlignOperands(bool gri
   r.a = AlignOperand(gridsDiffered, a, wantZ);
   r.b = AlignOperand(gridsDiffered, b, wantZ);
   return r;
+}
+
+// --- element-wise slots ---------------------------------------------------------------------
+
+namespace ew = elementwise;
+
+namespace {
+
+using ValueForm = PlotableStackObject::ValueForm;
+
+std::unique_ptr<StackObject> Binary(const PlotableStackObject& a, ValueForm form, const StackObject* other,
+                                    bool useCurve, double c, ew::Binary op) {
+  if (form == ValueForm::Unsupported) return StackObject::NotSupported();
+  return ew::ApplyBinary(a, other, useCurve, c, op, form == ValueForm::MagnitudePhase);
+}
+
+std::unique_ptr<StackObject> Unary(const PlotableStackObject& a, ValueForm form, ew::Unary op) {
+  if (form == ValueForm::Unsupported) return StackObject::NotSupported();
+  return ew::ApplyUnary(a, op, form == ValueForm::MagnitudePhase);
+}
+
+}  // namespace
+
+std::unique_ptr<StackObject> PlotableStackObject::Add(const StackObject* other, bool useCurve,
+                                                      double c) const {
+  return Binary(*this, ElementwiseForm(), other, useCurve, c, ew::Binary::Add);
+}
+std::unique_ptr<StackObject> PlotableStackObject::Subtract(const StackObject* other, bool useCurve,
+                                                           double c) const {
+  return Binary(*this, ElementwiseForm(), other, useCurve, c, ew::Binary::Subtract);
+}
+std::unique_ptr<StackObject> PlotableStackObject::Multiply(const StackObject* other, bool useCurve,
+                                                           double c) const {
+  return Binary(*this, ElementwiseForm(), other, useCurve, c, ew::Binary::Multiply);
+}
+std::unique_ptr<StackObject> PlotableStackObject::Divide(const StackObject* other, bool useCurve,
+                                                         double c) const {
+  return Binary(*this, ElementwiseForm(), other, useCurve, c, ew::Binary::Divide);
+}
+std::unique_ptr<StackObject> PlotableStackObject::Negate() const {
+  return Unary(*this, ElementwiseForm(), ew::Unary::Negate);
+}
+std::unique_ptr<StackObject> PlotableStackObject::Invert() const {
+  return Unary(*this, ElementwiseForm(), ew::Unary::Invert);
+}
+std::unique_ptr<StackObject> PlotableStackObject::Square() const {
+  return Unary(*this, ElementwiseForm(), ew::Unary::Square);
+}
+std::unique_ptr<StackObject> PlotableStackObject::SquareRoot() const {
+  return Unary(*this, ElementwiseForm(), ew::Unary::SquareRoot);
+}
+std::unique_ptr<StackObject> PlotableStackObject::AbsValue() const {
+  return Unary(*this, ElementwiseForm(), ew::Unary::AbsValue);
+}
+// `other` null: the constant is the divisor.
+std::unique_ptr<StackObject> PlotableStackObject::VIdBRatio(const StackObject* other, double c) const {
+  return Binary(*this, ElementwiseForm(), other, other != nullptr, c, ew::Binary::VIdB);
+}
+std::unique_ptr<StackObject> PlotableStackObject::PwrdBRatio(const StackObject* other, double c) const {
+  return Binary(*this, ElementwiseForm(), other, other != nullptr, c, ew::Binary::PwrdB);
 }
 
 }  // namespace vesk

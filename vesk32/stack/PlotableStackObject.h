@@ -44,6 +44,25 @@ class PlotableStackObject : public StackObject {
   // operation has the class of its first operand). Null for classes that do not offer it.
   virtual std::unique_ptr<PlotableStackObject> NewOfSameClass() const { return nullptr; }
 
+  // --- element-wise slots, one implementation for every class that offers them ------------
+  // How the values of a class take part in them: not at all (the slots say the type does not
+  // support them), as real values, or as magnitude (y) and phase (z). See ElementwiseOps.h.
+  enum class ValueForm { Unsupported, Real, MagnitudePhase };
+  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
+  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
+                                        double constant) const override;
+  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
+                                      double constant) const override;
+  std::unique_ptr<StackObject> Negate() const override;
+  std::unique_ptr<StackObject> Invert() const override;
+  std::unique_ptr<StackObject> Square() const override;
+  std::unique_ptr<StackObject> SquareRoot() const override;
+  std::unique_ptr<StackObject> AbsValue() const override;
+  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
+  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
+
   bool HasPreciseX() const { return !xPrecise.empty(); }
   // X value i at the best precision available.
   double XAt(std::size_t i) const { return HasPreciseX() ? xPrecise[i] : double(x->samples[i]); }
@@ -99,6 +118,9 @@ class PlotableStackObject : public StackObject {
   };
   AlignedOperands AlignOperands(bool gridsDiffered, const PlotableStackObject& a,
                                 const PlotableStackObject& b, bool wantZ) const;
+
+ protected:
+  virtual ValueForm ElementwiseForm() const { return ValueForm::Unsupported; }
 };
 
 }  // namespace vesk

@@ -1,10 +1,6 @@
 #include "vesk32/stack/ScanStackObject.h"
 
-#include "vesk32/stack/ElementwiseOps.h"
-
 namespace vesk {
-
-namespace ew = elementwise;
 
 ScanStackObject::ScanStackObject() {
   typeCode = kTypeScan;
@@ -27,40 +23,6 @@ ScanStackObject::ScanStackObject(std::uint32_t n, std::uint16_t yQuantityId) : S
 
 std::unique_ptr<PlotableStackObject> ScanStackObject::NewOfSameClass() const {
   return std::make_unique<ScanStackObject>();
-}
-
-std::unique_ptr<StackObject> ScanStackObject::Add(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Add, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::Subtract(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Subtract, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::Multiply(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Multiply, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::Divide(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Divide, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::Negate() const {
-  return ew::ApplyUnary(*this, ew::Unary::Negate, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::Invert() const {
-  return ew::ApplyUnary(*this, ew::Unary::Invert, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::Square() const {
-  return ew::ApplyUnary(*this, ew::Unary::Square, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::SquareRoot() const {
-  return ew::ApplyUnary(*this, ew::Unary::SquareRoot, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::AbsValue() const {
-  return ew::ApplyUnary(*this, ew::Unary::AbsValue, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::VIdBRatio(const StackObject* o, double c) const {
-  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::VIdB, true);
-}
-std::unique_ptr<StackObject> ScanStackObject::PwrdBRatio(const StackObject* o, double c) const {
-  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::PwrdB, true);
 }
 
 void ScanStackObject::ComputeSummary() {

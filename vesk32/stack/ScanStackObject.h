@@ -22,20 +22,6 @@ class ScanStackObject : public PlotableStackObject {
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
-  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
-                                      double constant) const override;
-  std::unique_ptr<StackObject> Negate() const override;
-  std::unique_ptr<StackObject> Invert() const override;
-  std::unique_ptr<StackObject> Square() const override;
-  std::unique_ptr<StackObject> SquareRoot() const override;
-  std::unique_ptr<StackObject> AbsValue() const override;
-  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
-  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
   void ComputeSummary() override;
 
   // --- calculator slots: declared and defined by vesk32/calc ---
@@ -49,6 +35,9 @@ class ScanStackObject : public PlotableStackObject {
   // --- end of calculator slots ---
 
   const ScanSummaryData* Summary() const { return dynamic_cast<const ScanSummaryData*>(summary.get()); }
+
+ protected:
+  ValueForm ElementwiseForm() const override { return ValueForm::MagnitudePhase; }
 };
 
 }  // namespace vesk

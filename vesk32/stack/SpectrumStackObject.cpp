@@ -4,11 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "vesk32/stack/ElementwiseOps.h"
-
 namespace vesk {
-
-namespace ew = elementwise;
 
 SpectrumStackObject::SpectrumStackObject() {
   typeCode = kTypeSpectrum;
@@ -48,43 +44,6 @@ SpectrumStackObject::SpectrumStackObject(std::uint32_t n, std::uint16_t yQuantit
 
 std::unique_ptr<PlotableStackObject> SpectrumStackObject::NewOfSameClass() const {
   return std::make_unique<SpectrumStackObject>();
-}
-
-std::unique_ptr<StackObject> SpectrumStackObject::Add(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Add, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::Subtract(const StackObject* o, bool useCurve,
-                                                           double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Subtract, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::Multiply(const StackObject* o, bool useCurve,
-                                                           double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Multiply, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::Divide(const StackObject* o, bool useCurve,
-                                                         double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Divide, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::Negate() const {
-  return ew::ApplyUnary(*this, ew::Unary::Negate, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::Invert() const {
-  return ew::ApplyUnary(*this, ew::Unary::Invert, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::Square() const {
-  return ew::ApplyUnary(*this, ew::Unary::Square, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::SquareRoot() const {
-  return ew::ApplyUnary(*this, ew::Unary::SquareRoot, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::AbsValue() const {
-  return ew::ApplyUnary(*this, ew::Unary::AbsValue, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::VIdBRatio(const StackObject* o, double c) const {
-  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::VIdB, true);
-}
-std::unique_ptr<StackObject> SpectrumStackObject::PwrdBRatio(const StackObject* o, double c) const {
-  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::PwrdB, true);
 }
 
 namespace {

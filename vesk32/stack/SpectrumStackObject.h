@@ -34,20 +34,6 @@ class SpectrumStackObject : public PlotableStackObject {
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
-  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
-                                      double constant) const override;
-  std::unique_ptr<StackObject> Negate() const override;
-  std::unique_ptr<StackObject> Invert() const override;
-  std::unique_ptr<StackObject> Square() const override;
-  std::unique_ptr<StackObject> SquareRoot() const override;
-  std::unique_ptr<StackObject> AbsValue() const override;
-  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
-  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
   void ComputeSummary() override;
 
   // --- calculator slots: declared and defined by vesk32/calc ---
@@ -64,6 +50,9 @@ class SpectrumStackObject : public PlotableStackObject {
   const SpectrumSummaryData* Summary() const {
     return dynamic_cast<const SpectrumSummaryData*>(summary.get());
   }
+
+ protected:
+  ValueForm ElementwiseForm() const override { return ValueForm::MagnitudePhase; }
 };
 
 // Telephone influence weighting w(f), f in Hz.

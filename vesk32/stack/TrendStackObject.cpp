@@ -4,11 +4,8 @@
 #include <ctime>
 
 #include "base/StringTable.h"
-#include "vesk32/stack/ElementwiseOps.h"
 
 namespace vesk {
-
-namespace ew = elementwise;
 
 namespace {
 
@@ -43,40 +40,6 @@ TrendStackObject::TrendStackObject(std::uint32_t n, std::uint16_t yQuantityId) :
 
 std::unique_ptr<PlotableStackObject> TrendStackObject::NewOfSameClass() const {
   return std::make_unique<TrendStackObject>();
-}
-
-std::unique_ptr<StackObject> TrendStackObject::Add(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Add, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::Subtract(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Subtract, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::Multiply(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Multiply, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::Divide(const StackObject* o, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, o, useCurve, c, ew::Binary::Divide, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::Negate() const {
-  return ew::ApplyUnary(*this, ew::Unary::Negate, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::Invert() const {
-  return ew::ApplyUnary(*this, ew::Unary::Invert, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::Square() const {
-  return ew::ApplyUnary(*this, ew::Unary::Square, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::SquareRoot() const {
-  return ew::ApplyUnary(*this, ew::Unary::SquareRoot, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::AbsValue() const {
-  return ew::ApplyUnary(*this, ew::Unary::AbsValue, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::VIdBRatio(const StackObject* o, double c) const {
-  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::VIdB, false);
-}
-std::unique_ptr<StackObject> TrendStackObject::PwrdBRatio(const StackObject* o, double c) const {
-  return ew::ApplyBinary(*this, o, o != nullptr, c, ew::Binary::PwrdB, false);
 }
 
 void TrendStackObject::ComputeSummary() {

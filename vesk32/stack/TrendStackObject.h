@@ -39,25 +39,14 @@ class TrendStackObject : public PlotableStackObject {
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
-  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
-                                      double constant) const override;
-  std::unique_ptr<StackObject> Negate() const override;
-  std::unique_ptr<StackObject> Invert() const override;
-  std::unique_ptr<StackObject> Square() const override;
-  std::unique_ptr<StackObject> SquareRoot() const override;
-  std::unique_ptr<StackObject> AbsValue() const override;
-  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
-  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
   void ComputeSummary() override;
 
   // True when xPrecise holds one time stamp per point.
   bool HasTimeStamps() const { return pointCount > 0 && xPrecise.size() == pointCount; }
   const TrendSummaryData* Summary() const { return dynamic_cast<const TrendSummaryData*>(summary.get()); }
+
+ protected:
+  ValueForm ElementwiseForm() const override { return ValueForm::Real; }
 };
 
 }  // namespace vesk

@@ -28,27 +28,6 @@ std::unique_ptr<PlotableStackObject> WaveStackObject::NewOfSameClass() const {
   return std::make_unique<WaveStackObject>();
 }
 
-std::unique_ptr<StackObject> WaveStackObject::Add(const StackObject* other, bool useCurve, double c) const {
-  return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Add, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::Subtract(const StackObject* other, bool useCurve,
-                                                       double c) const {
-  return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Subtract, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::Multiply(const StackObject* other, bool useCurve,
-                                                       double c) const {
-  return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Multiply, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::Divide(const StackObject* other, bool useCurve,
-                                                     double c) const {
-  return ew::ApplyBinary(*this, other, useCurve, c, ew::Binary::Divide, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::Negate() const {
-  return ew::ApplyUnary(*this, ew::Unary::Negate, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::Invert() const {
-  return ew::ApplyUnary(*this, ew::Unary::Invert, false);
-}
 std::unique_ptr<StackObject> WaveStackObject::Power(const StackObject& other) const {
   return ew::ApplyBinary(*this, &other, true, 0.0, ew::Binary::Power, false);
 }
@@ -60,21 +39,6 @@ std::unique_ptr<StackObject> WaveStackObject::ISquaredT() const {
 }
 std::unique_ptr<StackObject> WaveStackObject::XYCombine(const StackObject& other) const {
   return ew::XYCombine(*this, other);
-}
-std::unique_ptr<StackObject> WaveStackObject::Square() const {
-  return ew::ApplyUnary(*this, ew::Unary::Square, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::SquareRoot() const {
-  return ew::ApplyUnary(*this, ew::Unary::SquareRoot, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::AbsValue() const {
-  return ew::ApplyUnary(*this, ew::Unary::AbsValue, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::VIdBRatio(const StackObject* other, double c) const {
-  return ew::ApplyBinary(*this, other, other != nullptr, c, ew::Binary::VIdB, false);
-}
-std::unique_ptr<StackObject> WaveStackObject::PwrdBRatio(const StackObject* other, double c) const {
-  return ew::ApplyBinary(*this, other, other != nullptr, c, ew::Binary::PwrdB, false);
 }
 std::unique_ptr<StackObject> WaveStackObject::Integrate() const {
   return ew::Integrate(*this, false, false, true, 0);

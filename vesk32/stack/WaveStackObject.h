@@ -27,24 +27,10 @@ class WaveStackObject : public PlotableStackObject {
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
-  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
-                                      double constant) const override;
-  std::unique_ptr<StackObject> Negate() const override;
-  std::unique_ptr<StackObject> Invert() const override;
   std::unique_ptr<StackObject> Power(const StackObject& other) const override;
   std::unique_ptr<StackObject> Energy(const StackObject& other) const override;
   std::unique_ptr<StackObject> ISquaredT() const override;
   std::unique_ptr<StackObject> XYCombine(const StackObject& other) const override;
-  std::unique_ptr<StackObject> Square() const override;
-  std::unique_ptr<StackObject> SquareRoot() const override;
-  std::unique_ptr<StackObject> AbsValue() const override;
-  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
-  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
   std::unique_ptr<StackObject> Integrate() const override;
   void ComputeSummary() override;
 
@@ -68,6 +54,9 @@ class WaveStackObject : public PlotableStackObject {
   // --- end of calculator slots ---
 
   const WaveSummaryData* Summary() const { return dynamic_cast<const WaveSummaryData*>(summary.get()); }
+
+ protected:
+  ValueForm ElementwiseForm() const override { return ValueForm::Real; }
 };
 
 }  // namespace vesk

@@ -24,21 +24,7 @@ class XYStackObject : public PlotableStackObject {
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
 
-  std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
-  std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Multiply(const StackObject* other, bool useCurve,
-                                        double constant) const override;
-  std::unique_ptr<StackObject> Divide(const StackObject* other, bool useCurve,
-                                      double constant) const override;
-  std::unique_ptr<StackObject> Negate() const override;
-  std::unique_ptr<StackObject> Invert() const override;
   std::unique_ptr<StackObject> XYCombine(const StackObject& other) const override;
-  std::unique_ptr<StackObject> Square() const override;
-  std::unique_ptr<StackObject> SquareRoot() const override;
-  std::unique_ptr<StackObject> AbsValue() const override;
-  std::unique_ptr<StackObject> VIdBRatio(const StackObject* other, double constant) const override;
-  std::unique_ptr<StackObject> PwrdBRatio(const StackObject* other, double constant) const override;
   std::unique_ptr<StackObject> Integrate() const override;
   // Does nothing: X-Y curves have no summary.
   void ComputeSummary() override;
@@ -52,6 +38,10 @@ class XYStackObject : public PlotableStackObject {
   std::unique_ptr<StackObject> SampleValueCount(double start, double stop,
                                                 std::int64_t points) const override;
   // --- end of calculator slots ---
+
+ protected:
+  // Magnitude and phase when the curve has a z array.
+  ValueForm ElementwiseForm() const override { return z ? ValueForm::MagnitudePhase : ValueForm::Real; }
 };
 
 }  // namespace vesk
