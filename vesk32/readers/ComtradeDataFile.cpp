@@ -14,6 +14,7 @@
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/Messenger.h"
 #include "vesk32/stack/WaveStackObject.h"
+#include "vesk32/stack/Utf8Text.h"
 
 namespace vesk {
 
@@ -53,7 +54,9 @@ bool CountWithLetter(std::string_view s, std::uint32_t& n, char& letter) {
   return letter == 'A' || letter == 'D';
 }
 
-std::string Cut11(std::string_view s) { return std::string(CutUtf8(s, 11)); }
+std::string Cut11(std::string_view s) {
+  return std::string(Utf8Cut(s, 11));
+}
 
 }  // namespace
 
@@ -467,20 +470,27 @@ CurveNames ComtradeDataFile::NamesOf(std::size_t i) const {
   n.typeLabel = "WAVE";
   if (ch.analog) {
     const std::string& id = ch.id;
-    // A channel written by our own COMTRADE export carries the curve's full name.
-    bool exported = id.size() == 56;
+    // A channel written by our own COMTRADE export carries the curve's full name: 56
+    // characters (more bytes when a name is not ASCII).
+    std::vector<std::size_t> at;  // byte offset of each character, and the end
+    for (std::size_t i = 0; i < id.size() && at.size() <= 56; i += Utf8CharBytes(id, i)) at.push_back(i);
+    at.push_back(id.size());
+    bool exported = at.size() == 57;
     for (std::size_t k = 0; exported && k < 6; ++k) {
       std::size_t open = k * 10;
       std::size_t close = k < 5 ? open + 9 : 55;
-      exported = id[open] == '(' && id[close] == ')';
+      exported = id[at[open]] == '(' && id[at[close]] == ')';
     }
     if (exported) {
-      n.name1 = id.substr(1, 8);
-      n.name2 = id.substr(11, 8);
-      n.name3 = id.substr(21, 8);
-      n.name4 = id.substr(31, 8);
+      auto field = [&](std::size_t first, std::size_t chars) {
+        return id.substr(at[first], at[first + chars] - at[first]);
+      };
+      n.name1 = field(1, 8);
+      n.name2 = field(11, 8);
+      n.name3 = field(21, 8);
+      n.name4 = field(31, 8);
       n.source = "COMTRADE";
-      n.typeLabel = id.substr(51, 4);
+      n.typeLabel = field(51, 4);
       return n;
     }
     char buf[32];
@@ -506,11 +516,11 @@ std::string ComtradeDataFile::HeaderText() const {
     if (auto src = CurrentFileProvider().Open(*p)) text = std::string(src->text().substr(0, kShown + 3));
   }
   if (cfg_.encoding == TextEncoding::Utf8)
-    text = std::string(CutUtf8(text, kShown));
+    text = std::string(Utf8CutBytes(text, kShown));
   else if (text.size() > kShown)
     text.resize(kShown);
   // Other encodings grow when converted: cut again, between characters.
-  return std::string(CutUtf8(ToUtf8(text, cfg_.encoding), kShown));
+  return std::string(Utf8CutBytes(ToUtf8(text, cfg_.encoding), kShown));
 }
 
 LoadDialogModel ComtradeDataFile::BuildLoadDialog() const {

@@ -10,6 +10,7 @@
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/Messenger.h"
+#include "vesk32/stack/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
@@ -18,7 +19,9 @@ using namespace textscan;
 
 namespace {
 
-std::string Cut63(const std::string& s) { return std::string(CutUtf8(s, 63)); }
+std::string Cut63(const std::string& s) {
+  return std::string(Utf8Cut(s, 63));
+}
 
 }  // namespace
 

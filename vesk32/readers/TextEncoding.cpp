@@ -53,20 +53,6 @@ TextEncoding ParseTextEncoding(std::string_view n) {
   return TextEncoding::Auto;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    if (len == 2 && c < 0xC2) return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
-
 TextEncoding GuessEncoding(std::string_view s) {
   if (IsValidUtf8(s)) return TextEncoding::Utf8;
   // GBK: every high byte is the lead of a valid pair, and most pairs lie in the common

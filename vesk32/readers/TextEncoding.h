@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "vesk32/stack/Utf8Text.h"
+
 namespace vesk {
 
 enum class TextEncoding { Auto, Utf8, Latin1, Windows1251, Gbk };
@@ -13,7 +15,6 @@ void SetComtradeTextEncoding(TextEncoding e);
 // "auto", "utf-8", "latin-1", "windows-1251", "gbk" (ignoring case); Auto for anything else.
 TextEncoding ParseTextEncoding(std::string_view name);
 
-bool IsValidUtf8(std::string_view text);
 // The encoding a whole text most likely has (UTF-8 when it is valid UTF-8).
 TextEncoding GuessEncoding(std::string_view text);
 // `text` in `from` (Auto: guessed) as UTF-8; bytes that do not decode become U+FFFD.
