@@ -1,11 +1,12 @@
 #include "vesk32/readers/ComtradeDataFile.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <strings.h>
+#include <optional>
 
 #include "resources/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
@@ -13,8 +14,8 @@
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/Messenger.h"
-#include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/Utf8Text.h"
+#include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
 
@@ -203,6 +204,41 @@ bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding
   return true;
 }
 
+namespace {
+
+// Skips blanks and tabs.
+std::string_view SkipBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// Takes `word` (without regard to case) from the front of `s`.
+bool TakeWord(std::string_view& s, std::string_view word) {
+  if (!StartsNoCase(s, word)) return false;
+  s.remove_prefix(word.size());
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ComtradeCffSeparator(std::string_view line) {
+  // "--- file type: CFG ---"; recorders also write it without the colon, with runs of blanks
+  // or in capitals ("--- FILE TYPE  CFG ---").
+  std::string_view s = Trim(line);
+  if (!TakeWord(s, "---")) return std::nullopt;
+  s = SkipBlanks(s);
+  if (!TakeWord(s, "file")) return std::nullopt;
+  s = SkipBlanks(s);
+  if (!TakeWord(s, "type")) return std::nullopt;
+  s = SkipBlanks(s);
+  if (!s.empty() && s.front() == ':') s.remove_prefix(1);
+  s = Trim(s);
+  while (!s.empty() && s.back() == '-') s.remove_suffix(1);
+  s = Trim(s);
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+
 ComtradeSections SplitComtradeCff(std::span<const std::uint8_t> bytes) {
   ComtradeSections s;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -216,27 +252,30 @@ ComtradeSections SplitComtradeCff(std::span<const std::uint8_t> bytes) {
   while (pos < text.size()) {
     std::size_t eol = text.find('\n', pos);
     std::size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
-    std::string_view line = Trim(text.substr(pos, next - pos));
-    if (StartsNoCase(line, "--- file type:")) {
+    if (std::optional<std::string_view> found = ComtradeCffSeparator(text.substr(pos, next - pos))) {
+      std::string_view kind = *found;
       close(pos);
       s.found = true;
-      std::string_view kind = Trim(line.substr(14));
-      if (StartsNoCase(kind, "CFG")) {
+      if (TakeWord(kind, "CFG")) {
         current = &s.cfg;
         currentStart = next;
-      } else if (StartsNoCase(kind, "INF")) {
+      } else if (TakeWord(kind, "INF")) {
         current = &s.inf;
         currentStart = next;
-      } else if (StartsNoCase(kind, "HDR")) {
+      } else if (TakeWord(kind, "HDR")) {
         current = &s.hdr;
         currentStart = next;
-      } else if (StartsNoCase(kind, "DAT")) {
-        // "DAT ASCII: n ---" / "DAT BINARY: n ---": n bytes of data follow this line.
-        std::size_t colon = kind.find(':');
-        long long n = colon == std::string_view::npos ? -1 : LeadingInt(kind.substr(colon + 1));
+      } else if (TakeWord(kind, "DAT")) {
+        // "DAT ASCII: n" / "DAT BINARY: n" (colon optional): n bytes of data follow this line.
+        kind = SkipBlanks(kind);
+        std::size_t word = 0;
+        while (word < kind.size() && !IsBlank(kind[word]) && kind[word] != ':') ++word;
+        const bool ascii = EqualsNoCase(kind.substr(0, word), "ASCII");
+        std::string_view rest = SkipBlanks(kind.substr(word));
+        if (!rest.empty() && rest.front() == ':') rest = SkipBlanks(rest.substr(1));
+        long long n = !rest.empty() && rest.front() >= '0' && rest.front() <= '9' ? LeadingInt(rest) : -1;
         std::size_t avail = text.size() - next;
         std::size_t len = (n < 0 || std::uint64_t(n) > avail) ? avail : std::size_t(n);
-        bool ascii = StartsNoCase(Trim(kind.substr(3)), "ASCII");
         if (ascii && n < 0) {
           // No size: up to the end of the file.
           len = avail;
@@ -452,7 +491,8 @@ int ComtradeDataFile::Identify(const ByteSource&) { return 0; }
 
 bool ComtradeDataFile::ReadCatalog(const ByteSource& file) {
   std::string_view text = file.text();
-  cff_ = EqualsNoCase(PathExtension(path), ".cff") || StartsNoCase(Trim(text.substr(0, 64)), "--- file type:");
+  cff_ = EqualsNoCase(PathExtension(path), ".cff") ||
+         ComtradeCffSeparator(text.substr(0, std::min(text.find('\n'), std::size_t(128)))).has_value();
   if (cff_) {
     ComtradeSections s = SplitComtradeCff(file.bytes());
     if (!s.found) return false;
