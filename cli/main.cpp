@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "vesk32/app/IniStore.h"
 #include "vesk32/calc/Fourier.h"
+#include "vesk32/readers/TextEncoding.h"
 
 namespace {
 
@@ -47,6 +48,18 @@ int main(int argc, char** argv) {
   }
   // Measured FFT plans beside the settings, as the viewer keeps them.
   vesk::calc::KeepPlansIn(vesk::IniStore::DefaultPath().parent_path() / "fft-plans");
+  // --encoding NAME, anywhere after the command: the code page of recorder texts that are not
+  // UTF-8, as the viewer's TextEncoding setting (auto guesses it).
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--encoding") continue;
+    const vesk::TextEncoding e =
+        i + 1 < args.size() ? vesk::ParseTextEncoding(args[i + 1]) : vesk::TextEncoding::Auto;
+    if (i + 1 >= args.size() || (e == vesk::TextEncoding::Auto && args[i + 1] != "auto"))
+      return vesk::cli::Fail("--encoding needs auto, utf-8, latin-1, windows-1251, koi8-r, cp866 or gbk");
+    vesk::SetComtradeTextEncoding(e);
+    args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
+    break;
+  }
   for (const Command& c : kCommands) {
     if (args[0] == c.name) return c.run(vesk::cli::Args(args).subspan(1));
   }
