@@ -92,14 +92,34 @@ bool EMTDCDataFile::ReadCatalog(const ByteSource& file) {
   LineReader lines(file.text());
   std::string_view line;
   EMTDCChannel c;
-  while (lines.Next(line))
-    if (ParseEMTDCInfLine(line, c)) channels_.push_back(c);
+  std::set<std::string> seen;
+  while (lines.Next(line)) {
+    if (!ParseEMTDCInfLine(line, c)) continue;
+    // A line written twice describes one channel.
+    std::string key = std::to_string(c.number);
+    for (const std::string* t : {&c.description, &c.groups[0], &c.groups[1], &c.groups[2]})
+      key.append(1, '\0').append(*t);
+    if (seen.insert(std::move(key)).second) channels_.push_back(c);
+  }
+  // Outputs of one run may share a description and groups (the same meter placed in several
+  // components). They are different channels: each of them gets its PGB number in its name
+  // rather than all but one being refused as duplicates.
+  std::map<std::string, std::set<std::uint32_t>> numbersOf;
+  for (const EMTDCChannel& ch : channels_) numbersOf[NamesOf(ch).FullName()].insert(ch.number);
+  for (EMTDCChannel& ch : channels_)
+    if (numbersOf[NamesOf(ch).FullName()].size() > 1) ch.tag = " (PGB " + std::to_string(ch.number) + ")";
   return !channels_.empty();
+}
+
+std::size_t EMTDCDataFile::TaggedCount() const {
+  return std::size_t(std::count_if(channels_.begin(), channels_.end(),
+                                   [](const EMTDCChannel& c) { return !c.tag.empty(); }));
 }
 
 CurveNames EMTDCDataFile::NamesOf(const EMTDCChannel& c) const {
   CurveNames n;
-  n.name1 = Cut63(c.description);
+  n.name1 = c.tag.empty() ? Cut63(c.description)
+                          : std::string(Utf8Cut(c.description, 63 - Utf8Length(c.tag))) + c.tag;
   n.name2 = Cut63(c.groups[0]);
   n.name3 = Cut63(c.groups[1]);
   n.name4 = Cut63(c.groups[2]);
@@ -131,7 +151,7 @@ LoadDialogModel EMTDCDataFile::BuildLoadDialog() const {
   l.noneButtonId = 1165;
   for (std::size_t i = 0; i < channels_.size(); ++i) {
     LoadRow r;
-    r.text = channels_[i].description;
+    r.text = channels_[i].description + channels_[i].tag;
     for (const std::string& g : channels_[i].groups)
       if (!g.empty()) r.text += "\t" + g;
     r.names = NamesOf(channels_[i]);
@@ -245,6 +265,19 @@ int EMTDCDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
     SetUp(*w, std::move(t), std::move(v));
     CurveNames n = NamesOf(channels_[e]);
     w->SetNames(path, n.source, n.name1, n.name2, n.name3, n.name4, n.typeLabel);
+  // Said once per load: names that differ from the descriptions in the file.
+  std::size_t tagged = 0;
+  std::string example;
+  for (std::size_t e : entries)
+    if (!channels_[e].tag.empty() && tagged++ == 0) example = NamesOf(channels_[e]).name1;
+  if (tagged > 0)
+    CurrentMessenger().Message(
+        TextOf(kIdsTitle, "VESK"),
+        FormatText(
+            "%zu of the chosen channels of %s share their description and groups with other channels of "
+            "the file. Their names end in their PGB numbers (\"%s\"), so that each gets a curve of its own.",
+            tagged, std::string(PathFileName(path)).c_str(), example.c_str()),
+        MessageIcon::Information);
     if (ws.stack().AddCurve(std::move(w), true)) ++added;
   });
   return added;
@@ -272,7 +305,9 @@ int EMTDCDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
 }
 
 std::vector<std::pair<std::string, std::string>> EMTDCDataFile::Facts() const {
-  return {{"channels", std::to_string(channels_.size())}};
+  std::vector<std::pair<std::string, std::string>> f = {{"channels", std::to_string(channels_.size())}};
+  if (std::size_t n = TaggedCount()) f.push_back({"channels named by PGB number", std::to_string(n)});
+  return f;
 }
 
 }  // namespace vesk
