@@ -551,9 +551,15 @@ std::string ComtradeDataFile::HeaderText() const {
   constexpr std::size_t kShown = 2047;
   std::string text;
   if (cff_) {
-    if (auto src = CurrentFileProvider().Open(path)) text = std::string(SplitComtradeCff(src->bytes()).hdr.substr(0, kShown + 3));
+    if (auto src = CurrentFileProvider().Open(path)) {
+      text = std::string(SplitComtradeCff(src->bytes()).hdr.substr(0, kShown + 3));
+      if (src->damaged()) text.clear();
+    }
   } else if (auto p = CurrentFileProvider().FindIgnoringCase(ReplaceExtension(path, ".HDR"))) {
-    if (auto src = CurrentFileProvider().Open(*p)) text = std::string(src->text().substr(0, kShown + 3));
+    if (auto src = CurrentFileProvider().Open(*p)) {
+      text = std::string(src->text().substr(0, kShown + 3));
+      if (src->damaged()) text.clear();
+    }
   }
   if (cfg_.encoding == TextEncoding::Utf8)
     text = std::string(Utf8CutBytes(text, kShown));
@@ -599,6 +605,7 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
 
   std::unique_ptr<ByteSource> holder;
   std::span<const std::uint8_t> data;
+  std::string dataPath = path;
   if (cff_) {
     holder = CurrentFileProvider().Open(path);
     if (!holder) {
@@ -615,12 +622,19 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
       return 0;
     }
     data = holder->bytes();
+    dataPath = *found;
   }
 
   const bool progress = data.size() >= (8u << 20);
   ComtradeSamples s = ReadComtradeData(cfg_, data, wanted, progress);
+  // The single file was catalogued; a separate data file is as long as it is.
+  const bool changed = Changed(*holder, cff_);
   holder.reset();
   if (s.cancelled) return 0;
+  if (changed) {
+    ReportChanged(dataPath);
+    return 0;
+  }
   if (s.count != cfg_.totalSamples) {
     const char* question =
         "The data file does not contain the number of records specified in the configuration file. Do you want "

@@ -229,6 +229,12 @@ bool EMTDCDataFile::ReadEntries(
         }
       }
     }
+    if (!cancelled && Changed(*src, false)) {
+      // A run rewrites its outputs: what was read of this one is not used, and reading stops.
+      m.ProgressEnd();
+      ReportChanged(name);
+      return false;
+    }
     if (!cancelled)
       for (std::size_t k = i; k < j; ++k) sink(entries[k], std::vector<float>(times), std::move(cols[k - i]));
     i = j;
@@ -259,12 +265,6 @@ int EMTDCDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
   std::stable_sort(entries.begin(), entries.end(),
                    [this](std::size_t a, std::size_t b) { return channels_[a].number < channels_[b].number; });
   if (entries.empty()) return 0;
-  int added = 0;
-  ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
-    auto w = std::make_unique<WaveStackObject>(kQtyMagnitude);
-    SetUp(*w, std::move(t), std::move(v));
-    CurveNames n = NamesOf(channels_[e]);
-    w->SetNames(path, n.source, n.name1, n.name2, n.name3, n.name4, n.typeLabel);
   // Said once per load: names that differ from the descriptions in the file.
   std::size_t tagged = 0;
   std::string example;
@@ -278,6 +278,12 @@ int EMTDCDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
             "the file. Their names end in their PGB numbers (\"%s\"), so that each gets a curve of its own.",
             tagged, std::string(PathFileName(path)).c_str(), example.c_str()),
         MessageIcon::Information);
+  int added = 0;
+  ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
+    auto w = std::make_unique<WaveStackObject>(kQtyMagnitude);
+    SetUp(*w, std::move(t), std::move(v));
+    CurveNames n = NamesOf(channels_[e]);
+    w->SetNames(path, n.source, n.name1, n.name2, n.name3, n.name4, n.typeLabel);
     if (ws.stack().AddCurve(std::move(w), true)) ++added;
   });
   return added;
@@ -290,7 +296,6 @@ int EMTDCDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   for (std::size_t i = 0; i < channels_.size(); ++i) {
     auto* p = dynamic_cast<PlotableStackObject*>(stack.FindByFullName(NamesOf(channels_[i]).FullName()));
     if (!p || p->path.str() != path) continue;
-    refreshed.insert(p);
     numbers.insert(channels_[i].number);
     curveOf[i] = p;
     entries.push_back(i);
@@ -298,10 +303,14 @@ int EMTDCDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   if (entries.empty()) return 0;
   std::stable_sort(entries.begin(), entries.end(),
                    [this](std::size_t a, std::size_t b) { return channels_[a].number < channels_[b].number; });
-  ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
+  std::set<std::uint32_t> read;
+  const bool whole = ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
     SetUp(*curveOf[e], std::move(t), std::move(v));
+    refreshed.insert(curveOf[e]);
+    read.insert(channels_[e].number);
   });
-  return int(numbers.size());
+  // Reading stopped early (cancelled, or an output changed under it): only what was re-read counts.
+  return int(whole ? numbers.size() : read.size());
 }
 
 std::vector<std::pair<std::string, std::string>> EMTDCDataFile::Facts() const {

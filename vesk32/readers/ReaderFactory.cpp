@@ -26,6 +26,7 @@ int Pl4KindOf(const ByteSource& file) {
 std::string ReaderStatusText(int status, const std::string& path) {
   if (status == kReaderOk) return {};
   if (status == kReaderNoReader) return std::string(TextOf(2051, "Wrong File Type (or Old Style)."));
+  if (status == kReaderFileChanged) return FileChangedText(path);
   if (status == kReaderIdentifyFailed)
     return FormatText(TextOf(2016, "Error reading file %s.").c_str(), path.c_str()) +
            " The file is not of the type its name says.";
@@ -109,14 +110,14 @@ std::unique_ptr<DataFile> CreateReader(const std::string& path, std::uint32_t ty
   if (!file && !open()) return nullptr;
   reader->SetFileName(path);
   int id = reader->Identify(*file);
+  if (id == 0 && !reader->ReadCatalog(*file)) id = kReaderReadError;
+  // A catalogue of a file that shrank under it lists what is no longer there.
+  if (file->damaged()) id = kReaderFileChanged;
   if (id != 0) {
     st = id;
     return nullptr;
   }
-  if (!reader->ReadCatalog(*file)) {
-    st = kReaderReadError;
-    return nullptr;
-  }
+  reader->catalogBytes = file->size();
   return reader;
 }
 

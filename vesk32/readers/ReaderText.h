@@ -13,4 +13,12 @@ inline std::string TextOf(unsigned id, std::string_view fallback) {
   return std::string(t.empty() ? fallback : t);
 }
 
+// Why nothing was read from a file that shrank under the reader.
+inline std::string FileChangedText(const std::string& path) {
+  return FormatText(
+      "The file %s changed while it was being read. Nothing was read from it; open it again when "
+      "the program writing it is done.",
+      path.c_str());
+}
+
 }  // namespace vesk

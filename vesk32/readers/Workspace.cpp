@@ -145,6 +145,8 @@ int Workspace::RefreshFromDisk() {
     int st = 0;
     auto reader = CreateReader(p, typeId, subtypeId, nullptr, &st);
     if (reader) total += reader->Refresh(stack_, refreshed);
+    // The curves of a file that shrank under the read keep their data; say why.
+    if (st == kReaderFileChanged) ReportOpenStatus(st, p);
   }
   if (total == 0) {
     CurrentMessenger().Message("Stack Refresh",
