@@ -203,6 +203,7 @@ TEST(ChangingFile, EmtdcLoadAndRefreshOfAnOutputCutWhileItIsRead) {
   disk.size = 4096;
   EXPECT_EQ(w.ws.RefreshFromDisk(), 0);
   EXPECT_TRUE(SaysChanged(w.messenger, out)) << w.messenger.Texts()[0];
+  EXPECT_EQ(w.messenger.messages.size(), 1u);  // not also "No data was refreshed" with the file types
   auto curves = Curves(w.ws);
   ASSERT_EQ(curves.size(), 4u);
   for (int n = 0; n < 4; ++n) {
@@ -313,6 +314,7 @@ TEST(ChangingFile, PlotFileCutBetweenCatalogueAndLoadDuringLoadAndDuringRefresh)
     disk.size = realSize / 3;
     if (c.refresh) {
       EXPECT_EQ(w.ws.RefreshFromDisk(), 0);
+      EXPECT_EQ(w.messenger.messages.size(), 1u);
     } else {
       int status = 0;
       DataFile* r = w.ws.OpenPath(path, &status);

@@ -1,15 +1,16 @@
 #include "vesk32/readers/ByteSource.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
+#include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk {
 namespace {
@@ -146,8 +147,14 @@ class ReadSource : public MemorySource {
   bool short_;
 };
 
+// Null when the memory for it cannot be had.
 std::unique_ptr<ByteSource> ReadWhole(int fd, std::size_t n) {
-  std::vector<std::uint8_t> data(n);
+  std::vector<std::uint8_t> data;
+  try {
+    data.resize(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   std::size_t got = 0;
   while (got < n) {
     const ssize_t r = pread(fd, data.data() + got, n - got, off_t(got));
@@ -211,6 +218,7 @@ std::unique_ptr<ByteSource> DiskFileProvider::Open(const std::string& path, Open
     munmap(p, n);
     auto whole = ReadWhole(fd, n);
     ::close(fd);
+    if (!whole && error) *error = OpenError::Other;
     return whole;
   }
   madvise(p, n, MADV_SEQUENTIAL);

@@ -1,10 +1,10 @@
 #include "vesk32/readers/TextEncoding.h"
 
-#include <iconv.h>
-#include <strings.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iconv.h>
+#include <strings.h>
 
 namespace vesk {
 namespace {
