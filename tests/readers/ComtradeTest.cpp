@@ -216,6 +216,19 @@ TEST(Comtrade, ExportedFullNamesComeBackWithTheirParts) {
   auto* c = Curves(w.ws)[0];
   EXPECT_EQ(c->source.str(), "COMTRADE");
   EXPECT_EQ(c->fullName.str(), "(BUS1    )(BUS2    )(Type 4  )(        )(COMTRADE)(WAVE)");
+
+  // The form is counted in characters: Cyrillic parts of 8 characters take 16 bytes each.
+  const std::string cyr =
+      "(\xD0\xA8\xD0\xB8\xD0\xBD\xD1\x8B 1  )(Ua      )(        )(        )(case1   )(WAVE)";
+  ASSERT_EQ(cyr.size(), 60u);
+  w.files.Put("/r/c.cfg",
+              Cfg("1999", {"1," + cyr + ",,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,1\n", "ASCII"));
+  w.files.Put("/r/c.dat", "1,0,3\n");
+  ASSERT_EQ(LoadAll(w, "/r/c.cfg"), 1);
+  c = Curves(w.ws)[1];
+  EXPECT_EQ(c->name1.str(), "\xD0\xA8\xD0\xB8\xD0\xBD\xD1\x8B 1  ");  // "Шины 1"
+  EXPECT_EQ(c->name2.str(), "Ua      ");
+  EXPECT_EQ(c->source.str(), "COMTRADE");
 }
 
 TEST(Comtrade, FailuresAndQuestions) {
