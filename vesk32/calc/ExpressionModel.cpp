@@ -11,6 +11,7 @@
 #include "vesk32/stack/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
+#include "vesk32/stack/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/XYStackObject.h"
 
@@ -151,7 +152,7 @@ bool ExpressionModel::Do() {
   if (s.name.empty()) {
     ErrorBox("The Name may not be left blank.");
     valid = false;
-  } else if (s.name.size() > kMaxName) {
+  } else if (Utf8Length(s.name) > kMaxName) {
     ErrorBox(FormatText("The Name can only be %d characters long", int(kMaxName)));
     valid = false;
   } else if (stack_.FindByFullName(StackObject::BuildFullName(s.name, "", "", "", "EXPRESSION", label))) {
