@@ -1,9 +1,12 @@
 #include "base/ByteSource.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -30,19 +33,138 @@ class ViewSource : public ByteSource {
   std::span<const std::uint8_t> data_;
 };
 
-// The whole file mapped read-only; the kernel reads it ahead as we walk through it.
+// --- mappings guarded against files that shrink while they are read ---------------------------
+//
+// Touching a mapped page past the end of a file that was truncated raises SIGBUS. The handler
+// looks the address up among our mappings; for one of them it maps zero pages over the rest of
+// that mapping, marks it damaged and returns, so the read goes on with zeros. Any other SIGBUS
+// goes to the handler that was there before (or kills the program as it would have).
+
+struct GuardSlot {
+  std::atomic<int> state{0};  // kFree, kBusy (being set up or taken down), kGuarded
+  std::atomic<std::uintptr_t> begin{0}, end{0};
+  std::atomic<bool> damaged{false};
+};
+constexpr int kFree = 0, kBusy = 1, kGuarded = 2;
+// Readers keep no file open between reads: a handful of mappings live at a time.
+constexpr int kGuardSlots = 64;
+GuardSlot gSlots[kGuardSlots];
+struct sigaction gPrevious {};
+std::uintptr_t gPageSize = 4096;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (GuardSlot& s : gSlots) {
+    if (s.state.load(std::memory_order_acquire) != kGuarded) continue;
+    const std::uintptr_t begin = s.begin.load(std::memory_order_relaxed),
+                         end = s.end.load(std::memory_order_relaxed);
+    if (addr < begin || addr >= end) continue;
+    const std::uintptr_t page = addr & ~(gPageSize - 1);
+    void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros == MAP_FAILED) break;
+    s.damaged.store(true, std::memory_order_release);
+    return;  // the access is made again and reads zeros
+  }
+  if ((gPrevious.sa_flags & SA_SIGINFO) != 0 && gPrevious.sa_sigaction != nullptr) {
+    gPrevious.sa_sigaction(sig, info, context);
+    return;
+  }
+  if ((gPrevious.sa_flags & SA_SIGINFO) == 0 && gPrevious.sa_handler != SIG_DFL &&
+      gPrevious.sa_handler != SIG_IGN) {
+    gPrevious.sa_handler(sig);
+    return;
+  }
+  // The default action: the access is made again and the signal ends the program.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  if (info->si_code <= 0) raise(sig);  // sent, not raised by an access
+}
+
+bool InstallGuard() {
+  static const bool installed = [] {
+    gPageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    struct sigaction act {};
+    act.sa_sigaction = OnBusError;
+    act.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigemptyset(&act.sa_mask);
+    return sigaction(SIGBUS, &act, &gPrevious) == 0;
+  }();
+  return installed;
+}
+
+// The slot guarding [p, p + n), or -1 when none is free.
+int Guard(void* p, std::size_t n) {
+  if (!InstallGuard()) return -1;
+  for (int i = 0; i < kGuardSlots; ++i) {
+    int expected = kFree;
+    if (!gSlots[i].state.compare_exchange_strong(expected, kBusy, std::memory_order_acquire)) continue;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    gSlots[i].begin.store(begin, std::memory_order_relaxed);
+    gSlots[i].end.store(begin + ((n + gPageSize - 1) & ~(gPageSize - 1)), std::memory_order_relaxed);
+    gSlots[i].damaged.store(false, std::memory_order_relaxed);
+    gSlots[i].state.store(kGuarded, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+// The whole file mapped read-only and guarded; the kernel reads it ahead as we walk through it.
+// The file stays open so that a shrink that no read ran into is seen as well.
 class MappedSource : public ByteSource {
  public:
-  MappedSource(void* p, std::size_t n) : p_(p), n_(n) {}
+  MappedSource(void* p, std::size_t n, int fd, int slot) : p_(p), n_(n), fd_(fd), slot_(slot) {}
   ~MappedSource() override {
-    if (p_) munmap(p_, n_);
+    gSlots[slot_].state.store(kBusy, std::memory_order_release);
+    munmap(p_, n_);
+    gSlots[slot_].state.store(kFree, std::memory_order_release);
+    ::close(fd_);
   }
   std::span<const std::uint8_t> bytes() const override { return {static_cast<const std::uint8_t*>(p_), n_}; }
+  bool damaged() const override {
+    if (gSlots[slot_].damaged.load(std::memory_order_acquire)) return true;
+    struct stat st {};
+    return fstat(fd_, &st) == 0 && std::uint64_t(st.st_size) < n_;
+  }
 
  private:
   void* p_;
   std::size_t n_;
+  int fd_;
+  int slot_;
 };
+
+// A file read into memory (when no guard is free); damaged when it came out shorter than its
+// size said.
+class ReadSource : public MemorySource {
+ public:
+  ReadSource(std::vector<std::uint8_t> d, bool shortRead) : MemorySource(std::move(d)), short_(shortRead) {}
+  bool damaged() const override { return short_; }
+
+ private:
+  bool short_;
+};
+
+// Null when the memory for it cannot be had.
+std::unique_ptr<ByteSource> ReadWhole(int fd, std::size_t n) {
+  std::vector<std::uint8_t> data;
+  try {
+    data.resize(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = pread(fd, data.data() + got, n - got, off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += std::size_t(r);
+  }
+  data.resize(got);
+  return std::make_unique<ReadSource>(std::move(data), got < n);
+}
 
 OpenError ErrorOf(int e) {
   if (e == ENOENT || e == ENOTDIR) return OpenError::NotFound;
@@ -86,13 +208,21 @@ std::unique_ptr<ByteSource> DiskFileProvider::Open(const std::string& path, Open
     return ByteSource::FromMemory(std::vector<std::uint8_t>{});
   }
   void* p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
   if (p == MAP_FAILED) {
+    ::close(fd);
     if (error) *error = OpenError::Other;
     return nullptr;
   }
+  const int slot = Guard(p, n);
+  if (slot < 0) {
+    munmap(p, n);
+    auto whole = ReadWhole(fd, n);
+    ::close(fd);
+    if (!whole && error) *error = OpenError::Other;
+    return whole;
+  }
   madvise(p, n, MADV_SEQUENTIAL);
-  return std::make_unique<MappedSource>(p, n);
+  return std::make_unique<MappedSource>(p, n, fd, slot);
 }
 
 std::optional<std::string> DiskFileProvider::FindIgnoringCase(const std::string& path) const {

@@ -3,6 +3,10 @@
 // parse spans of bytes, so tests and fuzzers drive them without disk files, and a large file is
 // read once, straight from the page cache, without a copy.
 //
+// A simulation may truncate a file while we read it. The mapping is guarded: a read past the
+// new end finds zeros instead of killing the program, and the source says it is damaged; a
+// reader checks damaged() after reading and then uses nothing of what it read.
+//
 //   auto src = CurrentFileProvider().Open("/data/case1.pl4");   // null when it cannot be opened
 //   std::span<const std::uint8_t> b = src->bytes();
 #include <cstddef>
@@ -26,6 +30,9 @@ class ByteSource {
     auto b = bytes();
     return {reinterpret_cast<const char*>(b.data()), b.size()};
   }
+  // True once the file behind the bytes shrank while they were being read: bytes past its new
+  // end read as zeros.
+  virtual bool damaged() const { return false; }
 
   // A copy of `data` held in memory.
   static std::unique_ptr<ByteSource> FromMemory(std::vector<std::uint8_t> data);

@@ -7,13 +7,16 @@
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/StackObject.h"
 #include "vesk32/stack/TrendStackObject.h"
+#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveSummaryData.h"
 
 namespace vesk::cli {
 
-std::string JsonString(std::string_view s) {
+std::string JsonString(std::string_view text) {
+  // JSON is UTF-8: bytes of an unknown code page come out as U+FFFD.
+  const std::string valid = ValidUtf8(text);
   std::string out = "\"";
-  for (char ch : s) {
+  for (char ch : valid) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
       case '"': out += "\\\""; break;
@@ -95,7 +98,7 @@ std::string CurvesCsv(const std::vector<const StackObject*>& curves) {
   std::vector<const PlotableStackObject*> p;
   for (const StackObject* c : curves) {
     std::string title = c->TitleText();
-    if (title.size() > 255) title.resize(255);
+    title = std::string(Utf8Cut(title, 255));
     out += ",\"" + title + "\"";
     p.push_back(dynamic_cast<const PlotableStackObject*>(c));
   }

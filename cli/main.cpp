@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "vesk32/readers/TextEncoding.h"
 
 namespace {
 
@@ -65,6 +66,18 @@ int main(int argc, char** argv) {
   if (args[0] == "--version") {
     std::printf("vesk %s\n", VESK_VERSION);
     return 0;
+  }
+  // --encoding NAME, anywhere after the command: the code page of recorder texts that are not
+  // UTF-8, as the viewer's TextEncoding setting (auto guesses it).
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--encoding") continue;
+    const vesk::TextEncoding e =
+        i + 1 < args.size() ? vesk::ParseTextEncoding(args[i + 1]) : vesk::TextEncoding::Auto;
+    if (i + 1 >= args.size() || (e == vesk::TextEncoding::Auto && args[i + 1] != "auto"))
+      return vesk::cli::Fail("--encoding needs auto, utf-8, latin-1, windows-1251, koi8-r, cp866 or gbk");
+    vesk::SetComtradeTextEncoding(e);
+    args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
+    break;
   }
   for (const Command& c : kCommands) {
     if (args[0] == Word(*c.spec)) return c.run(vesk::cli::Args(args).subspan(1));

@@ -136,6 +136,14 @@ TEST_F(CalcFixture, DoNamesAddsAndRefuses) {
   ASSERT_EQ(rm.Texts(), std::vector<std::string>{" name already exists.  It must be unique."});
   rm.messages.clear();
 
+  // A name of 70 Cyrillic letters is cut to 63 of them, not to 63 bytes.
+  std::string zh;
+  for (int i = 0; i < 70; ++i) zh += "\xD0\x96";
+  m.names[1] = zh;
+  ASSERT_TRUE(m.Do());
+  EXPECT_EQ(m.LastResult()->name2.str(), zh.substr(0, 126));
+  m.names[1] = "fft";
+
   // Both of the first two names empty: refused whatever the other two hold.
   m.names[0] = m.names[1] = "";
   m.names[2] = "x";

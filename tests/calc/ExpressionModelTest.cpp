@@ -46,6 +46,13 @@ TEST_F(ExprFixture, DefaultsMakeTheWaveform) {
   EXPECT_EQ(rm.messages[0].icon, MessageIcon::Stop);
 }
 
+// `n` Cyrillic letters ("Ж"), two bytes each.
+std::string Cyrillic(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "\xD0\x96";
+  return s;
+}
+
 TEST_F(ExprFixture, RangesNamesAndTexts) {
   struct Case {
     const char* what;
@@ -61,6 +68,10 @@ TEST_F(ExprFixture, RangesNamesAndTexts) {
       {"step of a tenth keeps the end", "c", "0", "1", "0.1", "2", true, {}, "0.1", "11"},
       {"64 characters", std::string(64, 'n'), "0", "1", "0.5", "2", true, {}, "0.5", "3"},
       {"65 characters", std::string(65, 'n'), "0", "1", "0.5", "2", true,
+       {"The Name can only be 64 characters long"}, "0.5", "3"},
+      // Characters, not bytes: 64 Cyrillic letters are 128 bytes.
+      {"64 Cyrillic characters", Cyrillic(64), "0", "1", "0.5", "2", true, {}, "0.5", "3"},
+      {"65 Cyrillic characters", Cyrillic(65), "0", "1", "0.5", "2", true,
        {"The Name can only be 64 characters long"}, "0.5", "3"},
       {"blank", "  ", "0", "1", "0.5", "2", true, {"The Name may not be left blank."}, "0.5", "3"},
       {"reversed range, both messages", "", "2", "1", "0.5", "2", true,

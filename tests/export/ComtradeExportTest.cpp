@@ -190,6 +190,14 @@ TEST(ComtradeExport, LongNamesAreCutWithoutBreakingTheLine) {
   std::vector<const PlotableStackObject*> one{w.get()};
   EXPECT_EQ(test::SplitFields(test::SplitLines(ComtradeBytes(one, ExportOptions{}).cfg, "\r\n")[2]).size(),
             13u);
+
+  // The 64 bytes of the field end on a whole character: after the bracket, 31 two-byte "Ж"
+  // fill 63 bytes and the 64th would be half of the 32nd.
+  std::string zh;
+  for (int i = 0; i < 40; ++i) zh += "\xD0\x96";
+  auto c = MakeWave(zh, "b", kQtyVoltage, {0, 1}, {0, 1});
+  id = ComtradeChannelId(*c);
+  EXPECT_EQ(id, "(" + zh.substr(0, 62));
 }
 
 }  // namespace

@@ -216,6 +216,19 @@ TEST(Comtrade, ExportedFullNamesComeBackWithTheirParts) {
   auto* c = Curves(w.ws)[0];
   EXPECT_EQ(c->source.str(), "COMTRADE");
   EXPECT_EQ(c->fullName.str(), "(BUS1    )(BUS2    )(Type 4  )(        )(COMTRADE)(WAVE)");
+
+  // The form is counted in characters: Cyrillic parts of 8 characters take 16 bytes each.
+  const std::string cyr =
+      "(\xD0\xA8\xD0\xB8\xD0\xBD\xD1\x8B 1  )(Ua      )(        )(        )(case1   )(WAVE)";
+  ASSERT_EQ(cyr.size(), 60u);
+  w.files.Put("/r/c.cfg",
+              Cfg("1999", {"1," + cyr + ",,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,1\n", "ASCII"));
+  w.files.Put("/r/c.dat", "1,0,3\n");
+  ASSERT_EQ(LoadAll(w, "/r/c.cfg"), 1);
+  c = Curves(w.ws)[1];
+  EXPECT_EQ(c->name1.str(), "\xD0\xA8\xD0\xB8\xD0\xBD\xD1\x8B 1  ");  // "Шины 1"
+  EXPECT_EQ(c->name2.str(), "Ua      ");
+  EXPECT_EQ(c->source.str(), "COMTRADE");
 }
 
 TEST(Comtrade, FailuresAndQuestions) {
@@ -278,6 +291,51 @@ TEST(Comtrade, SingleFileRecordAndLatin1Texts) {
   EXPECT_FLOAT_EQ(c->y->samples[1], 4.0f);
   auto* reader = dynamic_cast<ComtradeDataFile*>(w.ws.current());
   EXPECT_EQ(reader->HeaderText(), "header text\n");
+}
+
+TEST(Comtrade, SingleFileSeparatorsInTheFormsRecordersWrite) {
+  // The same record behind separators written with and without colon, in any case, with runs
+  // of blanks and Windows line ends; the data section must still be found by its byte count.
+  struct Style {
+    const char* what;
+    std::string cfg, inf, hdr, dat;  // the separator lines, "%n" standing for the byte count
+  } styles[] = {
+      {"as written by the standard", "--- file type: CFG ---", "--- file type: INF ---",
+       "--- file type: HDR ---", "--- file type: DAT BINARY: %n ---"},
+      {"no colon, two blanks", "--- file type  CFG ---", "--- file type  INF ---", "--- file type  HDR ---",
+       "--- file type  DAT BINARY  %n ---"},
+      {"capitals and CR LF", "--- FILE TYPE: CFG ---\r", "--- FILE TYPE: INF ---\r",
+       "--- FILE TYPE: HDR ---\r", "--- FILE TYPE: DAT BINARY: %n ---\r"},
+      {"blanks everywhere", "  ---File  Type :  cfg  ---  ", "---file type:inf---", "--- file\ttype\thdr ---",
+       "---  file type :  dat  binary :  %n  ---"},
+  };
+  const std::string cfg =
+      Cfg("2013", {"1,Ia,A,,A,2,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,2\n", "BINARY", "1\n");
+  const Bytes dat = Bytes().u32(1).u32(0).i16(3).u32(2).u32(0).i16(-4);
+  for (const Style& st : styles) {
+    SCOPED_TRACE(st.what);
+    std::string datLine = st.dat;
+    datLine.replace(datLine.find("%n"), 2, std::to_string(dat.size()));
+    Bytes all;
+    all.raw(st.cfg + "\n" + cfg + st.inf + "\n" + st.hdr + "\nheader text\n" + datLine + "\n");
+    all.b.insert(all.b.end(), dat.b.begin(), dat.b.end());
+    // Another section after the data must not be read as samples.
+    all.raw("--- file type: INF ---\n");
+    MemoryWorld w;
+    // A .cfg name: the separators alone say that the file holds every section.
+    w.files.Put("/r/one.cfg", all.b);
+    ASSERT_EQ(LoadAll(w, "/r/one.cfg"), 1) << (w.messenger.Texts().empty() ? "" : w.messenger.Texts()[0]);
+    auto* c = Curves(w.ws)[0];
+    ASSERT_EQ(c->pointCount, 2u);
+    EXPECT_FLOAT_EQ(c->y->samples[0], 6.0f);
+    EXPECT_FLOAT_EQ(c->y->samples[1], -8.0f);
+    EXPECT_EQ(dynamic_cast<ComtradeDataFile*>(w.ws.current())->HeaderText(), "header text\n");
+  }
+  // Lines that only look like separators are none.
+  for (const char* line :
+       {"--- file CFG ---", "-- file type: CFG --", "--- file type: ---", "file type: CFG"})
+    EXPECT_FALSE(ComtradeCffSeparator(line).has_value()) << line;
+  EXPECT_EQ(ComtradeCffSeparator("--- file type  DAT ASCII  ---").value_or(""), "DAT ASCII");
 }
 
 TEST(ComtradeEncoding, GuessesTheEncodingsRealRecordersUse) {

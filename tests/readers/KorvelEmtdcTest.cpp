@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "ReaderTestUtil.h"
 #include "vesk32/readers/EMTDCDataFile.h"
@@ -217,6 +218,60 @@ TEST(Emtdc, ChannelsComeFromTheirFilesAndColumns) {
   w.files.Put("/e/B_02.out", Out(11, 2, 6, false));
   EXPECT_EQ(w.ws.RefreshFromDisk(), 3);
   EXPECT_EQ(Curves(w.ws)[2]->pointCount, 6u);
+}
+
+TEST(Emtdc, ChannelsSharingADescriptionGetNamesOfTheirOwn) {
+  // Twelve outputs; 3, 7 and 11 are the same meter in three places (one description, one group),
+  // 5 and 9 another pair, and line 11 is written twice (the same channel, not another one).
+  std::string inf;
+  for (int n = 1; n <= 12; ++n) {
+    const std::string desc = n == 3 || n == 7 || n == 11 ? "Ia"
+                             : n == 5 || n == 9          ? "Ток"
+                                                         : "ch" + std::to_string(n);
+    inf += "PGB(" + std::to_string(n) + ")  Output  Desc=\"" + desc + "\"  Group=\"Meters\"  Max=1  Min=-1\n";
+    if (n == 11) inf += "PGB(11)  Output  Desc=\"Ia\"  Group=\"Meters\"  Max=1  Min=-1\n";
+  }
+  MemoryWorld w;
+  w.files.Put("/e/P.inf", inf);
+  w.files.Put("/e/P_01.out", Out(1, 10, 4, false));
+  w.files.Put("/e/P_02.out", Out(11, 2, 4, false));
+  auto* r = dynamic_cast<EMTDCDataFile*>(w.ws.OpenPath("/e/P.inf", nullptr));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->TaggedCount(), 5u);
+  EXPECT_EQ(r->channels().size(), 12u);  // the repeated line is the same channel
+  ASSERT_EQ(w.ws.LoadCurrent(), 12);
+  // One message says that names were made distinct; nothing was refused.
+  ASSERT_EQ(w.messenger.messages.size(), 1u) << w.messenger.Texts().back();
+  EXPECT_EQ(w.messenger.messages[0].icon, MessageIcon::Information);
+  EXPECT_NE(w.messenger.messages[0].text.find("5 of the chosen channels of P.inf"), std::string::npos);
+
+  std::map<std::string, float> firstValue;
+  for (auto* c : Curves(w.ws)) firstValue[c->name1.str()] = c->y->samples[0];
+  for (int n : {3, 7, 11}) EXPECT_EQ(firstValue["Ia (PGB " + std::to_string(n) + ")"], float(n * 100)) << n;
+  for (int n : {5, 9}) EXPECT_EQ(firstValue["Ток (PGB " + std::to_string(n) + ")"], float(n * 100)) << n;
+  EXPECT_EQ(firstValue["ch4"], 400.0f);  // names that were distinct stay as they were
+  EXPECT_EQ(firstValue.count("Ia"), 0u);
+
+  // A second load of the file is refused as before: those names are on the stack already.
+  w.messenger.messages.clear();
+  ASSERT_EQ(w.ws.LoadCurrent(), 0);
+  EXPECT_EQ(Curves(w.ws).size(), 12u);
+  EXPECT_NE(w.messenger.Texts().back().find("conflict with an existing stack name"), std::string::npos);
+  // Refresh finds every one of them again by its name.
+  w.files.Put("/e/P_01.out", Out(1, 10, 6, false));
+  w.files.Put("/e/P_02.out", Out(11, 2, 6, false));
+  EXPECT_EQ(w.ws.RefreshFromDisk(), 12);
+  for (auto* c : Curves(w.ws)) EXPECT_EQ(c->pointCount, 6u) << c->name1.str();
+
+  // A description of 63 characters keeps its number: the text is cut to make room for it.
+  const std::string longDesc(63, 'x');
+  MemoryWorld v;
+  v.files.Put("/e/L.inf", "PGB(1)  Output  Desc=\"" + longDesc + "\"  Group=\"G\"  Max=1  Min=-1\n" +
+                              "PGB(2)  Output  Desc=\"" + longDesc + "\"  Group=\"G\"  Max=1  Min=-1\n");
+  v.files.Put("/e/L_01.out", Out(1, 2, 3, false));
+  ASSERT_NE(v.ws.OpenPath("/e/L.inf", nullptr), nullptr);
+  ASSERT_EQ(v.ws.LoadCurrent(), 2);
+  EXPECT_EQ(Curves(v.ws)[1]->name1.str(), std::string(55, 'x') + " (PGB 2)");
 }
 
 TEST(Emtdc, FewChannelsFallBackToThePlainOutFileAndIdentifyChecksTheFirstLine) {

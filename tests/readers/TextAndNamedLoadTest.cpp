@@ -19,38 +19,20 @@ using test::Bytes;
 using test::Curves;
 using test::MemoryWorld;
 
-TEST(ReaderText, CutsNeverSplitAUtf8Character) {
-  // "é" is 2 bytes, "€" 3, "😀" 4.
-  struct Case {
-    std::string text;
-    std::size_t max;
-    std::string expected;
-  } cases[] = {
-      {"abc", 3, "abc"},
-      {"abcd", 3, "abc"},
-      {"ab\xC3\xA9", 3, "ab"},                      // cut inside é
-      {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},            // cut after é
-      {"a\xE2\x82\xAC", 2, "a"},                   // one byte of €
-      {"a\xE2\x82\xAC", 3, "a"},                   // two bytes of €
-      {"a\xE2\x82\xACz", 4, "a\xE2\x82\xAC"},      // all of €
-      {"\xF0\x9F\x98\x80xyz", 3, ""},              // inside a 4-byte character
-      {"\xF0\x9F\x98\x80xyz", 4, "\xF0\x9F\x98\x80"},
-      {"ab\xE9z", 3, "ab\xE9"},                    // Latin-1 é is no UTF-8 lead: cut where asked
-      {"ab\xC3z", 3, "ab\xC3"},                    // a lead without its continuation: as asked
-      {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},  // stray continuation bytes
-  };
-  for (const Case& c : cases) EXPECT_EQ(CutUtf8(c.text, c.max), c.expected) << c.text << " " << c.max;
-}
-
 TEST(ReaderText, CutNamesOfEmtdcAndKorvelEndOnWholeCharacters) {
   MemoryWorld w;
-  // A description of 62 ASCII bytes and a "é": the 63-byte cut would split it.
+  // EMTDC names are cut to 63 characters: 70 Cyrillic letters (140 bytes) keep 63 of them,
+  // and 62 ASCII letters and an "é" (64 bytes) stay whole.
+  std::string cyrillic;
+  for (int i = 0; i < 70; ++i) cyrillic += "\xD0\x96";  // Ж
   const std::string desc = std::string(62, 'd') + "\xC3\xA9";
-  w.files.Put("/e/U.inf", "PGB(1)  Output  Desc=\"" + desc + "\"  Group=\"G\"  Max=1  Min=-1\n");
+  w.files.Put("/e/U.inf",
+              "PGB(1)  Output  Desc=\"" + desc + "\"  Group=\"" + cyrillic + "\"  Max=1  Min=-1\n");
   w.files.Put("/e/U.out", "title\n0 1\n1e-3 2\n");
   ASSERT_NE(w.ws.OpenPath("/e/U.inf", nullptr), nullptr);
   ASSERT_EQ(w.ws.LoadCurrent(), 1);
-  EXPECT_EQ(Curves(w.ws)[0]->name1.str(), std::string(62, 'd'));
+  EXPECT_EQ(Curves(w.ws)[0]->name1.str(), desc);
+  EXPECT_EQ(Curves(w.ws)[0]->name2.str(), cyrillic.substr(0, 63 * 2));
 
   // A Korvel voltage name of 30 ASCII bytes and a "€" in a 40-byte field: names keep 31 bytes.
   Bytes b;

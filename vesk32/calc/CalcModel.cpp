@@ -11,6 +11,7 @@
 #include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -59,7 +60,9 @@ int CompareNoCase(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-std::string Cut63(const std::string& s) { return s.size() > 63 ? s.substr(0, 63) : s; }
+std::string Cut63(const std::string& s) {
+  return std::string(Utf8Cut(s, 63));
+}
 
 void CodingError(const char* text) {
   CurrentMessenger().Message("VESK - Coding Error", text, MessageIcon::Exclamation);

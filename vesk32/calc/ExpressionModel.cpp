@@ -12,6 +12,7 @@
 #include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
+#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/XYStackObject.h"
 
@@ -148,7 +149,7 @@ bool ExpressionModel::Do() {
   if (s.name.empty()) {
     ErrorBox("The Name may not be left blank.");
     valid = false;
-  } else if (s.name.size() > kMaxName) {
+  } else if (Utf8Length(s.name) > kMaxName) {
     ErrorBox(FormatText("The Name can only be %d characters long", int(kMaxName)));
     valid = false;
   } else if (stack_.FindByFullName(StackObject::BuildFullName(s.name, "", "", "", "EXPRESSION", label))) {

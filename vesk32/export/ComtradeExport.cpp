@@ -11,6 +11,7 @@
 #include "base/StringTable.h"
 #include "vesk32/export/AtomicFile.h"
 #include "vesk32/stack/AxisUnit.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -21,8 +22,8 @@ constexpr std::size_t kMaxChannels = 999999;
 std::string CleanField(std::string text, std::size_t limit) {
   for (char& c : text)
     if (c == ',' || static_cast<unsigned char>(c) < 0x20) c = '_';
-  if (text.size() > limit) text.resize(limit);
-  return text;
+  // The limits are the file's, in bytes; the cut still ends on a whole character.
+  return std::string(Utf8CutBytes(text, limit));
 }
 
 // "dd/mm/yyyy,hh:mm:ss.000000", the date order of the 1999 revision.

@@ -9,6 +9,7 @@
 #include "pqdif/Writer.h"
 #include "vesk32/export/AtomicFile.h"
 #include "vesk32/stack/AxisUnit.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -206,7 +207,7 @@ PqdifCurveIds PqdifIdsOf(const PlotableStackObject& c) {
     return ids;
   }
   ids.channelName = std::string(TrimRight(c.shortName.str()));
-  if (ids.channelName.size() > 337) ids.channelName.resize(337);
+  ids.channelName = std::string(Utf8CutBytes(ids.channelName, 337));
   ids.phase = PhaseFromChannelName(ids.channelName);
   const TypeRow row = RowOf(c.typeCode);
   ids.quantityType = row.quantityType;

@@ -11,6 +11,7 @@
 #include "vesk32/graphs/ProbabilityScale.h"
 #include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -22,9 +23,8 @@ GraphDocument::BackgroundProvider& Provider() {
   return provider;
 }
 
-std::string Cut(std::string s, std::size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
+std::string Cut(const std::string& s, std::size_t n) {
+  return std::string(Utf8Cut(s, n));
 }
 
 // The axis of a curve that holds a quantity: X for Baseline, Z for the phase, else Y.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Utf8Text.h"
+
 namespace vesk {
 
 GraphTextDialogModel::GraphTextDialogModel(GraphTextSettings f) : fields(std::move(f)) {
@@ -25,15 +27,7 @@ std::vector<std::string> GraphTextDialogModel::SplitLines(std::string_view box) 
 }
 
 std::string GraphTextDialogModel::Clip(std::string_view text, std::size_t count) {
-  std::size_t chars = 0, i = 0;
-  while (i < text.size()) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {  // a character starts here
-      if (chars == count) break;
-      ++chars;
-    }
-    ++i;
-  }
-  return std::string(text.substr(0, i));
+  return std::string(Utf8Cut(text, count));
 }
 
 GraphTextSettings GraphTextDialogModel::Result() const {

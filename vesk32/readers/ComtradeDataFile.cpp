@@ -1,11 +1,12 @@
 #include "vesk32/readers/ComtradeDataFile.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <strings.h>
+#include <optional>
 
 #include "base/Numbers.h"
 #include "base/StringTable.h"
@@ -14,6 +15,7 @@
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
 #include "base/Messenger.h"
+#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
@@ -54,7 +56,9 @@ bool CountWithLetter(std::string_view s, std::uint32_t& n, char& letter) {
   return letter == 'A' || letter == 'D';
 }
 
-std::string Cut11(std::string_view s) { return std::string(CutUtf8(s, 11)); }
+std::string Cut11(std::string_view s) {
+  return std::string(Utf8Cut(s, 11));
+}
 
 }  // namespace
 
@@ -201,6 +205,41 @@ bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding
   return true;
 }
 
+namespace {
+
+// Skips blanks and tabs.
+std::string_view SkipBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// Takes `word` (without regard to case) from the front of `s`.
+bool TakeWord(std::string_view& s, std::string_view word) {
+  if (!StartsNoCase(s, word)) return false;
+  s.remove_prefix(word.size());
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ComtradeCffSeparator(std::string_view line) {
+  // "--- file type: CFG ---"; recorders also write it without the colon, with runs of blanks
+  // or in capitals ("--- FILE TYPE  CFG ---").
+  std::string_view s = Trim(line);
+  if (!TakeWord(s, "---")) return std::nullopt;
+  s = SkipBlanks(s);
+  if (!TakeWord(s, "file")) return std::nullopt;
+  s = SkipBlanks(s);
+  if (!TakeWord(s, "type")) return std::nullopt;
+  s = SkipBlanks(s);
+  if (!s.empty() && s.front() == ':') s.remove_prefix(1);
+  s = Trim(s);
+  while (!s.empty() && s.back() == '-') s.remove_suffix(1);
+  s = Trim(s);
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+
 ComtradeSections SplitComtradeCff(std::span<const std::uint8_t> bytes) {
   ComtradeSections s;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -214,27 +253,30 @@ ComtradeSections SplitComtradeCff(std::span<const std::uint8_t> bytes) {
   while (pos < text.size()) {
     std::size_t eol = text.find('\n', pos);
     std::size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
-    std::string_view line = Trim(text.substr(pos, next - pos));
-    if (StartsNoCase(line, "--- file type:")) {
+    if (std::optional<std::string_view> found = ComtradeCffSeparator(text.substr(pos, next - pos))) {
+      std::string_view kind = *found;
       close(pos);
       s.found = true;
-      std::string_view kind = Trim(line.substr(14));
-      if (StartsNoCase(kind, "CFG")) {
+      if (TakeWord(kind, "CFG")) {
         current = &s.cfg;
         currentStart = next;
-      } else if (StartsNoCase(kind, "INF")) {
+      } else if (TakeWord(kind, "INF")) {
         current = &s.inf;
         currentStart = next;
-      } else if (StartsNoCase(kind, "HDR")) {
+      } else if (TakeWord(kind, "HDR")) {
         current = &s.hdr;
         currentStart = next;
-      } else if (StartsNoCase(kind, "DAT")) {
-        // "DAT ASCII: n ---" / "DAT BINARY: n ---": n bytes of data follow this line.
-        std::size_t colon = kind.find(':');
-        long long n = colon == std::string_view::npos ? -1 : LeadingInt(kind.substr(colon + 1));
+      } else if (TakeWord(kind, "DAT")) {
+        // "DAT ASCII: n" / "DAT BINARY: n" (colon optional): n bytes of data follow this line.
+        kind = SkipBlanks(kind);
+        std::size_t word = 0;
+        while (word < kind.size() && !IsBlank(kind[word]) && kind[word] != ':') ++word;
+        const bool ascii = EqualsNoCase(kind.substr(0, word), "ASCII");
+        std::string_view rest = SkipBlanks(kind.substr(word));
+        if (!rest.empty() && rest.front() == ':') rest = SkipBlanks(rest.substr(1));
+        long long n = !rest.empty() && rest.front() >= '0' && rest.front() <= '9' ? LeadingInt(rest) : -1;
         std::size_t avail = text.size() - next;
         std::size_t len = (n < 0 || std::uint64_t(n) > avail) ? avail : std::size_t(n);
-        bool ascii = StartsNoCase(Trim(kind.substr(3)), "ASCII");
         if (ascii && n < 0) {
           // No size: up to the end of the file.
           len = avail;
@@ -450,7 +492,8 @@ int ComtradeDataFile::Identify(const ByteSource&) { return 0; }
 
 bool ComtradeDataFile::ReadCatalog(const ByteSource& file) {
   std::string_view text = file.text();
-  cff_ = EqualsNoCase(PathExtension(path), ".cff") || StartsNoCase(Trim(text.substr(0, 64)), "--- file type:");
+  cff_ = EqualsNoCase(PathExtension(path), ".cff") ||
+         ComtradeCffSeparator(text.substr(0, std::min(text.find('\n'), std::size_t(128)))).has_value();
   if (cff_) {
     ComtradeSections s = SplitComtradeCff(file.bytes());
     if (!s.found) return false;
@@ -468,20 +511,27 @@ CurveNames ComtradeDataFile::NamesOf(std::size_t i) const {
   n.typeLabel = "WAVE";
   if (ch.analog) {
     const std::string& id = ch.id;
-    // A channel written by our own COMTRADE export carries the curve's full name.
-    bool exported = id.size() == 56;
+    // A channel written by our own COMTRADE export carries the curve's full name: 56
+    // characters (more bytes when a name is not ASCII).
+    std::vector<std::size_t> at;  // byte offset of each character, and the end
+    for (std::size_t i = 0; i < id.size() && at.size() <= 56; i += Utf8CharBytes(id, i)) at.push_back(i);
+    at.push_back(id.size());
+    bool exported = at.size() == 57;
     for (std::size_t k = 0; exported && k < 6; ++k) {
       std::size_t open = k * 10;
       std::size_t close = k < 5 ? open + 9 : 55;
-      exported = id[open] == '(' && id[close] == ')';
+      exported = id[at[open]] == '(' && id[at[close]] == ')';
     }
     if (exported) {
-      n.name1 = id.substr(1, 8);
-      n.name2 = id.substr(11, 8);
-      n.name3 = id.substr(21, 8);
-      n.name4 = id.substr(31, 8);
+      auto field = [&](std::size_t first, std::size_t chars) {
+        return id.substr(at[first], at[first + chars] - at[first]);
+      };
+      n.name1 = field(1, 8);
+      n.name2 = field(11, 8);
+      n.name3 = field(21, 8);
+      n.name4 = field(31, 8);
       n.source = "COMTRADE";
-      n.typeLabel = id.substr(51, 4);
+      n.typeLabel = field(51, 4);
       return n;
     }
     char buf[32];
@@ -502,16 +552,22 @@ std::string ComtradeDataFile::HeaderText() const {
   constexpr std::size_t kShown = 2047;
   std::string text;
   if (cff_) {
-    if (auto src = CurrentFileProvider().Open(path)) text = std::string(SplitComtradeCff(src->bytes()).hdr.substr(0, kShown + 3));
+    if (auto src = CurrentFileProvider().Open(path)) {
+      text = std::string(SplitComtradeCff(src->bytes()).hdr.substr(0, kShown + 3));
+      if (src->damaged()) text.clear();
+    }
   } else if (auto p = CurrentFileProvider().FindIgnoringCase(ReplaceExtension(path, ".HDR"))) {
-    if (auto src = CurrentFileProvider().Open(*p)) text = std::string(src->text().substr(0, kShown + 3));
+    if (auto src = CurrentFileProvider().Open(*p)) {
+      text = std::string(src->text().substr(0, kShown + 3));
+      if (src->damaged()) text.clear();
+    }
   }
   if (cfg_.encoding == TextEncoding::Utf8)
-    text = std::string(CutUtf8(text, kShown));
+    text = std::string(Utf8CutBytes(text, kShown));
   else if (text.size() > kShown)
     text.resize(kShown);
   // Other encodings grow when converted: cut again, between characters.
-  return std::string(CutUtf8(ToUtf8(text, cfg_.encoding), kShown));
+  return std::string(Utf8CutBytes(ToUtf8(text, cfg_.encoding), kShown));
 }
 
 LoadDialogModel ComtradeDataFile::BuildLoadDialog() const {
@@ -550,6 +606,7 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
 
   std::unique_ptr<ByteSource> holder;
   std::span<const std::uint8_t> data;
+  std::string dataPath = path;
   if (cff_) {
     holder = CurrentFileProvider().Open(path);
     if (!holder) {
@@ -566,12 +623,19 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
       return 0;
     }
     data = holder->bytes();
+    dataPath = *found;
   }
 
   const bool progress = data.size() >= (8u << 20);
   ComtradeSamples s = ReadComtradeData(cfg_, data, wanted, progress);
+  // The single file was catalogued; a separate data file is as long as it is.
+  const bool changed = Changed(*holder, cff_);
   holder.reset();
   if (s.cancelled) return 0;
+  if (changed) {
+    ReportChanged(dataPath);
+    return 0;
+  }
   if (s.count != cfg_.totalSamples) {
     const char* question =
         "The data file does not contain the number of records specified in the configuration file. Do you want "

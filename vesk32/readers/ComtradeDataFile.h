@@ -3,6 +3,7 @@
 // the data (.dat beside it, ASCII, BINARY, BINARY32 or FLOAT32), the header (.hdr, shown only)
 // or all three in one .cff file. Every channel, analog or digital, becomes one waveform.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,9 @@ struct ComtradeSections {
   bool found = false;
 };
 ComtradeSections SplitComtradeCff(std::span<const std::uint8_t> bytes);
+// The kind of section ("CFG", "DAT BINARY: 2345") a separator line of a .cff file names, or
+// nothing when the line is no separator.
+std::optional<std::string_view> ComtradeCffSeparator(std::string_view line);
 
 class ComtradeDataFile : public DataFile {
  public:

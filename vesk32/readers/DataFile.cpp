@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/Workspace.h"
+#include "base/Messenger.h"
 
 namespace vesk {
 
@@ -27,6 +29,10 @@ int DataFile::LoadNamed(Workspace& ws, std::string_view names) {
   return LoadSelection(ws, dialog);
 }
 int DataFile::Refresh(CurveStack&, RefreshedCurves&) { return 0; }
+
+void DataFile::ReportChanged(const std::string& file) {
+  CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), FileChangedText(file), MessageIcon::Exclamation);
+}
 
 int DataFile::LoadWithDialog(Workspace& ws) {
   LoadDialogModel dialog = BuildLoadDialog();

@@ -69,12 +69,20 @@ class DataFile {
 
   std::string path;  // full path, used to re-open the file
   std::string name;  // display name
+  std::uint64_t catalogBytes = 0;  // size of the file when it was catalogued (0: unknown)
 
  protected:
   // The base name of `path` (the source of every curve read from it).
   std::string SourceName() const { return std::string(PathStem(path)); }
   // Load with the reader's dialog: build, mark conflicts, run, then LoadSelection.
   int LoadWithDialog(Workspace& ws);
+  // True when what was read from `file` cannot be used: it shrank while it was read or, for the
+  // catalogued file itself (`catalogued`), it is now shorter than when it was catalogued.
+  bool Changed(const ByteSource& file, bool catalogued) const {
+    return file.damaged() || (catalogued && catalogBytes > 0 && file.size() < catalogBytes);
+  }
+  // Tells the user that `file` changed under the read (nothing of it was used).
+  static void ReportChanged(const std::string& file);
 };
 
 }  // namespace vesk

@@ -10,6 +10,7 @@
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
 #include "base/Messenger.h"
+#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
@@ -18,7 +19,9 @@ using namespace textscan;
 
 namespace {
 
-std::string Cut63(const std::string& s) { return std::string(CutUtf8(s, 63)); }
+std::string Cut63(const std::string& s) {
+  return std::string(Utf8Cut(s, 63));
+}
 
 }  // namespace
 
@@ -89,14 +92,34 @@ bool EMTDCDataFile::ReadCatalog(const ByteSource& file) {
   LineReader lines(file.text());
   std::string_view line;
   EMTDCChannel c;
-  while (lines.Next(line))
-    if (ParseEMTDCInfLine(line, c)) channels_.push_back(c);
+  std::set<std::string> seen;
+  while (lines.Next(line)) {
+    if (!ParseEMTDCInfLine(line, c)) continue;
+    // A line written twice describes one channel.
+    std::string key = std::to_string(c.number);
+    for (const std::string* t : {&c.description, &c.groups[0], &c.groups[1], &c.groups[2]})
+      key.append(1, '\0').append(*t);
+    if (seen.insert(std::move(key)).second) channels_.push_back(c);
+  }
+  // Outputs of one run may share a description and groups (the same meter placed in several
+  // components). They are different channels: each of them gets its PGB number in its name
+  // rather than all but one being refused as duplicates.
+  std::map<std::string, std::set<std::uint32_t>> numbersOf;
+  for (const EMTDCChannel& ch : channels_) numbersOf[NamesOf(ch).FullName()].insert(ch.number);
+  for (EMTDCChannel& ch : channels_)
+    if (numbersOf[NamesOf(ch).FullName()].size() > 1) ch.tag = " (PGB " + std::to_string(ch.number) + ")";
   return !channels_.empty();
+}
+
+std::size_t EMTDCDataFile::TaggedCount() const {
+  return std::size_t(std::count_if(channels_.begin(), channels_.end(),
+                                   [](const EMTDCChannel& c) { return !c.tag.empty(); }));
 }
 
 CurveNames EMTDCDataFile::NamesOf(const EMTDCChannel& c) const {
   CurveNames n;
-  n.name1 = Cut63(c.description);
+  n.name1 = c.tag.empty() ? Cut63(c.description)
+                          : std::string(Utf8Cut(c.description, 63 - Utf8Length(c.tag))) + c.tag;
   n.name2 = Cut63(c.groups[0]);
   n.name3 = Cut63(c.groups[1]);
   n.name4 = Cut63(c.groups[2]);
@@ -128,7 +151,7 @@ LoadDialogModel EMTDCDataFile::BuildLoadDialog() const {
   l.noneButtonId = 1165;
   for (std::size_t i = 0; i < channels_.size(); ++i) {
     LoadRow r;
-    r.text = channels_[i].description;
+    r.text = channels_[i].description + channels_[i].tag;
     for (const std::string& g : channels_[i].groups)
       if (!g.empty()) r.text += "\t" + g;
     r.names = NamesOf(channels_[i]);
@@ -206,6 +229,12 @@ bool EMTDCDataFile::ReadEntries(
         }
       }
     }
+    if (!cancelled && Changed(*src, false)) {
+      // A run rewrites its outputs: what was read of this one is not used, and reading stops.
+      m.ProgressEnd();
+      ReportChanged(name);
+      return false;
+    }
     if (!cancelled)
       for (std::size_t k = i; k < j; ++k) sink(entries[k], std::vector<float>(times), std::move(cols[k - i]));
     i = j;
@@ -236,6 +265,19 @@ int EMTDCDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
   std::stable_sort(entries.begin(), entries.end(),
                    [this](std::size_t a, std::size_t b) { return channels_[a].number < channels_[b].number; });
   if (entries.empty()) return 0;
+  // Said once per load: names that differ from the descriptions in the file.
+  std::size_t tagged = 0;
+  std::string example;
+  for (std::size_t e : entries)
+    if (!channels_[e].tag.empty() && tagged++ == 0) example = NamesOf(channels_[e]).name1;
+  if (tagged > 0)
+    CurrentMessenger().Message(
+        TextOf(kIdsTitle, "VESK"),
+        FormatText(
+            "%zu of the chosen channels of %s share their description and groups with other channels of "
+            "the file. Their names end in their PGB numbers (\"%s\"), so that each gets a curve of its own.",
+            tagged, std::string(PathFileName(path)).c_str(), example.c_str()),
+        MessageIcon::Information);
   int added = 0;
   ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
     auto w = std::make_unique<WaveStackObject>(kQtyMagnitude);
@@ -254,7 +296,6 @@ int EMTDCDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   for (std::size_t i = 0; i < channels_.size(); ++i) {
     auto* p = dynamic_cast<PlotableStackObject*>(stack.FindByFullName(NamesOf(channels_[i]).FullName()));
     if (!p || p->path.str() != path) continue;
-    refreshed.insert(p);
     numbers.insert(channels_[i].number);
     curveOf[i] = p;
     entries.push_back(i);
@@ -262,14 +303,20 @@ int EMTDCDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   if (entries.empty()) return 0;
   std::stable_sort(entries.begin(), entries.end(),
                    [this](std::size_t a, std::size_t b) { return channels_[a].number < channels_[b].number; });
-  ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
+  std::set<std::uint32_t> read;
+  const bool whole = ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
     SetUp(*curveOf[e], std::move(t), std::move(v));
+    refreshed.insert(curveOf[e]);
+    read.insert(channels_[e].number);
   });
-  return int(numbers.size());
+  // Reading stopped early (cancelled, or an output changed under it): only what was re-read counts.
+  return int(whole ? numbers.size() : read.size());
 }
 
 std::vector<std::pair<std::string, std::string>> EMTDCDataFile::Facts() const {
-  return {{"channels", std::to_string(channels_.size())}};
+  std::vector<std::pair<std::string, std::string>> f = {{"channels", std::to_string(channels_.size())}};
+  if (std::size_t n = TaggedCount()) f.push_back({"channels named by PGB number", std::to_string(n)});
+  return f;
 }
 
 }  // namespace vesk

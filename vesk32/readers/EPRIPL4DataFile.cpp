@@ -156,6 +156,7 @@ class FramedRecordCursor : public TimeStepDataFile::RecordCursor {
  public:
   FramedRecordCursor(std::unique_ptr<ByteSource> source, std::uint32_t kind, std::size_t recordBytes)
       : source_(std::move(source)), stream_(source_->bytes(), kind) {
+    file = source_.get();
     stride = recordBytes;
   }
   Pl4FramedStream& stream() { return stream_; }

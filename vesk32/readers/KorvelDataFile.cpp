@@ -6,6 +6,7 @@
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/stack/AxisUnit.h"
 #include "vesk32/stack/PlotableStackObject.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -20,7 +21,7 @@ T Get(std::span<const std::uint8_t> b, std::size_t off) {
 std::string ZeroTerminated(const std::uint8_t* p, std::size_t n, std::size_t maxBytes) {
   std::size_t len = 0;
   while (len < n && p[len] != 0) ++len;
-  return std::string(CutUtf8(std::string_view(reinterpret_cast<const char*>(p), len), maxBytes));
+  return std::string(Utf8CutBytes(std::string_view(reinterpret_cast<const char*>(p), len), maxBytes));
 }
 
 }  // namespace

@@ -723,6 +723,7 @@ int PQDIFDataFile::LoadChosen(Workspace& ws, const PqdifSelection& sel) {
   m.ProgressBegin("VESK - Reading PQDIF Records", "", std::uint64_t(series.size() + 1) * obs.size());
   std::uint64_t position = 0;
   int added = 0;
+  std::vector<StackObject*> addedCurves;
   std::vector<std::uint32_t> missingClasses;
   std::size_t skipped = 0;
   bool cancelled = false;
@@ -766,11 +767,21 @@ int PQDIFDataFile::LoadChosen(Workspace& ws, const PqdifSelection& sel) {
       if (!made.curve) continue;
       CurveNames n = NamesOf(d, o, sel.sourceName);
       made.curve->SetNames(path, n.source, n.name1, n.name2, n.name3, n.name4, n.typeLabel);
-      if (ws.stack().AddCurve(std::move(made.curve), true)) ++added;
+      StackObject* curve = made.curve.get();
+      if (ws.stack().AddCurve(std::move(made.curve), true)) {
+        ++added;
+        addedCurves.push_back(curve);
+      }
     }
     if (cancelled) break;
   }
   m.ProgressEnd();
+  if (Changed(*src, true)) {
+    // What was read may be zeros where the file ended early: take back the curves of this load.
+    for (StackObject* c : addedCurves) ws.stack().RemoveCurve(c);
+    ReportChanged(path);
+    return 0;
+  }
   if (!missingClasses.empty()) {
     std::string labels;
     for (std::uint32_t t : missingClasses)

@@ -21,6 +21,8 @@ std::string ReaderStatusText(int status, const std::string& path, std::string_vi
   std::string text;
   if (status == kReaderNoReader)
     text = TextOf(2051, "Wrong File Type (or Old Style).");
+  else if (status == kReaderFileChanged)
+    text = FileChangedText(path);
   else if (status == kReaderIdentifyFailed)
     text = FormatText(TextOf(2016, "Error reading file %s.").c_str(), path.c_str()) +
            " The file is not of the type its name says.";
@@ -95,14 +97,14 @@ std::unique_ptr<DataFile> CreateReader(const std::string& path, std::uint32_t ty
   std::unique_ptr<DataFile> reader = format->make(*file);
   reader->SetFileName(d.path);
   int id = reader->Identify(*file);
+  if (id == 0 && !reader->ReadCatalog(*file)) id = kReaderReadError;
+  // A catalogue of a file that shrank under it lists what is no longer there.
+  if (file->damaged()) id = kReaderFileChanged;
   if (id != 0) {
     st = id;
     return nullptr;
   }
-  if (!reader->ReadCatalog(*file)) {
-    st = kReaderReadError;
-    return nullptr;
-  }
+  reader->catalogBytes = file->size();
   return reader;
 }
 

@@ -67,6 +67,7 @@ LoadDialogModel TimeStepDataFile::BuildLoadDialog() const {
 TimeStepDataFile::SpanRecordCursor::SpanRecordCursor(std::unique_ptr<ByteSource> source, std::uint64_t first,
                                                    std::uint64_t records, std::size_t recordStride, bool f64)
     : source_(std::move(source)) {
+  file = source_.get();
   stride = recordStride;
   wide = f64;
   const std::uint64_t size = source_->size();
@@ -175,13 +176,18 @@ TimeStepDataFile::FillResult TimeStepDataFile::Fill(
         nextProgress = count + (1u << 15);
         if (!m.ProgressUpdate(count)) {
           m.ProgressEnd();
-          result.count = -1;
+          result.count = kFillCancelled;
           return result;
         }
       }
     }
   }
   if (showProgress) m.ProgressEnd();
+  if (cursor && cursor->file && Changed(*cursor->file, true)) {
+    ReportChanged(path);
+    result.count = kFillFileChanged;
+    return result;
+  }
 
   const float timeScale = float(1.0 / AxisUnit::MultiplierOf(TimePrefix()));
   for (std::size_t c = 0; c < curves.size(); ++c) {
@@ -236,7 +242,7 @@ int TimeStepDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
   const bool progress = want * (std::uint64_t(valuesPerRecord_) + 1) * 4 >= (8u << 20);
   const FillResult read = Fill(kept, std::uint64_t(start), want, progress);
   if (read.count < 0) {
-    // Cancelled: take back the curves of this load.
+    // Cancelled, or the file changed: take back the curves of this load.
     for (auto& k : kept) ws.stack().RemoveCurve(k.first);
     return 0;
   }
@@ -258,7 +264,11 @@ int TimeStepDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
     refreshed.insert(p);
   }
   if (found.empty()) return 0;
-  Fill(found, 0, total_, false);
+  if (Fill(found, 0, total_, false).count == kFillFileChanged) {
+    // The curves keep the data they had.
+    for (auto& f : found) refreshed.erase(f.first);
+    return 0;
+  }
   return int(found.size());
 }
 

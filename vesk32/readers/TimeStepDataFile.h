@@ -59,6 +59,7 @@ class TimeStepDataFile : public DataFile {
     std::size_t stride = 0;
     bool wide = false;
     std::uint64_t remaining = 0;  // at most this many records are left (sizes the arrays)
+    const ByteSource* file = nullptr;  // the bytes of the file the records come from
   };
   // A cursor on the records of a byte run that lies whole in memory (a mapped file).
   class SpanRecordCursor : public RecordCursor {
@@ -85,14 +86,16 @@ class TimeStepDataFile : public DataFile {
   // Adds what a format keeps with each curve (comment lines).
   virtual void Decorate(PlotableStackObject&) const {}
 
+  static constexpr std::int64_t kFillCancelled = -1, kFillFileChanged = -2;
   struct FillResult {
-    std::int64_t count = 0;  // records read; -1 when cancelled
+    std::int64_t count = 0;            // records read; kFillCancelled, or kFillFileChanged (curves untouched)
     double first = 0.0, second = 0.0;  // the first two times read
   };
   // Fills the curves (column of each) with up to `maxRecords` records from `start`: x the
   // time, y the column's value. Reading stops at the end of the file, at a short record or at
   // a time smaller than the previous one (the previous time starts at 0). A file that cannot
-  // be opened leaves the curves without points.
+  // be opened leaves the curves without points; one that shrank while it was read (or since it
+  // was catalogued) leaves them as they were and says so.
   FillResult Fill(const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves, std::uint64_t start,
                   std::uint64_t maxRecords, bool showProgress) const;
   // Called after a load read its records.

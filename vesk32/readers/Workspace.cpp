@@ -127,6 +127,32 @@ int Workspace::LoadNamed(std::string_view names) {
   return current_->LoadNamed(*this, names);
 }
 
+namespace {
+
+// Passes everything on to `to` and counts the messages.
+class CountingMessenger : public Messenger {
+ public:
+  explicit CountingMessenger(Messenger& to) : to_(to) {}
+  int messages = 0;
+  MessageResult Message(std::string_view caption, std::string_view text, MessageIcon icon,
+                        MessageButtons buttons) override {
+    ++messages;
+    return to_.Message(caption, text, icon, buttons);
+  }
+  void Beep(int type) override { to_.Beep(type); }
+  void ProgressBegin(std::string_view title, std::string_view text, std::uint64_t range) override {
+    to_.ProgressBegin(title, text, range);
+  }
+  void ProgressSetText(std::string_view text) override { to_.ProgressSetText(text); }
+  bool ProgressUpdate(std::uint64_t position) override { return to_.ProgressUpdate(position); }
+  void ProgressEnd() override { to_.ProgressEnd(); }
+
+ private:
+  Messenger& to_;
+};
+
+}  // namespace
+
 int Workspace::RefreshFromDisk() {
   std::vector<std::string> paths;
   for (StackObject* c : stack_.Snapshot()) {
@@ -136,17 +162,28 @@ int Workspace::RefreshFromDisk() {
   }
   int total = 0;
   RefreshedCurves refreshed;
-  for (const std::string& p : paths) {
-    auto [typeId, subtypeId] = RefreshTypeOf(p);
-    int st = 0;
-    auto reader = CreateReader(p, typeId, subtypeId, nullptr, &st);
-    if (reader) total += reader->Refresh(stack_, refreshed);
+  CountingMessenger counting(CurrentMessenger());
+  {
+    ScopedMessenger scope(counting);
+    for (const std::string& p : paths) {
+      auto [typeId, subtypeId] = RefreshTypeOf(p);
+      int st = 0;
+      auto reader = CreateReader(p, typeId, subtypeId, nullptr, &st);
+      if (reader) total += reader->Refresh(stack_, refreshed);
+      // The curves of a file that shrank under the read keep their data; say why.
+      if (st == kReaderFileChanged) ReportOpenStatus(st, p);
+    }
   }
   if (total == 0) {
-    CurrentMessenger().Message("Stack Refresh",
-                               "No data was refreshed.\nThis function is only implemented for:\n\n\tEMTP / ATP files "
-                               "(*.pl4)\n\tEMTPDC files (*.inf)\n\tVeloran files (*.sho)\n\tKorvel files (*.sto, *.elt)",
-                               MessageIcon::Exclamation);
+    // A file that could not be re-read was reported already; the list of file types would only
+    // mislead.
+    if (counting.messages == 0)
+      CurrentMessenger().Message(
+          "Stack Refresh",
+          "No data was refreshed.\nThis function is only implemented for:\n\n\tEMTP / ATP "
+          "files (*.pl4)\n\tEMTPDC files (*.inf)\n\tVeloran files (*.sho)\n\tKorvel files "
+          "(*.sto, *.elt)",
+          MessageIcon::Exclamation);
     return 0;
   }
   int redrawn = redrawDocuments ? redrawDocuments(refreshed) : 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Utf8Text.h"
+
 namespace vesk {
 
 InternedStringTable& InternedStringTable::Instance() {
@@ -66,15 +68,13 @@ std::string InternedStringTable::Get(TextHandle h) const {
 }
 
 std::string InternedStringTable::Get(TextHandle h, std::size_t maxChars) const {
-  std::string s = Get(h);
-  if (s.size() > maxChars) s.resize(maxChars);
-  return s;
+  return std::string(Utf8Cut(Get(h), maxChars));
 }
 
 std::size_t InternedStringTable::GetText(TextHandle h, char* buffer, std::size_t size) const {
   if (buffer == nullptr || size == 0) return 0;
   std::string s = Get(h);
-  std::size_t n = std::min(s.size(), size - 1);
+  std::size_t n = Utf8CutBytes(s, size - 1).size();
   std::memcpy(buffer, s.data(), n);
   buffer[n] = '\0';
   return n;

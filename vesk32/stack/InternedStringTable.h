@@ -41,8 +41,8 @@ class InternedStringTable {
   std::string Get(TextHandle h) const;
   // The text of `h` cut to at most `maxChars` characters.
   std::string Get(TextHandle h, std::size_t maxChars) const;
-  // Copies the text into `buffer` of `size` bytes (zero-terminated, cut to fit); returns the
-  // number of characters copied.
+  // Copies the text into `buffer` of `size` bytes (zero-terminated, cut to fit between two
+  // characters); returns the number of bytes copied.
   std::size_t GetText(TextHandle h, char* buffer, std::size_t size) const;
 
   std::uint32_t RefCount(TextHandle h) const;

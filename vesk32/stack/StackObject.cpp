@@ -4,8 +4,9 @@
 #include <mutex>
 #include <string>
 
-#include "base/StringTable.h"
 #include "base/Messenger.h"
+#include "base/StringTable.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 
@@ -150,14 +151,13 @@ namespace {
 constexpr std::size_t kNamePart = 63;
 
 std::string Cut(std::string_view t, std::size_t n) {
-  return std::string(t.substr(0, n));
+  return std::string(Utf8Cut(t, n));
 }
 
-// t cut to `cut` characters and padded with blanks to at least `pad`.
+// t cut to `cut` characters and padded with blanks to at least `pad`; a byte that is no UTF-8
+// becomes U+FFFD, as SetNames stores it, so that a name built again matches the stored one.
 std::string CutPad(std::string_view t, std::size_t cut, std::size_t pad) {
-  std::string s = Cut(t, cut);
-  if (s.size() < pad) s.append(pad - s.size(), ' ');
-  return s;
+  return Utf8CutPad(ValidUtf8(t), cut, pad);
 }
 
 // The run-long tables that give long sources their ":N" names.
@@ -179,8 +179,10 @@ LegendState& SharedLegendState() {
 
 }  // namespace
 
-std::string StackObject::ShortenSource(std::string_view source) {
-  if (source.size() < 64) return std::string(source);
+std::string StackObject::ShortenSource(std::string_view sourceIn) {
+  const std::string valid = ValidUtf8(sourceIn);
+  const std::string_view source = valid;
+  if (Utf8Length(source) < 64) return valid;
   LongSourceTables& t = SourceTables();
   std::lock_guard lock(t.mutex);
   auto it = t.shortened.find(source);
@@ -212,15 +214,17 @@ std::string StackObject::BuildFullName(std::string_view name1, std::string_view 
 void StackObject::SetNames(std::string_view pathText, std::string_view sourceText, std::string_view n1,
                            std::string_view n2, std::string_view n3, std::string_view n4,
                            std::string_view label) {
+  // Names are shown, exported and written as JSON: a reader that passed on bytes of an unknown
+  // code page must not make them invalid UTF-8. The path stays as it is: it re-opens the file.
   path = pathText;
-  source = sourceText;
-  name1 = n1;
-  name2 = n2;
-  name3 = n3;
-  name4 = n4;
-  typeLabel = label;
-  std::string sn(n1);
-  if (!n2.empty()) sn.append(1, '-').append(n2);
+  source = ValidUtf8(sourceText);
+  name1 = ValidUtf8(n1);
+  name2 = ValidUtf8(n2);
+  name3 = ValidUtf8(n3);
+  name4 = ValidUtf8(n4);
+  typeLabel = ValidUtf8(label);
+  std::string sn = ValidUtf8(n1);
+  if (!n2.empty()) sn.append(1, '-').append(ValidUtf8(n2));
   shortName = sn;
   fullName = BuildFullName(n1, n2, n3, n4, sourceText, label);
 }
@@ -238,15 +242,20 @@ std::string StackObject::DescribeRow(bool asRow, std::size_t size) const {
     s = fullName.str();
   }
   if (size == 0) return {};
-  if (s.size() > size - 1) s.resize(size - 1);
-  return s;
+  return std::string(Utf8Cut(s, size - 1));
 }
 
 std::string StackObject::TitleText(std::size_t size) const {
   constexpr std::size_t kRead = 79;
   std::string out;
+  // `size` counts characters with the terminator, as the buffer it stood for.
+  std::size_t chars = 0;
   auto append = [&](const std::string& piece) {
-    if (out.size() + piece.size() + 1 <= size) out += piece;
+    const std::size_t n = Utf8Length(piece);
+    if (chars + n + 1 <= size) {
+      out += piece;
+      chars += n;
+    }
   };
   auto enclosed = [](const std::string& text) { return std::string(1, '(').append(text).append(1, ')'); };
   append(source.str(kRead).append(1, '>'));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/StringTable.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 
@@ -12,7 +13,7 @@ void SummaryData::AddCell(int row, int column, int span, bool label, std::string
   c.column = column;
   c.span = span;
   c.label = label;
-  c.text = std::string(text.substr(0, kMaxCellText));
+  c.text = std::string(Utf8Cut(text, kMaxCellText));
   cells.push_back(std::move(c));
   rowCount = std::max(rowCount, row + 1);
 }

@@ -10,13 +10,14 @@
 #include <QVariantList>
 
 #include "vesk32/app/CommandTable.h"
+#include "vesk32/app/ui/WaitCursor.h"
 #include "vesk32/graphs/ui/GraphCommands.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/ReaderText.h"
+#include "vesk32/readers/TextEncoding.h"
 #include "vesk32/readers/ui/LoadDialog.h"
 #include "base/Messenger.h"
 #include "vesk32/tables/ui/FileView.h"
-#include "vesk32/app/ui/WaitCursor.h"
 
 namespace vesk {
 
@@ -56,6 +57,8 @@ void WorkspaceViewerBackend::PullSettings() {
     std::string v = settings_->GetString("General", key, "");
     if (!v.empty()) ws_.settings[std::string("General/") + key] = v;
   }
+  // The code page of recorder texts that are not UTF-8 ("auto" guesses it per file).
+  SetComtradeTextEncoding(ParseTextEncoding(settings_->GetString("Settings", "TextEncoding", "auto")));
 }
 
 void WorkspaceViewerBackend::PushSettings() {
