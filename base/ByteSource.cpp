@@ -1,16 +1,16 @@
 #include "base/ByteSource.h"
 
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <new>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <new>
 
 namespace vesk {
 namespace {
@@ -175,7 +175,9 @@ OpenError ErrorOf(int e) {
 DiskFileProvider gDisk;
 FileProvider* gProvider = nullptr;
 
-std::size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+std::size_t LastSeparator(std::string_view path) {
+  return path.find_last_of("/\\");
+}
 
 }  // namespace
 
@@ -273,11 +275,19 @@ std::optional<std::uint64_t> MemoryFileProvider::FileSize(const std::string& pat
   return it->second.size();
 }
 
-FileProvider& CurrentFileProvider() { return gProvider ? *gProvider : gDisk; }
-void SetFileProvider(FileProvider* p) { gProvider = p; }
+FileProvider& CurrentFileProvider() {
+  return gProvider ? *gProvider : gDisk;
+}
+void SetFileProvider(FileProvider* p) {
+  gProvider = p;
+}
 
-ScopedFileProvider::ScopedFileProvider(FileProvider& p) : previous_(gProvider) { gProvider = &p; }
-ScopedFileProvider::~ScopedFileProvider() { gProvider = previous_; }
+ScopedFileProvider::ScopedFileProvider(FileProvider& p) : previous_(gProvider) {
+  gProvider = &p;
+}
+ScopedFileProvider::~ScopedFileProvider() {
+  gProvider = previous_;
+}
 
 std::string_view PathFolder(std::string_view path) {
   std::size_t s = LastSeparator(path);

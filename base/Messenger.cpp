@@ -22,11 +22,19 @@ std::string VFormatId(unsigned id, va_list args) {
 
 }  // namespace
 
-Messenger& CurrentMessenger() { return g_current ? *g_current : DefaultMessenger(); }
-void SetMessenger(Messenger* m) { g_current = m; }
+Messenger& CurrentMessenger() {
+  return g_current ? *g_current : DefaultMessenger();
+}
+void SetMessenger(Messenger* m) {
+  g_current = m;
+}
 
-ScopedMessenger::ScopedMessenger(Messenger& m) : previous_(g_current) { g_current = &m; }
-ScopedMessenger::~ScopedMessenger() { g_current = previous_; }
+ScopedMessenger::ScopedMessenger(Messenger& m) : previous_(g_current) {
+  g_current = &m;
+}
+ScopedMessenger::~ScopedMessenger() {
+  g_current = previous_;
+}
 
 MessageResult MessageFromIds(int beepType, unsigned captionId, MessageIcon icon, MessageButtons buttons,
                              unsigned textId, ...) {

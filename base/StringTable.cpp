@@ -35,23 +35,38 @@ constexpr Entry kStrings[] = {
     {2016, "Error reading file %s."},
     {2018, "Series"},
     {2035, "This operation is not supported in this release. (Some day....)."},
-    {2037, "The data file does not contain the number of records specified in the configuration file. Do you want continue to open the file?"},
+    {2037,
+     "The data file does not contain the number of records specified in the configuration file. Do you want "
+     "continue to open the file?"},
     {2050, "%s name already exists.  It must be unique."},
     {2051, "Wrong File Type (or Old Style)."},
-    {2057, "Cannot load up the stack because there is no current file.  Use the File Open menu to select a current file."},
-    {2059, "Cannot perform the requested operation.  This operation requires at least one stack item.  There are currently no items selected."},
-    {2060, "One or more of the curves selected have a fundamental type different from the others.  Only those items that have the same type as the first selected in the list will be operated upon."},
+    {2057,
+     "Cannot load up the stack because there is no current file.  Use the File Open menu to select a current "
+     "file."},
+    {2059,
+     "Cannot perform the requested operation.  This operation requires at least one stack item.  There are "
+     "currently no items selected."},
+    {2060,
+     "One or more of the curves selected have a fundamental type different from the others.  Only those "
+     "items that have the same type as the first selected in the list will be operated upon."},
     {2061, "Invalid stack name specified."},
     {2064, "Operation cannot be performed since there are no items on the stack for this operation."},
-    {2067, "This operation cannot be performed because no files were selected.  Please repeat the previous operation and select one or more files."},
-    {2068, "This operation cannot be performed because no file was selected.  Please repeat the previous operation and select a file."},
+    {2067,
+     "This operation cannot be performed because no files were selected.  Please repeat the previous "
+     "operation and select one or more files."},
+    {2068,
+     "This operation cannot be performed because no file was selected.  Please repeat the previous operation "
+     "and select a file."},
     {2069, "This function requires two curves as arguments."},
-    {2070, "Quantities that conflict with an existing stack name will not be loaded.\nYou may need to use the Stack/Delete menu command first."},
+    {2070,
+     "Quantities that conflict with an existing stack name will not be loaded.\nYou may need to use the "
+     "Stack/Delete menu command first."},
     {2071, "Invalid Date"},
     {2072, "Invalid Time"},
     {2077, "Only 6 items may be selected for viewing in a stacked graph."},
     {2090, "Do you really want to exit this dialog without performing an operation?"},
-    {2107, "Per-unit base not set for this curve.  Use the Stack Base Quantities option to set it and try again."},
+    {2107,
+     "Per-unit base not set for this curve.  Use the Stack Base Quantities option to set it and try again."},
     {2121, "Magnitude,Mag,Mag"},
     {2122, "Voltage,Volts,V"},
     {2123, "Current,Amps,A"},
@@ -120,7 +135,10 @@ constexpr Entry kStrings[] = {
     {2421, "ASCII Tabbed Text File (*.TXT)|*.txt|Comma Separated Values (*.CSV)|*.csv|"},
     {2422, "EPRI EMTP STAT Files|st9lg*.dat|"},
     {2423, "EPRI EMTP SOS File|*.sos|"},
-    {2424, "Windows Metafile (*.WMF)|*.wmf|ASCII Tabbed Text File (*.TXT)|*.txt|Comma Separated Values (*.CSV)|*.csv|IEEE COMTRADE ASCII (*.CFG)|*.cfg|Power Quality Data (*.PQD)|*.pqd|Tabulon Config (*.CFG)|*.cfg|"},
+    {2424,
+     "Windows Metafile (*.WMF)|*.wmf|ASCII Tabbed Text File (*.TXT)|*.txt|Comma Separated Values "
+     "(*.CSV)|*.csv|IEEE COMTRADE ASCII (*.CFG)|*.cfg|Power Quality Data (*.PQD)|*.pqd|Tabulon Config "
+     "(*.CFG)|*.cfg|"},
     {32775, "Load items on the stack from the current attached file"},
     {57345, "For Help, press F1"},
     {59137, "CAP"},

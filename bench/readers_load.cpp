@@ -21,18 +21,20 @@
 #include <string>
 #include <vector>
 
-#include "vesk32/readers/Workspace.h"
 #include "base/Messenger.h"
+#include "vesk32/readers/Workspace.h"
 
 namespace {
 
 std::string gDir = "/tmp/vesk-bench";
 constexpr int kChannels = 64;
-constexpr std::uint64_t kBinarySamples = 7'900'000;   // 136-byte records: 1.07 GB
-constexpr std::uint64_t kPl4Records = 2'000'000;      // 260-byte records: 520 MB
+constexpr std::uint64_t kBinarySamples = 7'900'000;  // 136-byte records: 1.07 GB
+constexpr std::uint64_t kPl4Records = 2'000'000;     // 260-byte records: 520 MB
 constexpr std::uint64_t kAsciiSamples = 500'000;
 
-std::string P(const char* name) { return gDir + "/" + name; }
+std::string P(const char* name) {
+  return gDir + "/" + name;
+}
 
 void WriteCfg(const std::string& path, std::uint64_t samples, const char* format) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -180,7 +182,9 @@ std::size_t Load(const std::string& path) {
   return ws.stack().size();
 }
 
-std::size_t FileSize(const std::string& p) { return std::size_t(std::filesystem::file_size(p)); }
+std::size_t FileSize(const std::string& p) {
+  return std::size_t(std::filesystem::file_size(p));
+}
 
 void BM_FloorComtradeBinary(benchmark::State& s) {
   for (auto _ : s) Floor(P("bin64.dat"), 0, 8 + 2 * kChannels, kBinarySamples);
@@ -239,9 +243,13 @@ int main(int argc, char** argv) {
   }
   Generate();
   if (!peak.empty()) {
-    const std::string cfg = peak == "pl4" ? P("run64.pl4") : peak == "ascii" ? P("ascii64.cfg") : P("bin64.cfg");
+    const std::string cfg = peak == "pl4"     ? P("run64.pl4")
+                            : peak == "ascii" ? P("ascii64.cfg")
+                                              : P("bin64.cfg");
     const std::string data = peak == "pl4" ? cfg : peak == "ascii" ? P("ascii64.dat") : P("bin64.dat");
-    const std::uint64_t points = peak == "pl4" ? kPl4Records : peak == "ascii" ? kAsciiSamples : kBinarySamples;
+    const std::uint64_t points = peak == "pl4"     ? kPl4Records
+                                 : peak == "ascii" ? kAsciiSamples
+                                                   : kBinarySamples;
     std::size_t n = Load(cfg);
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "cli/Commands.h"
 #include "cli/CurveJson.h"
 #include "cli/ReaderCli.h"
 #include "vesk32/calc/CalcModel.h"
 #include "vesk32/calc/OptionModels.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 
 namespace vesk::cli {
@@ -28,9 +28,9 @@ bool SplitPair(const std::string& s, std::string& a, std::string& b) {
 }
 
 int WindowCode(const std::string& w) {
-  static const std::map<std::string, int> names = {{"rectangular", 0}, {"rect", 0}, {"0", 0}, {"hanning", 1},
-                                                   {"1", 1},           {"welsh", 2}, {"2", 2}, {"bartlett", 3},
-                                                   {"3", 3}};
+  static const std::map<std::string, int> names = {{"rectangular", 0}, {"rect", 0},     {"0", 0},
+                                                   {"hanning", 1},     {"1", 1},        {"welsh", 2},
+                                                   {"2", 2},           {"bartlett", 3}, {"3", 3}};
   auto it = names.find(w);
   return it == names.end() ? -1 : it->second;
 }
@@ -106,10 +106,12 @@ int CmdCalc(Args args) {
   const std::string name = cl.Value("--name") ? *cl.Value("--name") : std::string();
   if (selects.size() > 2) return Fail("calc: give the first operand (and a second) with --select");
   const int row = FindOperation(op);
-  if (row < 0) return Fail("calc: unknown operation '" + op + "' (use a name of the calculator's list, e.g. FFT)");
+  if (row < 0)
+    return Fail("calc: unknown operation '" + op + "' (use a name of the calculator's list, e.g. FFT)");
   const OperationRow& r = OperationRowAt(row);
   if (r.needsSecond && selects.size() < 2 && !(hasConst && r.constantAllowed))
-    return Fail("calc: " + op + " needs a second curve (--select) " + (r.constantAllowed ? "or --const" : ""));
+    return Fail("calc: " + op + " needs a second curve (--select) " +
+                (r.constantAllowed ? "or --const" : ""));
 
   StderrMessenger messenger;
   ScopedMessenger scope(messenger);
@@ -234,7 +236,8 @@ int CmdCalc(Args args) {
     for (std::size_t i = 0; i < model.SecondList().size(); ++i)
       if (model.SecondList()[i] == operand[1]) model.SelectSecond(int(i));
   }
-  if (!model.Do() || !model.LastResult()) return Fail("calc: " + op + " made no curve (see the message above)");
+  if (!model.Do() || !model.LastResult())
+    return Fail("calc: " + op + " made no curve (see the message above)");
 
   const StackObject& result = *model.LastResult();
   std::string out = json ? CurvesJson({&result}) : CurveJson(result) + "\n";

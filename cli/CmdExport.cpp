@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Messenger.h"
+#include "base/Numbers.h"
 #include "cli/Commands.h"
 #include "cli/ReaderCli.h"
 #include "vesk32/export/GraphExport.h"
-#include "base/Messenger.h"
-#include "base/Numbers.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {

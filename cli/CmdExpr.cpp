@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "cli/Commands.h"
 #include "cli/CurveJson.h"
 #include "vesk32/calc/ExpressionModel.h"
-#include "base/Messenger.h"
 
 namespace vesk::cli {
 
@@ -69,8 +69,9 @@ int CmdExpr(Args args) {
     const char* name;
     std::uint32_t code;
   };
-  static const TypeName kTypes[] = {{"WAVE", kTypeWave}, {"SPEC", kTypeSpectrum},    {"SCAN", kTypeScan},
-                                    {"XY", kTypeXY},     {"PROB", kTypeProbability}, {"HIST", kTypeHistogram}};
+  static const TypeName kTypes[] = {{"WAVE", kTypeWave},        {"SPEC", kTypeSpectrum},
+                                    {"SCAN", kTypeScan},        {"XY", kTypeXY},
+                                    {"PROB", kTypeProbability}, {"HIST", kTypeHistogram}};
   std::uint32_t code = 0;
   for (const auto& t : kTypes)
     if (type == t.name) code = t.code;

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Messenger.h"
+#include "base/Numbers.h"
 #include "cli/Commands.h"
 #include "cli/GraphCli.h"
 #include "cli/ReaderCli.h"
 #include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/ProbabilityScale.h"
 #include "vesk32/graphs/ScaleCalculator.h"
-#include "base/Messenger.h"
-#include "base/Numbers.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {
@@ -30,11 +30,16 @@ bool ParseRange(const std::string& s, double& from, double& to) {
 
 bool ParseLayout(const std::string& s, vesk::GraphLayout& layout) {
   using vesk::GraphLayout;
-  if (s == "superimpose") layout = GraphLayout::Superimpose;
-  else if (s == "stacked") layout = GraphLayout::StackedGraphs;
-  else if (s == "axes") layout = GraphLayout::StackedAxes;
-  else if (s == "leftright") layout = GraphLayout::LeftRightAxes;
-  else return false;
+  if (s == "superimpose")
+    layout = GraphLayout::Superimpose;
+  else if (s == "stacked")
+    layout = GraphLayout::StackedGraphs;
+  else if (s == "axes")
+    layout = GraphLayout::StackedAxes;
+  else if (s == "leftright")
+    layout = GraphLayout::LeftRightAxes;
+  else
+    return false;
   return true;
 }
 
@@ -94,10 +99,12 @@ int vesk::cli::CmdPlot(Args args) {
   }
   if (const std::string* v = cl.Value("--size"); v && !ParseImageSize(*v, size))
     return Fail("plot: --size needs WxH in pixels (16..20000 each)");
-  if (!CanDrawGraphs()) return Fail("plot: this build has no chart component (build with the GUI to draw graphs)");
+  if (!CanDrawGraphs())
+    return Fail("plot: this build has no chart component (build with the GUI to draw graphs)");
   if (out.empty()) return Fail("plot: -o needs an output file");
   const std::string ext = ExtensionOf(out);
-  if (ext != "png" && ext != "svg" && ext != "pdf") return Fail("plot: '" + out + "' must end in .png, .svg or .pdf");
+  if (ext != "png" && ext != "svg" && ext != "pdf")
+    return Fail("plot: '" + out + "' must end in .png, .svg or .pdf");
 
   StderrMessenger messenger;
   ScopedMessenger scope(messenger);

@@ -13,13 +13,13 @@
 #include <optional>
 #include <sstream>
 
+#include "base/Messenger.h"
 #include "cli/Commands.h"
 #include "cli/GraphCli.h"
 #include "cli/ReaderCli.h"
 #include "vesk32/app/MacroFile.h"
 #include "vesk32/app/QuickGraphPlan.h"
 #include "vesk32/graphs/GraphDocument.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace {
@@ -34,7 +34,8 @@ std::string FirstWordLower(std::string_view line) {
   std::size_t e = b;
   while (e < line.size() && !sep(line[e])) ++e;
   std::string w(line.substr(b, e - b));
-  std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(w.begin(), w.end(), w.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return w;
 }
 
@@ -172,7 +173,8 @@ class HeadlessMacro {
       doc.Init(selection, chosen);
       ++graphs_;
       if (outDir_.empty()) continue;
-      const std::string path = (fs::path(outDir_) / (stem_ + "-" + std::to_string(graphs_) + ".png")).string();
+      const std::string path =
+          (fs::path(outDir_) / (stem_ + "-" + std::to_string(graphs_) + ".png")).string();
       if (auto reason = vesk::cli::WriteGraph(doc, path, size_)) return "quickgraph: " + *reason;
       std::printf("%s\n", path.c_str());
     }
@@ -217,7 +219,8 @@ int vesk::cli::CmdRun(Args args) {
   if (const std::string* v = cl.Value("--size"); v && !ParseImageSize(*v, size))
     return Fail("run: --size needs WxH in pixels (16..20000 each)");
   if (!outDir.empty()) {
-    if (!CanDrawGraphs()) return Fail("run: --out needs the chart component (build with the GUI to draw graphs)");
+    if (!CanDrawGraphs())
+      return Fail("run: --out needs the chart component (build with the GUI to draw graphs)");
     std::error_code ec;
     if (!fs::is_directory(outDir, ec)) return Fail("run: '" + outDir + "' is not a folder");
   }

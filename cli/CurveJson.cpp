@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "base/Numbers.h"
+#include "base/Utf8Text.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/StackObject.h"
 #include "vesk32/stack/TrendStackObject.h"
-#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveSummaryData.h"
 
 namespace vesk::cli {
@@ -19,11 +19,21 @@ std::string JsonString(std::string_view text) {
   for (char ch : valid) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -62,7 +72,8 @@ std::string CurveJson(const StackObject& c) {
     field("x_first", n ? JsonNumber(p->XAt(0)) : "null");
     field("x_last", n ? JsonNumber(p->XAt(n - 1)) : "null");
     std::string first = "[";
-    for (std::size_t i = 0; i < std::min<std::size_t>(5, n); ++i) first += (i ? ", " : "") + JsonNumber(p->y->samples[i]);
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, n); ++i)
+      first += (i ? ", " : "") + JsonNumber(p->y->samples[i]);
     field("y_first", first + "]");
     field("y_min", n ? JsonNumber(p->y->min) : "null");
     field("y_max", n ? JsonNumber(p->y->max) : "null");
@@ -71,16 +82,16 @@ std::string CurveJson(const StackObject& c) {
   }
   std::string s = "{";
   if (const auto* w = dynamic_cast<const WaveSummaryData*>(c.summary.get())) {
-    s += "\"min\": " + JsonNumber(w->min) + ", \"max\": " + JsonNumber(w->max) + ", \"abs_max\": " +
-         JsonNumber(w->absMax) + ", \"avg\": " + JsonNumber(w->avg) + ", \"rms\": " + JsonNumber(w->rms) +
-         ", \"crest_factor\": " + JsonNumber(w->crestFactor) + ", \"form_factor\": " + JsonNumber(w->formFactor) +
-         ", ";
+    s += "\"min\": " + JsonNumber(w->min) + ", \"max\": " + JsonNumber(w->max) +
+         ", \"abs_max\": " + JsonNumber(w->absMax) + ", \"avg\": " + JsonNumber(w->avg) +
+         ", \"rms\": " + JsonNumber(w->rms) + ", \"crest_factor\": " + JsonNumber(w->crestFactor) +
+         ", \"form_factor\": " + JsonNumber(w->formFactor) + ", ";
   }
   if (const auto* t = dynamic_cast<const TrendSummaryData*>(c.summary.get())) {
     const auto& st = t->stats;
-    s += "\"samples\": " + std::to_string(st.count) + ", \"min\": " + JsonNumber(st.min) + ", \"max\": " +
-         JsonNumber(st.max) + ", \"mean\": " + JsonNumber(st.mean) + ", \"std_dev\": " + JsonNumber(st.stdDev) +
-         ", \"median\": " + JsonNumber(st.median) + ", ";
+    s += "\"samples\": " + std::to_string(st.count) + ", \"min\": " + JsonNumber(st.min) +
+         ", \"max\": " + JsonNumber(st.max) + ", \"mean\": " + JsonNumber(st.mean) +
+         ", \"std_dev\": " + JsonNumber(st.stdDev) + ", \"median\": " + JsonNumber(st.median) + ", ";
   }
   s += "\"text\": " + JsonString(c.summary ? c.summary->Text() : std::string()) + "}";
   field("summary", s);

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "pqdif/Dictionary.h"
-#include "vesk32/readers/PQDIFDialogModel.h"
 #include "base/Messenger.h"
 #include "base/Numbers.h"
+#include "pqdif/Dictionary.h"
+#include "vesk32/readers/PQDIFDialogModel.h"
 
 namespace vesk::cli {
 

@@ -29,16 +29,15 @@ TEST(FileAssociations, ReadsTheDefaultApplication) {
   list.Parse("[Default Applications]\n" + kPl4 + "=VESK32.desktop;other.desktop;\n" +
              "application/x-vesk-sho=other.desktop;vesk32.desktop;\n"
              "[Added Associations]\napplication/x-vesk-sto=vesk32.desktop;\n");
-  EXPECT_TRUE(IsAssociated(list, kPl4, kUs));  // letter case does not matter
+  EXPECT_TRUE(IsAssociated(list, kPl4, kUs));                       // letter case does not matter
   EXPECT_FALSE(IsAssociated(list, "application/x-vesk-sho", kUs));  // another program is the default
   EXPECT_FALSE(IsAssociated(list, "application/x-vesk-sto", kUs));  // only added, not the default
   EXPECT_FALSE(IsAssociated(list, "application/x-vesk-elt", kUs));
 }
 
 TEST(FileAssociations, OnTakesOverTheDefaultAndKeepsTheOtherProgram) {
-  const std::string before =
-      "# user's own comment\n[Default Applications]\ntext/plain=editor.desktop;\n" + kPl4 +
-      "=other.desktop;\n\n[Added Associations]\n" + kPl4 + "=other.desktop;\n";
+  const std::string before = "# user's own comment\n[Default Applications]\ntext/plain=editor.desktop;\n" +
+                             kPl4 + "=other.desktop;\n\n[Added Associations]\n" + kPl4 + "=other.desktop;\n";
   MimeAppsList list;
   list.Parse(before);
   SetAssociation(list, kPl4, true, kUs);
@@ -68,8 +67,9 @@ TEST(FileAssociations, OnInAnEmptyFileCreatesTheGroups) {
 
 TEST(FileAssociations, DialogChangesOnlyWhatTheUserChanged) {
   MimeAppsList list;
-  list.Parse("[Default Applications]\napplication/x-vesk-pqdif=vesk32.desktop;\n"
-             "application/x-vesk-sho=other.desktop;\n");
+  list.Parse(
+      "[Default Applications]\napplication/x-vesk-pqdif=vesk32.desktop;\n"
+      "application/x-vesk-sho=other.desktop;\n");
   FileAssocModel model(Rows());
   model.Open(list, kUs);
   ASSERT_EQ(model.size(), 4u);

@@ -15,8 +15,8 @@ namespace {
 using test::Json;
 using test::RunCli;
 
-#define VESK_REQUIRE_CLI()                                                                       \
-  do {                                                                                           \
+#define VESK_REQUIRE_CLI()                                                                             \
+  do {                                                                                                 \
     if (!std::filesystem::exists(VESK_CLI_PATH)) GTEST_SKIP() << "vesk is not built beside the tests"; \
   } while (0)
 
@@ -77,7 +77,8 @@ TEST(CalcCli, OperandsByTheChannelsOwnName) {
 TEST(CalcCli, OperationsOnARecord) {
   VESK_REQUIRE_CLI();
   VESK_REQUIRE_SHARED_TESTDATA();
-  const std::string file = "\"" + (test::SharedTestData() / "comtrade" / "dparrini_sample_ascii.cfg").string() + "\"";
+  const std::string file =
+      "\"" + (test::SharedTestData() / "comtrade" / "dparrini_sample_ascii.cfg").string() + "\"";
   Json loaded = Curve("load " + file + " --select \"1_?-IA\" --json");
   Json added = Curve("calc " + file + " --select \"1_?-IA\" --op Add --const 2.5 --json");
   EXPECT_EQ(added["source"].str(), "DERIVED");
@@ -92,7 +93,8 @@ TEST(CalcCli, OperationsOnARecord) {
   EXPECT_EQ(spec["points"].num(), 8);
   for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(spec["bins"][k][0].num(), 60.0 * k, 1e-3);
 
-  Json xc = Curve("calc " + file + " --select \"1_?-IA\" --select \"2_?-IB\" --op \"Cross Correlation\" --json");
+  Json xc =
+      Curve("calc " + file + " --select \"1_?-IA\" --select \"2_?-IB\" --op \"Cross Correlation\" --json");
   EXPECT_EQ(xc["points"].num(), 2 * loaded["points"].num() - 1);
 
   struct Bad {

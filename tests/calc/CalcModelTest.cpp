@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/Messenger.h"
 #include "vesk32/calc/CalcModel.h"
 #include "vesk32/calc/OptionModels.h"
 #include "vesk32/calc/SignalOps.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
@@ -19,7 +19,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // A 60 Hz sine of amplitude `amp` at 7680 Hz (128 samples per cycle), n samples.
-std::unique_ptr<WaveStackObject> Sine(const char* name, double amp, std::uint32_t n = 1280, bool precise = false) {
+std::unique_ptr<WaveStackObject> Sine(const char* name, double amp, std::uint32_t n = 1280,
+                                      bool precise = false) {
   auto w = std::make_unique<WaveStackObject>(n, kQtyVoltage);
   for (std::uint32_t i = 0; i < n; ++i) {
     const double t = i / 7680.0;
@@ -76,11 +77,16 @@ TEST_F(CalcFixture, OperationTableAndEnabling) {
     const char* type;
   };
   const Case cases[] = {
-      {kOpFFT, "SPEC1", false, true, "SPEC"}, {kOpFFT, "IA", true, true, "SPEC"},
-      {kOpIDFT, "SPEC1", true, true, "WAVE"}, {kOpIDFT, "IA", false, true, "WAVE"},
-      {kOpAdd, "SPEC1", true, false, "SPEC"}, {kOpTransferFunction, "IA", true, false, "SCAN"},
-      {kOpCoherenceFunction, "IA", true, false, "SCAN"}, {kOpCumProb, "IA", false, false, "PROB"},
-      {kOpProbDist, "IA", false, true, "HIST"}, {kOpSampling, "SPEC1", true, true, "SPEC"},
+      {kOpFFT, "SPEC1", false, true, "SPEC"},
+      {kOpFFT, "IA", true, true, "SPEC"},
+      {kOpIDFT, "SPEC1", true, true, "WAVE"},
+      {kOpIDFT, "IA", false, true, "WAVE"},
+      {kOpAdd, "SPEC1", true, false, "SPEC"},
+      {kOpTransferFunction, "IA", true, false, "SCAN"},
+      {kOpCoherenceFunction, "IA", true, false, "SCAN"},
+      {kOpCumProb, "IA", false, false, "PROB"},
+      {kOpProbDist, "IA", false, true, "HIST"},
+      {kOpSampling, "SPEC1", true, true, "SPEC"},
       {kOpIntegrate, "SPEC1", false, false, "SPEC"},
   };
   for (const auto& c : cases) {
@@ -224,7 +230,8 @@ TEST_F(CalcFixture, OptionsButtonAndWriteBacks) {
 TEST_F(CalcFixture, SlotsThroughTheCalculator) {
   stack.AddCurve(Sine("IP", 1.0, 256, true));
   CalcModel m(stack, options);
-  auto run = [&](int op, const char* first, const char* tag, const StackObject* curve = nullptr) -> PlotableStackObject* {
+  auto run = [&](int op, const char* first, const char* tag,
+                 const StackObject* curve = nullptr) -> PlotableStackObject* {
     m.SelectOperation(op);
     m.SelectFirst(RowOf(m, first));
     for (std::size_t i = 0; curve && i < m.FirstList().size(); ++i)
@@ -285,7 +292,7 @@ TEST_F(CalcFixture, SlotsThroughTheCalculator) {
   EXPECT_EQ(slide->typeLabel.str(), "TRND");
   EXPECT_EQ(slide->units[0], AxisUnit::Make(kPrefixMilli, kQtyTime));
   EXPECT_EQ(slide->units[1].quantityId, kQtyVoltage);
-  ASSERT_EQ(slide->pointCount, 9u);  // 1/6 s of record, one window per cycle
+  ASSERT_EQ(slide->pointCount, 9u);                    // 1/6 s of record, one window per cycle
   EXPECT_NEAR(slide->x->samples[0], 1.0 / 120, 1e-7);  // centre of the first window
   EXPECT_NEAR(slide->y->min, 100 / std::sqrt(2.0), 1e-3);
   EXPECT_NEAR(slide->y->max, 100 / std::sqrt(2.0), 1e-3);
@@ -339,8 +346,12 @@ TEST(OptionModels, FFTItemTexts) {
     const char* shownAfter;
   };
   const Case cases[] = {
-      {"RMS", true, -1, nullptr, "RMS"},  {"Peak", true, -2, nullptr, "Peak"}, {"cf", true, -3, nullptr, "cf"},
-      {"fF", true, -4, nullptr, "fF"},    {"7", true, 7, nullptr, "7"},        {"0", true, 0, nullptr, "0"},
+      {"RMS", true, -1, nullptr, "RMS"},
+      {"Peak", true, -2, nullptr, "Peak"},
+      {"cf", true, -3, nullptr, "cf"},
+      {"fF", true, -4, nullptr, "fF"},
+      {"7", true, 7, nullptr, "7"},
+      {"0", true, 0, nullptr, "0"},
       {"-3", false, 5, "Harmonic value must be > 0.", "3"},
       {"fifth", false, 5, "Invalid text entry.  Harmonic number, rms, peak, ff, or cf allowed.", "fifth"},
   };
@@ -459,7 +470,9 @@ TEST_F(CalcFixture, LongTransformsShowProgressAndCancelCleanly) {
          o.fft.item = 1;
        }},
       {"filter", kOpFilter, "LONG", "Filtering...",
-       [](CalcOptions& o) { o.filter = FilterParams{kFilterBandPass, 50, 500, 12}; }},
+       [](CalcOptions& o) {
+         o.filter = FilterParams{kFilterBandPass, 50, 500, 12};
+       }},
       {"DFT", kOpDFT, "LONG", "Computing DFT...",
        [](CalcOptions& o) {
          o.dft.cycles = 100;
@@ -511,11 +524,18 @@ TEST_F(CalcFixture, LongTransformsShowProgressAndCancelCleanly) {
     ASSERT_NE(source, nullptr);
     std::unique_ptr<StackObject> direct;
     switch (c.op) {
-      case kOpFFT: direct = source->FFT(options.fft); break;
-      case kOpDFT: direct = source->DFT(options.dft); break;
-      case kOpIDFT: direct = source->IDFT(options.idft); break;
+      case kOpFFT:
+        direct = source->FFT(options.fft);
+        break;
+      case kOpDFT:
+        direct = source->DFT(options.dft);
+        break;
+      case kOpIDFT:
+        direct = source->IDFT(options.idft);
+        break;
       default:
-        direct = source->Filter(options.filter.type, options.filter.f1, options.filter.f2, options.filter.sections);
+        direct = source->Filter(options.filter.type, options.filter.f1, options.filter.f2,
+                                options.filter.sections);
     }
     const auto* want = dynamic_cast<const PlotableStackObject*>(direct.get());
     ASSERT_NE(want, nullptr);

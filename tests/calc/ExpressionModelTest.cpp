@@ -5,8 +5,8 @@
 #include <numbers>
 #include <string>
 
-#include "vesk32/calc/ExpressionModel.h"
 #include "base/Messenger.h"
+#include "vesk32/calc/ExpressionModel.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {
@@ -67,15 +67,39 @@ TEST_F(ExprFixture, RangesNamesAndTexts) {
       {"step", "b", "0", "1", "0.3", "2", true, {}, "0.3", "4"},
       {"step of a tenth keeps the end", "c", "0", "1", "0.1", "2", true, {}, "0.1", "11"},
       {"64 characters", std::string(64, 'n'), "0", "1", "0.5", "2", true, {}, "0.5", "3"},
-      {"65 characters", std::string(65, 'n'), "0", "1", "0.5", "2", true,
-       {"The Name can only be 64 characters long"}, "0.5", "3"},
+      {"65 characters",
+       std::string(65, 'n'),
+       "0",
+       "1",
+       "0.5",
+       "2",
+       true,
+       {"The Name can only be 64 characters long"},
+       "0.5",
+       "3"},
       // Characters, not bytes: 64 Cyrillic letters are 128 bytes.
       {"64 Cyrillic characters", Cyrillic(64), "0", "1", "0.5", "2", true, {}, "0.5", "3"},
-      {"65 Cyrillic characters", Cyrillic(65), "0", "1", "0.5", "2", true,
-       {"The Name can only be 64 characters long"}, "0.5", "3"},
+      {"65 Cyrillic characters",
+       Cyrillic(65),
+       "0",
+       "1",
+       "0.5",
+       "2",
+       true,
+       {"The Name can only be 64 characters long"},
+       "0.5",
+       "3"},
       {"blank", "  ", "0", "1", "0.5", "2", true, {"The Name may not be left blank."}, "0.5", "3"},
-      {"reversed range, both messages", "", "2", "1", "0.5", "2", true,
-       {"The Name may not be left blank.", "Xmax must be greater than Xmin"}, "0.5", "2"},
+      {"reversed range, both messages",
+       "",
+       "2",
+       "1",
+       "0.5",
+       "2",
+       true,
+       {"The Name may not be left blank.", "Xmax must be greater than Xmin"},
+       "0.5",
+       "2"},
       {"zero step", "d", "0", "1", "0", "2", true, {"X Step must be greater than zero"}, "0", "2"},
       {"one point", "e", "0", "1", "1", "1", false, {"Number of Points must be at least 2"}, "1", "1"},
   };

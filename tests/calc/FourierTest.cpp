@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vesk32/calc/Fourier.h"
 #include "base/Messenger.h"
+#include "vesk32/calc/Fourier.h"
 
 namespace vesk::calc {
 namespace {
@@ -368,8 +368,8 @@ TEST(Fourier, SlidingHarmonicIsTheSingleTransformsBin) {
         auto spectrum = FFTWave(rec.View(), single);
         ASSERT_TRUE(spectrum);
         const float expected = spectrum->spectrum.mag[std::size_t(item)];
-        EXPECT_NEAR(trend->trend.y[i], expected, 1e-5 * expected) << "window " << window << " item " << item
-                                                                   << " at " << i;
+        EXPECT_NEAR(trend->trend.y[i], expected, 1e-5 * expected)
+            << "window " << window << " item " << item << " at " << i;
       }
     }
   }

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "vesk32/calc/SignalOps.h"
 #include "base/Messenger.h"
+#include "vesk32/calc/SignalOps.h"
 
 namespace vesk::calc {
 namespace {
@@ -133,8 +133,8 @@ TEST(Correlation, LagZeroAndLengths) {
 }
 
 // The trapezoidal sums written out, one lag at a time.
-std::vector<double> DirectCorrelation(const std::vector<float>& a, const std::vector<float>& b, long from, long to,
-                                      double h) {
+std::vector<double> DirectCorrelation(const std::vector<float>& a, const std::vector<float>& b, long from,
+                                      long to, double h) {
   const long n = long(a.size());
   std::vector<double> r;
   for (long lag = from; lag <= to; ++lag) {
@@ -154,7 +154,8 @@ TEST(Correlation, MatchesTheDirectSums) {
   std::normal_distribution<float> noise(0.0f, 1.0f);
   auto signal = [&](std::size_t n, double f) {
     std::vector<float> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = float(3 * std::sin(2 * kPi * f * double(i) / 97)) + noise(rng) + 0.5f;
+    for (std::size_t i = 0; i < n; ++i)
+      v[i] = float(3 * std::sin(2 * kPi * f * double(i) / 97)) + noise(rng) + 0.5f;
     return v;
   };
   const auto a = signal(301, 3), same = signal(301, 5), shorter = signal(180, 5), longer = signal(700, 5);
@@ -162,19 +163,23 @@ TEST(Correlation, MatchesTheDirectSums) {
     const char* what;
     const std::vector<float>* b;  // null: auto correlation
   };
-  const Case cases[] = {{"auto", nullptr}, {"cross", &same}, {"cross, shorter second", &shorter},
+  const Case cases[] = {{"auto", nullptr},
+                        {"cross", &same},
+                        {"cross, shorter second", &shorter},
                         {"cross, longer second", &longer}};
   const double h = 0.25;
   for (const auto& c : cases) {
     const long n = long(a.size());
     auto r = c.b ? CrossCorrelate(a, *c.b, h) : AutoCorrelate(a, h);
     ASSERT_TRUE(r) << c.what;
-    const auto expected = c.b ? DirectCorrelation(a, *c.b, 1 - n, n - 1, h) : DirectCorrelation(a, a, 0, n - 1, h);
+    const auto expected =
+        c.b ? DirectCorrelation(a, *c.b, 1 - n, n - 1, h) : DirectCorrelation(a, a, 0, n - 1, h);
     ASSERT_EQ(r->size(), expected.size()) << c.what;
     double peak = 0;
     for (double v : expected) peak = std::max(peak, std::fabs(v));
     for (std::size_t i = 0; i < expected.size(); ++i)
-      EXPECT_NEAR((*r)[i], expected[i], 1e-6 * peak + 1e-6 * std::fabs(expected[i])) << c.what << ", lag #" << i;
+      EXPECT_NEAR((*r)[i], expected[i], 1e-6 * peak + 1e-6 * std::fabs(expected[i]))
+          << c.what << ", lag #" << i;
   }
   // One sample is both ends: (w0 + w0) / 2.
   auto one = CrossCorrelate(std::vector<float>{2}, std::vector<float>{3}, 1.0);
@@ -209,7 +214,7 @@ TEST(Correlation, TransferAndCoherenceScaleWithTheSecondSignal) {
   for (std::size_t m = 0; m < 121; ++m) {
     EXPECT_NEAR(h2->mag[m], h1->mag[m] / 2, 1e-4 * (1 + h1->mag[m])) << m;  // H = Saa/Sab halves
     EXPECT_NEAR(h2->phase[m], h1->phase[m], 1e-3) << m;
-    EXPECT_NEAR(c2->mag[m], c1->mag[m], 1e-4 * (1 + c1->mag[m])) << m;       // coherence unchanged
+    EXPECT_NEAR(c2->mag[m], c1->mag[m], 1e-4 * (1 + c1->mag[m])) << m;  // coherence unchanged
   }
 }
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "vesk32/export/ExportCommon.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 

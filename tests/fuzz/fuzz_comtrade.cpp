@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/ByteSource.h"
-#include "vesk32/readers/Workspace.h"
 #include "base/Messenger.h"
+#include "vesk32/readers/Workspace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view all(reinterpret_cast<const char*>(data), size);

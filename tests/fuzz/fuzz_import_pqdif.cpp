@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/ByteSource.h"
+#include "base/Messenger.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vesk::MemoryFileProvider files;

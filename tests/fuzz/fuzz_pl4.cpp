@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/ByteSource.h"
-#include "vesk32/readers/Workspace.h"
 #include "base/Messenger.h"
+#include "vesk32/readers/Workspace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vesk::MemoryFileProvider files;

@@ -33,14 +33,10 @@ TEST(QuantityExtraction, EachQuantityWithAndWithoutPhase) {
     double expect[3];
   };
   const Case cases[] = {
-      {PlotQuantity::Baseline, true, {0, 1e-3, 2e-3}},
-      {PlotQuantity::Magnitude, true, {20, 40, kNull}},
-      {PlotQuantity::Phase, true, {0, 90, kNull}},
-      {PlotQuantity::Real, true, {20, 0, kNull}},
-      {PlotQuantity::Imaginary, true, {0, 40, kNull}},
-      {PlotQuantity::Phase, false, {0, 0, kNull}},
-      {PlotQuantity::Real, false, {20, 40, kNull}},
-      {PlotQuantity::Imaginary, false, {0, 0, kNull}},
+      {PlotQuantity::Baseline, true, {0, 1e-3, 2e-3}}, {PlotQuantity::Magnitude, true, {20, 40, kNull}},
+      {PlotQuantity::Phase, true, {0, 90, kNull}},     {PlotQuantity::Real, true, {20, 0, kNull}},
+      {PlotQuantity::Imaginary, true, {0, 40, kNull}}, {PlotQuantity::Phase, false, {0, 0, kNull}},
+      {PlotQuantity::Real, false, {20, 40, kNull}},    {PlotQuantity::Imaginary, false, {0, 0, kNull}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << PlotQuantityText(k.q) << " phase=" << k.withPhase);
@@ -130,7 +126,8 @@ TEST(ProbabilityScale, LabelsOnlyStrictlyInsideTheRange) {
   const Case cases[] = {
       {0.02, 0.97, {"5", "10", "30", "50", "70", "90", "95"}},
       {0.05, 0.95, {"10", "30", "50", "70", "90"}},
-      {0.0001, 0.99999,
+      {0.0001,
+       0.99999,
        {"0.1", "0.5", "1", "5", "10", "30", "50", "70", "90", "95", "98", "99", "99.8", "99.99"}},
       {0.4, 0.45, {}},
   };
@@ -146,8 +143,8 @@ TEST(ProbabilityScale, LabelsOnlyStrictlyInsideTheRange) {
 
 // For every input point, the decimated curve must reach its Y within one bin of its X: what the
 // eye would see of the full curve is kept.
-void ExpectEnvelopeKept(const std::vector<double>& x, const std::vector<double>& y,
-                        const DecimatedSeries& d, double binWidth) {
+void ExpectEnvelopeKept(const std::vector<double>& x, const std::vector<double>& y, const DecimatedSeries& d,
+                        double binWidth) {
   for (std::size_t i = 0; i < x.size(); ++i) {
     double lo = kNull, hi = -kNull;
     for (std::size_t j = 0; j < d.x.size(); ++j) {
@@ -164,8 +161,8 @@ TEST(DisplayDecimation, KeepsEveryPeakWithinTheBudget) {
   constexpr std::size_t kMax = 3000;
   std::mt19937 rng(11);
   std::normal_distribution<double> noise(0, 1);
-  for (std::size_t spikeAt : {std::size_t{0}, std::size_t{1}, std::size_t{1999}, std::size_t{3998},
-                              std::size_t{3999}}) {
+  for (std::size_t spikeAt :
+       {std::size_t{0}, std::size_t{1}, std::size_t{1999}, std::size_t{3998}, std::size_t{3999}}) {
     SCOPED_TRACE(testing::Message() << "spike at " << spikeAt);
     std::vector<double> x(4000), y(4000);
     for (std::size_t i = 0; i < x.size(); ++i) {

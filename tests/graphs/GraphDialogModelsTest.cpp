@@ -2,6 +2,7 @@
 // driven as the dialogs drive them.
 #include <gtest/gtest.h>
 
+#include "base/Messenger.h"
 #include "base/StringTable.h"
 #include "tests/stack/CurveFixtures.h"
 #include "vesk32/graphs/GraphGridDialogModel.h"
@@ -9,7 +10,6 @@
 #include "vesk32/graphs/GraphSelectDialogModel.h"
 #include "vesk32/graphs/GraphTextDialogModel.h"
 #include "vesk32/graphs/ReselectDialogModel.h"
-#include "base/Messenger.h"
 
 namespace vesk {
 namespace {
@@ -85,14 +85,14 @@ TEST(GraphScaleDialog, ValidationOfFields) {
     bool ok;
   };
   const Case cases[] = {
-      {"0", "10", "0", "1", true, false},         // grid unit 0 is refused
-      {"1e-15", "0", "0", "1", true, true},       // lower bound
-      {"1e16", "5", "0", "1", true, false},       // above the upper bound
-      {"2.5", "21", "0", "1", true, false},       // too many tics
-      {"2.5", "2.5", "0", "1", true, false},      // tics are whole
-      {"abc", "2", "0", "1", true, false},        // not a number
-      {"5", "5", "3", "3", false, false},         // a fixed range needs width
-      {"5", "5", "3", "3", true, true},           // ... but autoscale ignores it
+      {"0", "10", "0", "1", true, false},     // grid unit 0 is refused
+      {"1e-15", "0", "0", "1", true, true},   // lower bound
+      {"1e16", "5", "0", "1", true, false},   // above the upper bound
+      {"2.5", "21", "0", "1", true, false},   // too many tics
+      {"2.5", "2.5", "0", "1", true, false},  // tics are whole
+      {"abc", "2", "0", "1", true, false},    // not a number
+      {"5", "5", "3", "3", false, false},     // a fixed range needs width
+      {"5", "5", "3", "3", true, true},       // ... but autoscale ignores it
       {"5", "5", " -4 ", "8", false, true},
   };
   for (const Case& c : cases) {

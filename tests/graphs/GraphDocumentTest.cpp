@@ -7,10 +7,10 @@
 #include <numbers>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/NullValue.h"
 #include "vesk32/stack/CurveStack.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 
@@ -120,13 +120,15 @@ TEST_F(GraphDocumentTest, LayoutsGiveAxesAreasColoursAndStyles) {
     ASSERT_EQ(plan.series.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(plan.series[i].yAxis, c.yAxisOfCurve[i]) << i;
-      const std::uint32_t expected = prefs.colors[PreferenceSettings::kCurve1 + (c.sameColour ? 0 : static_cast<int>(i))];
+      const std::uint32_t expected =
+          prefs.colors[PreferenceSettings::kCurve1 + (c.sameColour ? 0 : static_cast<int>(i))];
       EXPECT_EQ(plan.series[i].color, expected) << i;
       EXPECT_EQ(plan.series[i].lineStyle, c.sameColour ? 0 : static_cast<int>(i)) << i;
     }
     for (int a = 0; a < c.axes; ++a) {
       EXPECT_EQ(plan.yAxes[static_cast<std::size_t>(a)].area, c.layout == GraphLayout::StackedGraphs ? a : 0);
-      EXPECT_EQ(plan.yAxes[static_cast<std::size_t>(a)].right, c.layout == GraphLayout::LeftRightAxes && a == 1);
+      EXPECT_EQ(plan.yAxes[static_cast<std::size_t>(a)].right,
+                c.layout == GraphLayout::LeftRightAxes && a == 1);
     }
     // One axis shows the unit; several name their curves.
     EXPECT_EQ(plan.yAxes[c.axes > 1 ? 1 : 0].title, c.axes > 1 ? "V2-BUS2 V" : "Voltage (V)");
@@ -254,10 +256,10 @@ TEST_F(GraphDocumentTest, HintsFollowTheCommandsAndTheStack) {
   doc.SetScale(s);  // the polar choice makes the chart anew
   doc.EditChartProperties();
   doc.DataRefreshed();
-  const std::vector<GraphHint> expected{GraphHint::NewChart,         GraphHint::CurvesSet,   GraphHint::ScaleChanged,
-                                        GraphHint::CrosshairToggled, GraphHint::GridChanged, GraphHint::ScaleChanged,
-                                        GraphHint::NewChart,         GraphHint::ChartProperties,
-                                        GraphHint::DataRefreshed};
+  const std::vector<GraphHint> expected{
+      GraphHint::NewChart,         GraphHint::CurvesSet,       GraphHint::ScaleChanged,
+      GraphHint::CrosshairToggled, GraphHint::GridChanged,     GraphHint::ScaleChanged,
+      GraphHint::NewChart,         GraphHint::ChartProperties, GraphHint::DataRefreshed};
   EXPECT_EQ(rec.hints, expected);
   EXPECT_TRUE(doc.CrosshairMode());
 }
@@ -412,7 +414,7 @@ TEST_F(GraphDocumentTest, TriggerLinesSitAtTheTriggerTimeOnEachStackedArea) {
   sel.layout = GraphLayout::StackedGraphs;
   stacked.Init(sel, curves);
   const GraphPlan a = sup.BuildPlan(), b = stacked.BuildPlan();
-  ASSERT_EQ(a.triggers.size(), 1u);  // the first curve that has one, across every area
+  ASSERT_EQ(a.triggers.size(), 1u);         // the first curve that has one, across every area
   EXPECT_NEAR(a.triggers[0].x, 5.0, 1e-9);  // ms, the X unit of the curve
   EXPECT_EQ(a.triggers[0].area, -1);
   ASSERT_EQ(b.triggers.size(), 2u);
@@ -560,8 +562,8 @@ TEST_F(GraphDocumentTest, MagnitudeDurationGraphsGetBackgroundsAndTheToleranceWi
                                                 std::vector<float>{float(100 + k * 10 + magDur), 90}));
     return out;
   });
-  auto* events = Keep(std::make_unique<TestCurve>(kTypeMagDur, std::vector<float>{0.5f, 2},
-                                                  std::vector<float>{70, 120}));
+  auto* events = Keep(
+      std::make_unique<TestCurve>(kTypeMagDur, std::vector<float>{0.5f, 2}, std::vector<float>{70, 120}));
   prefs.MagDur = 1;
   {
     GraphDocument doc(prefs);
@@ -584,7 +586,8 @@ TEST_F(GraphDocumentTest, MagnitudeDurationGraphsGetBackgroundsAndTheToleranceWi
 }
 
 TEST_F(GraphDocumentTest, ThreeDimensionalHistogramsRefuseCrosshairGridAndScale) {
-  auto* h3 = Keep(std::make_unique<TestCurve>(kTypeHist3D, std::vector<float>{1, 2}, std::vector<float>{3, 4}));
+  auto* h3 =
+      Keep(std::make_unique<TestCurve>(kTypeHist3D, std::vector<float>{1, 2}, std::vector<float>{3, 4}));
   RecordingMessenger messages;
   ScopedMessenger scope(messages);
   GraphDocument doc(prefs);

@@ -1,8 +1,8 @@
 // The preferences dialog without widgets.
 #include <gtest/gtest.h>
 
-#include "vesk32/graphs/PreferencesModel.h"
 #include "base/Messenger.h"
+#include "vesk32/graphs/PreferencesModel.h"
 
 using namespace vesk;
 

@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "ReaderTestUtil.h"
-#include "common/TestPaths.h"
 #include "base/ByteSource.h"
+#include "common/TestPaths.h"
 #include "vesk32/readers/DataFile.h"
 #include "vesk32/readers/ReaderText.h"
 

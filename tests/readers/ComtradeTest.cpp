@@ -85,7 +85,8 @@ TEST(Comtrade, SampleTimesBySegmentWithSkewAndMultiplier) {
     ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 1) << c.name;
     auto* x = Curves(w.ws)[0]->x.get();
     ASSERT_EQ(x->size(), c.expected.size()) << c.name;
-    for (std::size_t i = 0; i < x->size(); ++i) EXPECT_NEAR(x->samples[i], c.expected[i], 1e-9) << c.name << " " << i;
+    for (std::size_t i = 0; i < x->size(); ++i)
+      EXPECT_NEAR(x->samples[i], c.expected[i], 1e-9) << c.name << " " << i;
   }
 }
 
@@ -96,19 +97,53 @@ TEST(Comtrade, BinaryFormatsDigitalBitsAndMissingValues) {
     const char* format;
     Bytes data;
   } cases[] = {
-      {"BINARY", Bytes().u32(1).u32(0).i16(100).i16(-2).u16(0x0001).u16(0x0000)  // 17 digital: 2 words
-                     .u32(2).u32(0).i16(i16min).i16(7).u16(0x8000).u16(0x0001)},
-      {"binary32", Bytes().u32(1).u32(0).i32(100).i32(-2).u16(0x0001).u16(0x0000)
-                       .u32(2).u32(0).i32(i32min).i32(7).u16(0x8000).u16(0x0001)},
-      {"Float32", Bytes().u32(1).u32(0).f32(100).f32(-2).u16(0x0001).u16(0x0000)
-                      .u32(2).u32(0).f32(std::numeric_limits<float>::quiet_NaN()).f32(7).u16(0x8000).u16(0x0001)},
+      {"BINARY", Bytes()
+                     .u32(1)
+                     .u32(0)
+                     .i16(100)
+                     .i16(-2)
+                     .u16(0x0001)
+                     .u16(0x0000)  // 17 digital: 2 words
+                     .u32(2)
+                     .u32(0)
+                     .i16(i16min)
+                     .i16(7)
+                     .u16(0x8000)
+                     .u16(0x0001)},
+      {"binary32", Bytes()
+                       .u32(1)
+                       .u32(0)
+                       .i32(100)
+                       .i32(-2)
+                       .u16(0x0001)
+                       .u16(0x0000)
+                       .u32(2)
+                       .u32(0)
+                       .i32(i32min)
+                       .i32(7)
+                       .u16(0x8000)
+                       .u16(0x0001)},
+      {"Float32", Bytes()
+                      .u32(1)
+                      .u32(0)
+                      .f32(100)
+                      .f32(-2)
+                      .u16(0x0001)
+                      .u16(0x0000)
+                      .u32(2)
+                      .u32(0)
+                      .f32(std::numeric_limits<float>::quiet_NaN())
+                      .f32(7)
+                      .u16(0x8000)
+                      .u16(0x0001)},
   };
   for (Case& c : cases) {
     MemoryWorld w;
     std::vector<std::string> digital;
     for (int k = 1; k <= 17; ++k) digital.push_back(std::to_string(k) + ",D" + std::to_string(k) + ",0");
-    w.files.Put("/r/b.cfg", Cfg("2013", {"1,A1,A,,A,0.5,1,0,-32767,32767,1,1,P", "2,A2,B,,A,2,0,0,-32767,32767,1,1,P"},
-                                digital, "1\n1000,2\n", c.format, "1\n0,0\n0,0\n"));
+    w.files.Put("/r/b.cfg",
+                Cfg("2013", {"1,A1,A,,A,0.5,1,0,-32767,32767,1,1,P", "2,A2,B,,A,2,0,0,-32767,32767,1,1,P"},
+                    digital, "1\n1000,2\n", c.format, "1\n0,0\n0,0\n"));
     w.files.Put("/r/b.dat", c.data.b);
     ASSERT_EQ(LoadAll(w, "/r/b.cfg"), 19) << c.format;
     auto curves = Curves(w.ws);
@@ -141,13 +176,15 @@ TEST(Comtrade, LongRecordsKeepEveryValueAndTheirRanges) {
     binary.i16(missing ? std::numeric_limits<std::int16_t>::min() : std::int16_t(i));
     binary.i16(std::numeric_limits<std::int16_t>::min()).u16(i % 3 == 0 ? 1 : 0);
   }
-  const std::vector<std::string> analog = {"1,A1,A,,V,0.5,1,0,-32767,32767,1,1,P", "2,A2,B,,V,2,0,0,-32767,32767,1,1,P",
+  const std::vector<std::string> analog = {"1,A1,A,,V,0.5,1,0,-32767,32767,1,1,P",
+                                           "2,A2,B,,V,2,0,0,-32767,32767,1,1,P",
                                            "3,A3,C,,V,1,0,0,-32767,32767,1,1,P"};
   for (const char* format : {"ASCII", "BINARY"}) {
     for (bool some : {false, true}) {
       SCOPED_TRACE(std::string(format) + (some ? " A2 and D1" : " all"));
       MemoryWorld w;
-      w.files.Put("/r/l.cfg", Cfg("1999", analog, {"1,D1,0"}, "1\n1000," + std::to_string(kSamples) + "\n", format));
+      w.files.Put("/r/l.cfg",
+                  Cfg("1999", analog, {"1,D1,0"}, "1\n1000," + std::to_string(kSamples) + "\n", format));
       if (std::string(format) == "ASCII")
         w.files.Put("/r/l.dat", ascii);
       else
@@ -193,8 +230,9 @@ TEST(Comtrade, RecorderToleranceInAsciiData) {
   MemoryWorld w;
   // Spaces, an empty time stamp, sample numbers from 0, blank lines, a trailing Ctrl-Z and one
   // record more than configured; no revision year (1991 layout: the extra fields are ignored).
-  w.files.Put("/r/t.cfg", "ST , 1\n2,1A,1D\n1, V ,, , V ,0.5,0,0,-99,99,7,7,S\n1,TRIP,1\n60\n1\n1000,3\n"
-                          "01/02/2020,10:00:00\n01/02/2020,10:00:00\nascii\n");
+  w.files.Put("/r/t.cfg",
+              "ST , 1\n2,1A,1D\n1, V ,, , V ,0.5,0,0,-99,99,7,7,S\n1,TRIP,1\n60\n1\n1000,3\n"
+              "01/02/2020,10:00:00\n01/02/2020,10:00:00\nascii\n");
   w.files.Put("/r/t.dat", "0,, 4 ,0\r\n\r\n1,,+6,1\r\n2,,-2.5e1,1\r\n3,,8,0\r\n\x1a");
   ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 2);
   auto c = Curves(w.ws);
@@ -210,7 +248,8 @@ TEST(Comtrade, ExportedFullNamesComeBackWithTheirParts) {
   MemoryWorld w;
   const std::string id = "(BUS1    )(BUS2    )(Type 4  )(        )(case1   )(WAVE)";
   ASSERT_EQ(id.size(), 56u);
-  w.files.Put("/r/e.cfg", Cfg("1999", {"1," + id + ",,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,1\n", "ASCII"));
+  w.files.Put("/r/e.cfg",
+              Cfg("1999", {"1," + id + ",,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,1\n", "ASCII"));
   w.files.Put("/r/e.dat", "1,0,3\n");
   ASSERT_EQ(LoadAll(w, "/r/e.cfg"), 1);
   auto* c = Curves(w.ws)[0];
@@ -258,7 +297,9 @@ TEST(Comtrade, FailuresAndQuestions) {
     EXPECT_EQ(LoadAll(w, "/r/t.cfg"), answer == MessageResult::Yes ? 1 : 0);
     ASSERT_EQ(w.messenger.messages.size(), 1u);
     EXPECT_EQ(w.messenger.messages[0].buttons, MessageButtons::YesNo);
-    if (answer == MessageResult::Yes) { EXPECT_EQ(Curves(w.ws)[0]->pointCount, 2u); }
+    if (answer == MessageResult::Yes) {
+      EXPECT_EQ(Curves(w.ws)[0]->pointCount, 2u);
+    }
   }
   {
     // Counts that the file cannot hold are refused before anything is allocated.
@@ -266,8 +307,9 @@ TEST(Comtrade, FailuresAndQuestions) {
     w.files.Put("/r/t.cfg", "ST,1,1999\n4000000000,4000000000A,0D\n");
     EXPECT_EQ(w.ws.OpenPath("/r/t.cfg", nullptr), nullptr);
     // Digit runs longer than any integer saturate instead of overflowing.
-    w.files.Put("/r/u.cfg", "ST,123456789012345678901234567890,99999999999999999999999\n"
-                            "99999999999999999999999,99999999999999999999999A,0D\n");
+    w.files.Put("/r/u.cfg",
+                "ST,123456789012345678901234567890,99999999999999999999999\n"
+                "99999999999999999999999,99999999999999999999999A,0D\n");
     EXPECT_EQ(w.ws.OpenPath("/r/u.cfg", nullptr), nullptr);
   }
 }
@@ -278,7 +320,8 @@ TEST(Comtrade, SingleFileRecordAndLatin1Texts) {
                         "1\n0,0\n0,0\n");
   cfg.replace(0, 7, "Esta\xe7\xe3o");
   Bytes dat = Bytes().u32(1).u32(0).i16(3).u32(2).u32(0).i16(4);
-  std::string cff = "--- file type: CFG ---\n" + cfg + "--- file type: INF ---\n--- file type: HDR ---\nheader text\n" +
+  std::string cff = "--- file type: CFG ---\n" + cfg +
+                    "--- file type: INF ---\n--- file type: HDR ---\nheader text\n" +
                     "--- file type: DAT BINARY: " + std::to_string(dat.size()) + " ---\n";
   Bytes all;
   all.raw(cff);
@@ -356,7 +399,8 @@ TEST(ComtradeEncoding, GuessesTheEncodingsRealRecordersUse) {
 
 void CheckRealRecord(const std::string& key, const test::Json& facts) {
   SCOPED_TRACE(key);
-  const bool binary = facts["ft"].isString() ? facts["ft"].str() != "ASCII" : facts["file_type"].str() != "ASCII";
+  const bool binary =
+      facts["ft"].isString() ? facts["ft"].str() != "ASCII" : facts["file_type"].str() != "ASCII";
   const double tol = binary ? 1e-9 : 1e-6;
   const auto path = (test::SharedTestData() / key).string();
   test::DiskWorld w;
@@ -364,8 +408,12 @@ void CheckRealRecord(const std::string& key, const test::Json& facts) {
   DataFile* r = w.ws.OpenPath(path, &status);
   ASSERT_NE(r, nullptr) << status;
   const auto& cfg = dynamic_cast<ComtradeDataFile*>(r)->config();
-  if (facts.has("station_name")) { EXPECT_EQ(cfg.stationName, facts["station_name"].str()); }
-  if (facts.has("rec_dev_id")) { EXPECT_EQ(cfg.deviceIdText, facts["rec_dev_id"].str()); }
+  if (facts.has("station_name")) {
+    EXPECT_EQ(cfg.stationName, facts["station_name"].str());
+  }
+  if (facts.has("rec_dev_id")) {
+    EXPECT_EQ(cfg.deviceIdText, facts["rec_dev_id"].str());
+  }
   EXPECT_EQ(cfg.analogCount, facts["analog_ids"].size());
   EXPECT_EQ(cfg.digitalCount, facts["status_ids"].size());
   for (std::size_t i = 0; i < facts["analog_ids"].size(); ++i) {
@@ -381,7 +429,8 @@ void CheckRealRecord(const std::string& key, const test::Json& facts) {
   ASSERT_EQ(w.ws.LoadCurrent(), int(cfg.channels.size()));
   EXPECT_TRUE(w.messenger.messages.empty()) << w.messenger.messages[0].text;
   auto curves = Curves(w.ws);
-  const std::size_t n = facts.has("total_samples") ? std::size_t(facts["total_samples"].num()) : cfg.totalSamples;
+  const std::size_t n =
+      facts.has("total_samples") ? std::size_t(facts["total_samples"].num()) : cfg.totalSamples;
   for (auto* c : curves) ASSERT_EQ(c->pointCount, n);
 
   // Times from the first sample (the skew and where the sample numbers start do not matter).
@@ -397,25 +446,30 @@ void CheckRealRecord(const std::string& key, const test::Json& facts) {
       EXPECT_NEAR(x[n - 1] - skew, t["last"].num() - t0, 1e-6 * std::max(1.0, std::abs(t["last"].num())));
     }
   }
-  auto close = [&](double got, double want) { return std::abs(got - want) <= tol * std::max(1.0, std::abs(want)) + 6e-8 * std::abs(want); };
+  auto close = [&](double got, double want) {
+    return std::abs(got - want) <= tol * std::max(1.0, std::abs(want)) + 6e-8 * std::abs(want);
+  };
   for (const auto& a : facts["analog"].items()) {
     const auto* c = curves[std::size_t(a["index"].num()) - 1];
     for (std::size_t i = 0; i < a["first"].size(); ++i)
-      EXPECT_TRUE(close(c->y->samples[i], a["first"][i].num())) << a["id"].str() << " " << i << ": " << c->y->samples[i];
-    if (a["last"].isNumber()) { EXPECT_TRUE(close(c->y->samples[n - 1], a["last"].num())) << a["id"].str(); }
+      EXPECT_TRUE(close(c->y->samples[i], a["first"][i].num()))
+          << a["id"].str() << " " << i << ": " << c->y->samples[i];
+    if (a["last"].isNumber()) {
+      EXPECT_TRUE(close(c->y->samples[n - 1], a["last"].num())) << a["id"].str();
+    }
     EXPECT_TRUE(close(c->y->min, a["min"].num())) << a["id"].str() << " min " << c->y->min;
     EXPECT_TRUE(close(c->y->max, a["max"].num())) << a["id"].str() << " max " << c->y->max;
   }
   for (std::size_t k = 0; k < facts["analog_min_max_all"].size(); ++k) {
-      EXPECT_TRUE(close(curves[k]->y->min, facts["analog_min_max_all"][k][0].num())) << k;
-      EXPECT_TRUE(close(curves[k]->y->max, facts["analog_min_max_all"][k][1].num())) << k;
-    }
+    EXPECT_TRUE(close(curves[k]->y->min, facts["analog_min_max_all"][k][0].num())) << k;
+    EXPECT_TRUE(close(curves[k]->y->max, facts["analog_min_max_all"][k][1].num())) << k;
+  }
   for (std::size_t k = 0; k < facts["status_ones_all"].size(); ++k) {
-      const auto* c = curves[cfg.analogCount + k];
-      double ones = 0;
-      for (float v : c->y->samples) ones += v;
-      EXPECT_EQ(ones, facts["status_ones_all"][k].num()) << facts["status_ids"][k].str();
-    }
+    const auto* c = curves[cfg.analogCount + k];
+    double ones = 0;
+    for (float v : c->y->samples) ones += v;
+    EXPECT_EQ(ones, facts["status_ones_all"][k].num()) << facts["status_ids"][k].str();
+  }
 }
 
 TEST(ComtradeRealFiles, MatchTheIndependentReaders) {
@@ -435,7 +489,8 @@ TEST(ComtradeRealFiles, MultiRateRecordFollowsItsSegments) {
   // Segments 3200 Hz to sample 1280, 50 Hz to 1316, 3200 Hz to 2788, 50 Hz to 3077: each step
   // lasts a period of the segment of the sample it leads to.
   test::DiskWorld w;
-  ASSERT_NE(w.ws.OpenPath((test::SharedTestData() / "comtrade/zsg_xtz_multirate.cfg").string(), nullptr), nullptr);
+  ASSERT_NE(w.ws.OpenPath((test::SharedTestData() / "comtrade/zsg_xtz_multirate.cfg").string(), nullptr),
+            nullptr);
   ASSERT_GT(w.ws.LoadCurrent(), 0);
   const auto& x = Curves(w.ws)[0]->x->samples;
   const double expected[][2] = {{1279, 1279 / 3200.0},

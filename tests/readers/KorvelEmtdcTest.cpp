@@ -20,7 +20,17 @@ using test::MemoryWorld;
 Bytes Korvel(std::uint16_t headerLength, std::uint32_t headerN, int n, double dt,
              const std::function<double(int)>& time = nullptr) {
   Bytes b;
-  b.u16(headerLength).text("KORVEL TEST", 16, '\0').u16(0).u16(0).f64(0).f64(0).u32(0).u32(0).f64(0).f64(0).f64(dt);
+  b.u16(headerLength)
+      .text("KORVEL TEST", 16, '\0')
+      .u16(0)
+      .u16(0)
+      .f64(0)
+      .f64(0)
+      .u32(0)
+      .u32(0)
+      .f64(0)
+      .f64(0)
+      .f64(dt);
   if (headerLength == 498)
     b.u32(headerN);
   else
@@ -40,10 +50,10 @@ TEST(Korvel, HeaderWidthsNamesAndTimeAxis) {
     std::uint16_t prefix;
     float timeScale;
   } cases[] = {
-      {498, 70000, 1e-6, kPrefixMilli, 1000.0f},    // 4-byte count; max time 0.069999 s
-      {496, 5, 0.25, kPrefixNone, 1.0f},            // max time exactly 1 s: seconds
-      {496, 3, 0.25, kPrefixMilli, 1000.0f},        // 0.5 s: milliseconds
-      {498, 6, 0.0001, kPrefixMicro, 1e6f},         // 0.0005 s: microseconds
+      {498, 70000, 1e-6, kPrefixMilli, 1000.0f},  // 4-byte count; max time 0.069999 s
+      {496, 5, 0.25, kPrefixNone, 1.0f},          // max time exactly 1 s: seconds
+      {496, 3, 0.25, kPrefixMilli, 1000.0f},      // 0.5 s: milliseconds
+      {498, 6, 0.0001, kPrefixMicro, 1e6f},       // 0.0005 s: microseconds
   };
   for (const Case& c : cases) {
     MemoryWorld w;
@@ -63,7 +73,8 @@ TEST(Korvel, HeaderWidthsNamesAndTimeAxis) {
     EXPECT_EQ(curves[1]->units[1].quantityId, kQtyCurrent);
     for (auto* cv : curves) {
       ASSERT_EQ(cv->pointCount, c.n);  // the defaults load every point
-      EXPECT_EQ(cv->units[0].prefixCode == 0 ? kPrefixNone : AxisUnit::NormalCode(cv->units[0].prefixCode), c.prefix);
+      EXPECT_EQ(cv->units[0].prefixCode == 0 ? kPrefixNone : AxisUnit::NormalCode(cv->units[0].prefixCode),
+                c.prefix);
       EXPECT_FLOAT_EQ(cv->x->displayScale, c.timeScale);
       ASSERT_EQ(cv->comments.size(), 5u);
       EXPECT_EQ(cv->comments[4].str(), "title 5");
@@ -108,14 +119,16 @@ TEST(Korvel, LongFilesAndBrokenHeaders) {
   {
     // Several reading runs of f64 records, cut by a time that goes back at record 3000.
     MemoryWorld w;
-    w.files.Put("/k/long.sto", Korvel(498, 5000, 5000, 1e-6, [](int r) { return r == 3000 ? 0.0 : r * 1e-6; }).b);
+    w.files.Put("/k/long.sto",
+                Korvel(498, 5000, 5000, 1e-6, [](int r) { return r == 3000 ? 0.0 : r * 1e-6; }).b);
     ASSERT_NE(w.ws.OpenPath("/k/long.sto", nullptr), nullptr);
     ASSERT_EQ(w.ws.LoadCurrent(), 2);
     auto c = Curves(w.ws);
     ASSERT_EQ(c[1]->pointCount, 3000u);
     int wrong = 0;
     for (int r = 0; r < 3000; ++r)
-      wrong += c[0]->y->samples[std::size_t(r)] != float(1.5 * r) || c[1]->y->samples[std::size_t(r)] != float(-2.0 * r) ||
+      wrong += c[0]->y->samples[std::size_t(r)] != float(1.5 * r) ||
+               c[1]->y->samples[std::size_t(r)] != float(-2.0 * r) ||
                c[1]->x->samples[std::size_t(r)] != float(r * 1e-6);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(c[1]->y->min, -5998.0f);
@@ -147,8 +160,9 @@ TEST(Emtdc, InfLines) {
     const char* g2;
   } cases[] = {
       {"PGB(1) Output Desc=\"Va\" Group=\"Main\"  Max=2.0 Min=-2.0", true, 1, "Va", "Main", ""},
-      {"PGB(12)  Output  Desc=\"I load\"  Group=\"Main\" \"Sub\"  Max=1  Min=-1  Units=\"kA\"  Path=\"Main(0):x\"", true,
-       12, "I load", "Main", "Sub"},
+      {"PGB(12)  Output  Desc=\"I load\"  Group=\"Main\" \"Sub\"  Max=1  Min=-1  Units=\"kA\"  "
+       "Path=\"Main(0):x\"",
+       true, 12, "I load", "Main", "Sub"},
       {"PGB(3) Output Desc=\":Vb\"", true, 3, "Vb", "", ""},
       {"PGB(0) Output Desc=\"zero\"", false, 0, "", "", ""},
       {"PGB(4 Output Desc=\"open\"", false, 0, "", "", ""},
@@ -168,7 +182,8 @@ TEST(Emtdc, InfLines) {
 std::string Inf(int channels) {
   std::string s;
   for (int n = 1; n <= channels; ++n)
-    s += "PGB(" + std::to_string(n) + ")  Output  Desc=\"ch" + std::to_string(n) + "\"  Group=\"G\"  Max=1  Min=-1\n";
+    s += "PGB(" + std::to_string(n) + ")  Output  Desc=\"ch" + std::to_string(n) +
+         "\"  Group=\"G\"  Max=1  Min=-1\n";
   return s;
 }
 

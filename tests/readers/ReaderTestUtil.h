@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/ByteSource.h"
-#include "vesk32/readers/Workspace.h"
 #include "base/Messenger.h"
+#include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk::test {

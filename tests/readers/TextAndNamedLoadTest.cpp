@@ -51,10 +51,9 @@ TEST(ReaderText, CutNamesOfEmtdcAndKorvelEndOnWholeCharacters) {
 TEST(TextScan, FieldsParseAsScanNumberDoes) {
   // Each field is followed by what comes after it on the line; the fast path must agree with
   // the general one on value, success and where it stops.
-  const char* fields[] = {"0",         "7",        "-7",        "12345678",  "-12345678", "123456789",
-                          "00000042",  "-0",       "1.5",       "-2.5e1",    "+6",        " 4 ",
-                          "",          "-",        "abc",       "12ab",      "1e3",       "99999999999",
-                          "1.0D+03",   "4 2"};
+  const char* fields[] = {"0",   "7",    "-7",     "12345678",    "-12345678", "123456789", "00000042",
+                          "-0",  "1.5",  "-2.5e1", "+6",          " 4 ",       "",          "-",
+                          "abc", "12ab", "1e3",    "99999999999", "1.0D+03",   "4 2"};
   const char* tails[] = {",9,9\r\n", "\r\n", "", ",", "\n"};
   for (const char* f : fields)
     for (const char* t : tails) {
@@ -132,8 +131,9 @@ TEST(LoadNamed, EveryReaderLoadsTheQuantitiesNamedWithoutADialog) {
     k.text("N1", 8, '\0').text("BUS1 .BUS2", 12, '\0');
     k.f64(0).f64(1).f64(2).f64(1e-3).f64(3).f64(4);
     w.files.Put("/n/k.sto", k.b);
-    w.files.Put("/n/E.inf", "PGB(1)  Output  Desc=\"ch1\"  Group=\"G\"  Max=1  Min=-1\n"
-                            "PGB(2)  Output  Desc=\"ch2\"  Group=\"G\"  Max=1  Min=-1\n");
+    w.files.Put("/n/E.inf",
+                "PGB(1)  Output  Desc=\"ch1\"  Group=\"G\"  Max=1  Min=-1\n"
+                "PGB(2)  Output  Desc=\"ch2\"  Group=\"G\"  Max=1  Min=-1\n");
     w.files.Put("/n/E.out", "title\n0 1 2\n1e-3 3 4\n");
     // A dialog must not be asked.
     w.ws.loadDialog = [](LoadDialogModel&) {

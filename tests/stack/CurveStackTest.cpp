@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CurveFixtures.h"
-#include "vesk32/stack/CurveStack.h"
 #include "base/Messenger.h"
+#include "vesk32/stack/CurveStack.h"
 
 namespace vesk {
 namespace {

@@ -1,9 +1,9 @@
 // The units, base quantities and discard dialogs without widgets.
 #include <gtest/gtest.h>
 
+#include "base/Messenger.h"
 #include "tests/stack/CurveFixtures.h"
 #include "vesk32/stack/CurvePickModel.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PerUnitModel.h"
 #include "vesk32/stack/UnitsModel.h"
 
@@ -44,7 +44,9 @@ struct Fixture {
   }
 };
 
-float DisplayScaleY(StackObject* c) { return dynamic_cast<PlotableStackObject&>(*c).y->displayScale; }
+float DisplayScaleY(StackObject* c) {
+  return dynamic_cast<PlotableStackObject&>(*c).y->displayScale;
+}
 
 }  // namespace
 

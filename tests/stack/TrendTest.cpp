@@ -94,7 +94,8 @@ TEST(Trend, SummaryWithTimeStamps) {
   EXPECT_EQ(s->rowCount, 13);
   EXPECT_EQ(s->Text(),
             "   From: 03/05/24\n         14:07:09\n     To: 03/05/24\n         15:07:09\nSamples: 3\n"
-            "Min    : 1\nMax    : 3\nRange  : 2\nMean   : 2\nStd Dev: 1\nVar    : 1\nStd Err: 0.57735\nMode   : 2\n");
+            "Min    : 1\nMax    : 3\nRange  : 2\nMean   : 2\nStd Dev: 1\nVar    : 1\nStd Err: 0.57735\nMode  "
+            " : 2\n");
 }
 
 TEST(Trend, StatisticsEdges) {
@@ -144,7 +145,8 @@ TEST(Trend, ArithmeticGivesTrends) {
     const auto* t = dynamic_cast<const TrendStackObject*>(c.result.get());
     ASSERT_NE(t, nullptr) << c.what;
     ASSERT_EQ(t->y->samples.size(), c.expected.size()) << c.what;
-    for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(t->y->samples[i], c.expected[i], 1e-5) << c.what;
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_NEAR(t->y->samples[i], c.expected[i], 1e-5) << c.what;
     EXPECT_NE(t->Summary(), nullptr) << c.what;
   }
   EXPECT_TRUE(rm.messages.empty());

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "CurveFixtures.h"
-#include "vesk32/stack/InternedText.h"
 #include "base/Utf8Text.h"
+#include "vesk32/stack/InternedText.h"
 
 namespace vesk {
 namespace {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/Messenger.h"
 #include "base/StringTable.h"
 #include "tests/stack/CurveFixtures.h"
 #include "vesk32/app/CommandTable.h"
@@ -34,7 +35,6 @@
 #include "vesk32/graphs/ui/GraphView.h"
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 
 using namespace vesk;
 
@@ -47,7 +47,8 @@ std::unique_ptr<WaveStackObject> Wave(const char* name, bool cosine = false) {
   for (int i = 0; i < 40; ++i) {
     const double t = i / 40.0;
     xs.push_back(float(t));
-    ys.push_back(float(10 * (cosine ? std::cos(2 * std::numbers::pi * t) : std::sin(2 * std::numbers::pi * t))));
+    ys.push_back(
+        float(10 * (cosine ? std::cos(2 * std::numbers::pi * t) : std::sin(2 * std::numbers::pi * t))));
   }
   auto w = test::MakeWave(xs, ys);
   w->SetNames("/t/case.pl4", "case", name, "", "", "", "WAVE");
@@ -168,7 +169,8 @@ class GraphWindowTest : public QObject {
     QTest::mouseMove(v, At(v, 0.25, 3));
     const QString text = v->Readout();
     // Sample 10 (250 ms): sin = 10, cos = 0 (to float precision); one line per curve.
-    QVERIFY2(text.contains(QStringLiteral("VA")) && text.contains(QStringLiteral("X = 250, Y = 10")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("VA")) && text.contains(QStringLiteral("X = 250, Y = 10")),
+             qPrintable(text));
     QVERIFY2(text.count(QStringLiteral("X = 250, Y = ")) == 2, qPrintable(text));
     QVERIFY(w->statusLine()->text().contains(QStringLiteral("X = 250")));
     QVERIFY(RunGraphCommand(cmd::kCrosshair, context_));
@@ -215,7 +217,9 @@ class GraphWindowTest : public QObject {
     auto nearCursor = [](QColor c) {
       for (int i = 0; i < 2; ++i) {
         const QColor k = GraphView::CursorColor(i);
-        if (std::abs(c.red() - k.red()) + std::abs(c.green() - k.green()) + std::abs(c.blue() - k.blue()) < 60) return true;
+        if (std::abs(c.red() - k.red()) + std::abs(c.green() - k.green()) + std::abs(c.blue() - k.blue()) <
+            60)
+          return true;
       }
       return false;
     };
@@ -241,7 +245,8 @@ class GraphWindowTest : public QObject {
       d.findChild<QCheckBox*>(QStringLiteral("xAutoscale"))->setChecked(false);
       d.findChild<QLineEdit*>(QStringLiteral("xMinimum"))->setText(QStringLiteral("100"));
       d.findChild<QLineEdit*>(QStringLiteral("xMaximum"))->setText(QStringLiteral("300"));
-      d.findChild<QLineEdit*>(QStringLiteral("xGridUnit"))->setText(zeroGrid ? QStringLiteral("0") : QStringLiteral("50"));
+      d.findChild<QLineEdit*>(QStringLiteral("xGridUnit"))
+          ->setText(zeroGrid ? QStringLiteral("0") : QStringLiteral("50"));
       d.accept();
       return d.result();
     });
@@ -439,8 +444,9 @@ class GraphWindowTest : public QObject {
 
   // Every kind of graph draws its curves; the pictures go to $VESK_GRAPH_SHOTS when it is set.
   void everyKindOfGraphDrawsItsCurves() {
-    const QString shots = qEnvironmentVariableIsSet("VESK_GRAPH_SHOTS") ? qEnvironmentVariable("VESK_GRAPH_SHOTS")
-                                                                        : dir_.path();
+    const QString shots = qEnvironmentVariableIsSet("VESK_GRAPH_SHOTS")
+                              ? qEnvironmentVariable("VESK_GRAPH_SHOTS")
+                              : dir_.path();
     ProgramPreferences().NullGap = 1;
     std::vector<float> f, m;
     for (int h = 1; h <= 25; ++h) {

@@ -151,8 +151,9 @@ class MainFrameTest : public QObject {
 
     QApplication::clipboard()->setText(QStringLiteral("no separators here"));
     QVERIFY(frame->RunCommand(cmd::kPasteVantro));
-    QCOMPARE(rec.Texts(), (std::vector<std::string>{"Bad clipboard format. Cannot paste to stack.  Try exporting "
-                                                    "to CSV in other app and then opening in VESK."}));
+    QCOMPARE(rec.Texts(),
+             (std::vector<std::string>{"Bad clipboard format. Cannot paste to stack.  Try exporting "
+                                       "to CSV in other app and then opening in VESK."}));
     QCOMPARE(rec.beeps.size(), std::size_t(1));
     QVERIFY(log.graphs.empty());
 

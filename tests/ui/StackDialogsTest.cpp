@@ -19,8 +19,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "vesk32/app/CommandTable.h"
 #include "base/IniStore.h"
+#include "base/Messenger.h"
+#include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/QtMessenger.h"
 #include "vesk32/app/ui/ViewerCommands.h"
 #include "vesk32/calc/ui/CalcOptionDlgs.h"
@@ -32,7 +33,6 @@
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/graphs/ui/PreferencesDlg.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/ui/DeleteStackDlg.h"
@@ -72,7 +72,9 @@ StackObject* AddSpectrum(CurveStack& stack, const char* name) {
   return raw;
 }
 
-std::string Last(const RecordingMessenger& rec) { return rec.messages.empty() ? std::string() : rec.messages.back().text; }
+std::string Last(const RecordingMessenger& rec) {
+  return rec.messages.empty() ? std::string() : rec.messages.back().text;
+}
 
 template <typename T>
 T* Child(QWidget& w, int id) {
@@ -197,7 +199,8 @@ class StackDialogsTest : public QObject {
     dlg.reject();
     QVERIFY(dlg.isVisible());
     QCOMPARE(rec.messages.back().buttons, MessageButtons::YesNo);
-    QCOMPARE(Last(rec), std::string("Do you really want to exit this dialog without performing an operation?"));
+    QCOMPARE(Last(rec),
+             std::string("Do you really want to exit this dialog without performing an operation?"));
     rec.answers = {MessageResult::Yes};
     dlg.reject();
     QVERIFY(!dlg.isVisible());
@@ -374,7 +377,8 @@ class StackDialogsTest : public QObject {
     QVERIFY(wave->bases[1].enabled);
     QCOMPARE(wave->bases[1].baseValue, 230.0);
     QCOMPARE(wave->bases[1].baseForm, std::uint16_t(1));
-    QVERIFY(std::abs(dynamic_cast<PlotableStackObject*>(wave)->y->displayScale - 1.0 / (230 * std::sqrt(2.0))) < 1e-9);
+    QVERIFY(std::abs(dynamic_cast<PlotableStackObject*>(wave)->y->displayScale -
+                     1.0 / (230 * std::sqrt(2.0))) < 1e-9);
   }
 
   void discardCommandRemovesChosenCurves() {
@@ -487,7 +491,8 @@ class StackDialogsTest : public QObject {
     });
     QVERIFY(RunStackDialogCommand(cmd::kVeskCalc, context));
     QCOMPARE(ws.stack().size(), std::size_t(2));
-    QCOMPARE(ws.stack().at(1)->fullName.str(), std::string("(v       )(neg     )(        )(        )(DERIVED )(WAVE)"));
+    QCOMPARE(ws.stack().at(1)->fullName.str(),
+             std::string("(v       )(neg     )(        )(        )(DERIVED )(WAVE)"));
   }
 
   void preferencesCommandWritesOnOkOnly() {

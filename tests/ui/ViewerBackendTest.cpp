@@ -59,7 +59,8 @@ void Write(const std::string& path, const std::string& text) {
 // A COMTRADE record of two analog channels, four samples.
 void WriteComtrade(const std::string& cfgPath) {
   Write(cfgPath,
-        "FEEDER,7,1999\n2,2A,0D\n1,VA,A,,V,1,0,0,-32767,32767,1,1,P\n2,IA,A,,A,1,0,0,-32767,32767,1,1,P\n50\n1\n"
+        "FEEDER,7,1999\n2,2A,0D\n1,VA,A,,V,1,0,0,-32767,32767,1,1,P\n2,IA,A,,A,1,0,0,-32767,32767,1,1,"
+        "P\n50\n1\n"
         "1000,4\n01/02/2020,10:00:00.000000\n01/02/2020,10:00:00.001000\nASCII\n1\n");
   std::string dat = cfgPath.substr(0, cfgPath.size() - 4) + ".dat";
   Write(dat, "1,0,10,20\n2,1000,11,21\n3,2000,12,22\n4,3000,13,23\n");
@@ -136,7 +137,8 @@ class ViewerBackendTest : public QObject {
     QCOMPARE(w->settings.GetString("General", "PATH", ""), Dir() + "/rec/");
     QCOMPARE(w->frame->recentFiles().entries().front(), cfg);
     w->frame->UpdateCommandStates();
-    for (unsigned id : {cmd::kLoad, cmd::kDiscard, cmd::kRefresh, cmd::kVeskCalc, cmd::kNewGraph, cmd::kUnits})
+    for (unsigned id :
+         {cmd::kLoad, cmd::kDiscard, cmd::kRefresh, cmd::kVeskCalc, cmd::kNewGraph, cmd::kUnits})
       QVERIFY2(Enabled(*w->frame, id), qPrintable(QString::number(id)));
     QVERIFY(!Enabled(*w->frame, cmd::kExport));
 
@@ -210,9 +212,10 @@ class ViewerBackendTest : public QObject {
     w->backend->LoadCurrent();
     QCOMPARE(lists, std::size_t(3));
     QVERIFY(stayedOpen);
-    QCOMPARE(w->rec.Texts(), (std::vector<std::string>{
-                                 "Your start point must be less than your end point. Try again.",
-                                 "Your end point is beyond the total number of records in the file. Try again."}));
+    QCOMPARE(w->rec.Texts(),
+             (std::vector<std::string>{
+                 "Your start point must be less than your end point. Try again.",
+                 "Your end point is beyond the total number of records in the file. Try again."}));
     QCOMPARE(toTime, QStringLiteral("0.0097"));  // 149 x 6.51e-5 s
     QCOMPARE(w->ws().stack().size(), std::size_t(1));
     auto* curve = dynamic_cast<PlotableStackObject*>(w->ws().stack().Snapshot().front());
@@ -268,15 +271,18 @@ class ViewerBackendTest : public QObject {
     QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - fault.cfg"));
     auto* pane = w->frame->findChild<QLabel*>(QStringLiteral("messagePane"));
     QVERIFY(pane);
-    QCOMPARE(pane->text(), QStringLiteral("fault.dat belongs to a COMTRADE record whose main file is fault.cfg; "
-                                          "the record was opened."));
+    QCOMPARE(pane->text(),
+             QStringLiteral("fault.dat belongs to a COMTRADE record whose main file is fault.cfg; "
+                            "the record was opened."));
     QTRY_COMPARE(loads, 1);
 
     const std::string conv = Dir() + "/content/tabulon.cfg";
-    Write(conv, "Author\r\nVESK User\r\n&&&~~~-EOS-^^^&&&\r\nTitle\r\nProject Title\r\n&&&~~~-EOS-^^^&&&\r\n");
+    Write(conv,
+          "Author\r\nVESK User\r\n&&&~~~-EOS-^^^&&&\r\nTitle\r\nProject Title\r\n&&&~~~-EOS-^^^&&&\r\n");
     QVERIFY(!w->frame->OpenDocument(QString::fromStdString(conv)));
-    QCOMPARE(w->rec.Texts().back(), std::string("Wrong File Type (or Old Style).\ntabulon.cfg is a converter "
-                                                 "configuration, not a COMTRADE record; open it with tabulon."));
+    QCOMPARE(w->rec.Texts().back(),
+             std::string("Wrong File Type (or Old Style).\ntabulon.cfg is a converter "
+                         "configuration, not a COMTRADE record; open it with tabulon."));
     QCOMPARE(w->backend->FilePath(), cfg);
 
     const QStringList filters = WorkspaceViewerBackend::DialogFilters(w->ws().fileTypes());
@@ -343,7 +349,8 @@ class ViewerBackendTest : public QObject {
 
     next = Dir() + "/dlg/gone.txt";
     QVERIFY(w->frame->RunCommand(cmd::kOpen));
-    QCOMPARE(w->rec.Texts().back(), "Could not open the file \"" + next + "\"\nThe file could not be located.");
+    QCOMPARE(w->rec.Texts().back(),
+             "Could not open the file \"" + next + "\"\nThe file could not be located.");
     QCOMPARE(w->frame->mdiArea()->subWindowList().size(), qsizetype(2));
 
     // A macro chosen in the dialog runs in the frame: its open posts no load dialog.

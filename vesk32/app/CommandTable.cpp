@@ -36,8 +36,8 @@ constexpr CommandInfo kCommands[] = {
     {cmd::kGlobalGrid, "Edit", "Global &Grid...", "", R::Always, "Change the default grid of new graphs", ""},
     {cmd::kViewToolbar, "View", "&Toolbar", "", R::Always, "Show or hide the toolbar", ""},
     {cmd::kViewStatusBar, "View", "&Status Bar", "", R::Always, "Show or hide the status bar", ""},
-    {cmd::kLoad, "Stack", "&Load...", "", R::HasFile, "Load items on the stack from the current attached file",
-     "Load"},
+    {cmd::kLoad, "Stack", "&Load...", "", R::HasFile,
+     "Load items on the stack from the current attached file", "Load"},
     {cmd::kDiscard, "Stack", "&Discard...", "", R::HasCurves, "Remove curves from the stack", "Discard"},
     {cmd::kRefresh, "Stack", "&Refresh from Disk", "Ctrl+R", R::HasCurves,
      "Read the curves again from their files", "Refresh"},
@@ -83,27 +83,29 @@ constexpr CommandInfo kCommands[] = {
     {cmd::kAbout, "Help", "&About Vesk...", "", R::Always,
      "Display program information, version number and copyright", ""},
     // Accelerator-only commands.
-    {cmd::kCut, "", "Cu&t", "Ctrl+X;Shift+Del", R::ActiveView, "Cut the selection and put it on the Clipboard",
-     ""},
-    {cmd::kContextHelp, "", "Context Help", "Shift+F1", R::Always, "Display help for clicked on buttons, menus and windows", ""},
+    {cmd::kCut, "", "Cu&t", "Ctrl+X;Shift+Del", R::ActiveView,
+     "Cut the selection and put it on the Clipboard", ""},
+    {cmd::kContextHelp, "", "Context Help", "Shift+F1", R::Always,
+     "Display help for clicked on buttons, menus and windows", ""},
     {cmd::kNextPane, "", "Next Pane", "F6", R::ActiveView, "Switch to the next window pane", ""},
-    {cmd::kPrevPane, "", "Previous Pane", "Shift+F6", R::ActiveView, "Switch back to the previous window pane",
-     ""},
+    {cmd::kPrevPane, "", "Previous Pane", "Shift+F6", R::ActiveView,
+     "Switch back to the previous window pane", ""},
 };
 
-constexpr std::string_view kMenus[] = {"&File", "&Edit", "&View", "&Stack", "&Graph", "&Table", "&Window",
-                                       "&Help"};
+constexpr std::string_view kMenus[] = {"&File",  "&Edit",  "&View",   "&Stack",
+                                       "&Graph", "&Table", "&Window", "&Help"};
 
-constexpr unsigned kToolbar[] = {cmd::kOpen,      cmd::kPrint,     cmd::kExport,      cmd::kSeparator,
-                                 cmd::kCopy,      cmd::kSeparator, cmd::kLoad,        cmd::kDiscard,
-                                 cmd::kRefresh,   cmd::kSeparator, cmd::kVeskCalc,    cmd::kExpression,
-                                 cmd::kSeparator, cmd::kNewGraph,  cmd::kAutoscale,   cmd::kCrosshair,
-                                 cmd::kEditChart, cmd::kSeparator, cmd::kTableSelect, cmd::kSeparator,
-                                 cmd::kCalculator, cmd::kSeparator, cmd::kHelpTopics};
+constexpr unsigned kToolbar[] = {
+    cmd::kOpen,        cmd::kPrint,     cmd::kExport,     cmd::kSeparator, cmd::kCopy,      cmd::kSeparator,
+    cmd::kLoad,        cmd::kDiscard,   cmd::kRefresh,    cmd::kSeparator, cmd::kVeskCalc,  cmd::kExpression,
+    cmd::kSeparator,   cmd::kNewGraph,  cmd::kAutoscale,  cmd::kCrosshair, cmd::kEditChart, cmd::kSeparator,
+    cmd::kTableSelect, cmd::kSeparator, cmd::kCalculator, cmd::kSeparator, cmd::kHelpTopics};
 
 }  // namespace
 
-std::span<const CommandInfo> Commands() { return kCommands; }
+std::span<const CommandInfo> Commands() {
+  return kCommands;
+}
 
 const CommandInfo* FindCommand(unsigned id) {
   for (const CommandInfo& c : kCommands)
@@ -111,8 +113,12 @@ const CommandInfo* FindCommand(unsigned id) {
   return nullptr;
 }
 
-std::span<const std::string_view> MenuTitles() { return kMenus; }
-std::span<const unsigned> ToolbarOrder() { return kToolbar; }
+std::span<const std::string_view> MenuTitles() {
+  return kMenus;
+}
+std::span<const unsigned> ToolbarOrder() {
+  return kToolbar;
+}
 
 std::vector<std::string> KeysOf(const CommandInfo& c) {
   std::vector<std::string> keys;
@@ -145,14 +151,22 @@ bool IsCommandEnabled(unsigned id, const CommandState& s) {
   const CommandInfo* c = FindCommand(id);
   if (!c) return false;
   switch (c->rule) {
-    case R::Always: return true;
-    case R::HasFile: return s.hasFile;
-    case R::HasCurves: return s.hasCurves;
-    case R::GraphActive: return s.graphActive;
-    case R::GraphOrTableActive: return s.graphActive || s.tableActive;
-    case R::ActiveView: return s.graphActive || s.tableActive;
-    case R::HasChildren: return s.hasChildren;
-    case R::HasRecent: return s.recentCount > 0;
+    case R::Always:
+      return true;
+    case R::HasFile:
+      return s.hasFile;
+    case R::HasCurves:
+      return s.hasCurves;
+    case R::GraphActive:
+      return s.graphActive;
+    case R::GraphOrTableActive:
+      return s.graphActive || s.tableActive;
+    case R::ActiveView:
+      return s.graphActive || s.tableActive;
+    case R::HasChildren:
+      return s.hasChildren;
+    case R::HasRecent:
+      return s.recentCount > 0;
   }
   return false;
 }

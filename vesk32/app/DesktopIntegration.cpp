@@ -16,11 +16,20 @@ std::string XmlEscape(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -51,9 +60,12 @@ std::string QuoteExecArgument(std::string_view arg) {
   // The Exec value is itself an escaped string, and '%' starts a field code.
   std::string value;
   for (char c : out) {
-    if (c == '\\') value += "\\\\";
-    else if (c == '%') value += "%%";
-    else value += c;
+    if (c == '\\')
+      value += "\\\\";
+    else if (c == '%')
+      value += "%%";
+    else
+      value += c;
   }
   return value;
 }
@@ -110,8 +122,12 @@ std::string MimeInfoXml(std::span<const DataMimeType> types) {
   return s;
 }
 
-std::string UserDataHome() { return EnvOr("XDG_DATA_HOME", "/.local/share"); }
-std::string UserConfigHome() { return EnvOr("XDG_CONFIG_HOME", "/.config"); }
+std::string UserDataHome() {
+  return EnvOr("XDG_DATA_HOME", "/.local/share");
+}
+std::string UserConfigHome() {
+  return EnvOr("XDG_CONFIG_HOME", "/.config");
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   namespace fs = std::filesystem;

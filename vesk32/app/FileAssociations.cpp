@@ -179,7 +179,9 @@ std::vector<std::string> SplitDesktopIds(std::string_view value) {
   return ids;
 }
 
-std::string UserMimeAppsListPath() { return UserConfigHome() + "/mimeapps.list"; }
+std::string UserMimeAppsListPath() {
+  return UserConfigHome() + "/mimeapps.list";
+}
 
 bool IsAssociated(const MimeAppsList& list, std::string_view mime, std::string_view desktopId) {
   auto value = list.Get(kDefaults, mime);

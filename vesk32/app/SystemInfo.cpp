@@ -11,10 +11,11 @@
 namespace vesk {
 namespace {
 
-constexpr std::string_view kCalculators[] = {"gnome-calculator", "kcalc",  "qalculate-qt", "qalculate-gtk",
-                                             "mate-calc",        "galculator", "speedcrunch", "xcalc"};
+constexpr std::string_view kCalculators[] = {"gnome-calculator", "kcalc",     "qalculate-qt",
+                                             "qalculate-gtk",    "mate-calc", "galculator",
+                                             "speedcrunch",      "xcalc"};
 constexpr std::string_view kSystemInfo[] = {"gnome-system-monitor", "plasma-systemmonitor", "ksysguard",
-                                            "mate-system-monitor", "xfce4-taskmanager", "hardinfo"};
+                                            "mate-system-monitor",  "xfce4-taskmanager",    "hardinfo"};
 
 // Our project's pages; one place to change them.
 constexpr std::string_view kSite = "https://vesk-project.org/";
@@ -67,20 +68,39 @@ std::string FindProgram(std::span<const std::string_view> names, std::string_vie
   return {};
 }
 
-std::span<const std::string_view> CalculatorPrograms() { return kCalculators; }
-std::span<const std::string_view> SystemInfoPrograms() { return kSystemInfo; }
+std::span<const std::string_view> CalculatorPrograms() {
+  return kCalculators;
+}
+std::span<const std::string_view> SystemInfoPrograms() {
+  return kSystemInfo;
+}
 
 std::string WebPageAddress(unsigned id) {
   std::string_view page;
   switch (id) {
-    case cmd::kWebHome: page = ""; break;
-    case cmd::kWebFaq: page = "faq/"; break;
-    case cmd::kWebSoftware: page = "download/"; break;
-    case cmd::kWebPqNetwork: page = "power-quality/network/"; break;
-    case cmd::kWebPqMonitoring: page = "power-quality/monitoring/"; break;
-    case cmd::kWebTransients: page = "transients/"; break;
-    case cmd::kWebMakerHome: page = "about/"; break;
-    default: return {};
+    case cmd::kWebHome:
+      page = "";
+      break;
+    case cmd::kWebFaq:
+      page = "faq/";
+      break;
+    case cmd::kWebSoftware:
+      page = "download/";
+      break;
+    case cmd::kWebPqNetwork:
+      page = "power-quality/network/";
+      break;
+    case cmd::kWebPqMonitoring:
+      page = "power-quality/monitoring/";
+      break;
+    case cmd::kWebTransients:
+      page = "transients/";
+      break;
+    case cmd::kWebMakerHome:
+      page = "about/";
+      break;
+    default:
+      return {};
   }
   return std::string(kSite) + std::string(page);
 }
@@ -88,9 +108,12 @@ std::string WebPageAddress(unsigned id) {
 std::string BrowseFailureText(bool started, int exitStatus) {
   if (!started || exitStatus == 3) return "No default browser found on this machine";
   switch (exitStatus) {
-    case 0: return {};
-    case 2: return "Could not find URL - possibly a problem with permissions";
-    default: return "Unidentified error - possibly low memory";
+    case 0:
+      return {};
+    case 2:
+      return "Could not find URL - possibly a problem with permissions";
+    default:
+      return "Unidentified error - possibly low memory";
   }
 }
 

@@ -1,7 +1,7 @@
 #include "vesk32/app/ViewerBackend.h"
 
-#include "vesk32/app/CommandTable.h"
 #include "base/Messenger.h"
+#include "vesk32/app/CommandTable.h"
 
 namespace vesk {
 

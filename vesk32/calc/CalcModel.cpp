@@ -4,57 +4,58 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
+#include "base/Utf8Text.h"
 #include "vesk32/calc/CalcSlotsCommon.h"
 #include "vesk32/calc/Fourier.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
-#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
 
-constexpr std::uint16_t W = 1 << 0, SP = 1 << 1, SC = 1 << 2, ST = 1 << 4, TR = 1 << 5, PR = 1 << 6, HI = 1 << 7,
-                        XY = 1 << 8, MG = 1 << 9;
+constexpr std::uint16_t W = 1 << 0, SP = 1 << 1, SC = 1 << 2, ST = 1 << 4, TR = 1 << 5, PR = 1 << 6,
+                        HI = 1 << 7, XY = 1 << 8, MG = 1 << 9;
 
 constexpr OperationRow kTable[kOperationCount] = {
-    {2150, W | SP | SC | TR | XY | MG, true, true, false},       // Add
-    {2151, W | SP | SC | TR | XY, true, true, false},            // Subtract
-    {2152, W | SP | SC | TR | PR | HI | XY, true, true, false},  // Multiply
-    {2153, W | SP | SC | TR | PR | HI | XY, true, true, false},  // Divide
+    {2150, W | SP | SC | TR | XY | MG, true, true, false},         // Add
+    {2151, W | SP | SC | TR | XY, true, true, false},              // Subtract
+    {2152, W | SP | SC | TR | PR | HI | XY, true, true, false},    // Multiply
+    {2153, W | SP | SC | TR | PR | HI | XY, true, true, false},    // Divide
     {2154, W | SP | SC | TR | PR | HI | XY, false, false, false},  // Negate
     {2155, W | SP | SC | TR | PR | HI | XY, false, false, false},  // Invert
-    {2156, W, false, false, true},                               // FFT
-    {2157, W, false, false, true},                               // DFT
-    {2158, SP, false, false, true},                              // IDFT
-    {2159, W, true, false, false},                               // Power
-    {2160, W, true, false, false},                               // Energy
-    {2161, W, false, false, false},                              // I Squared T
-    {2162, W | PR | HI | XY, true, false, false},                // X-Y Combine
-    {2163, W | SP | SC | TR | XY, false, false, false},          // Square
-    {2164, W | SP | SC | TR | XY, false, false, false},          // Square Root
-    {2165, W | SP | SC | TR | XY, false, false, false},          // Abs Value
-    {2166, W | SP | SC | TR | XY, true, false, false},           // V,I dB Ratio
-    {2167, W | SP | SC | TR | XY, true, false, false},           // Pwr dB Ratio
-    {2168, W | XY, false, false, false},                         // Integrate
-    {2169, ST, false, false, false},                             // Cum Prob
-    {2170, ST, false, false, true},                              // Prob Dist
-    {2171, W, false, false, true},                               // Filter
-    {2172, W, false, false, true},                               // Time Shift
-    {2173, W | SP | SC | XY, false, false, true},                // Sampling
-    {2174, W, false, false, true},                               // Window Function
-    {2175, W, false, false, false},                              // Auto Correlation
-    {2176, W, true, false, false},                               // Cross Correlation
-    {2177, W, true, false, false},                               // Transfer Function
-    {2178, W, true, false, false},                               // Coherence Function
+    {2156, W, false, false, true},                                 // FFT
+    {2157, W, false, false, true},                                 // DFT
+    {2158, SP, false, false, true},                                // IDFT
+    {2159, W, true, false, false},                                 // Power
+    {2160, W, true, false, false},                                 // Energy
+    {2161, W, false, false, false},                                // I Squared T
+    {2162, W | PR | HI | XY, true, false, false},                  // X-Y Combine
+    {2163, W | SP | SC | TR | XY, false, false, false},            // Square
+    {2164, W | SP | SC | TR | XY, false, false, false},            // Square Root
+    {2165, W | SP | SC | TR | XY, false, false, false},            // Abs Value
+    {2166, W | SP | SC | TR | XY, true, false, false},             // V,I dB Ratio
+    {2167, W | SP | SC | TR | XY, true, false, false},             // Pwr dB Ratio
+    {2168, W | XY, false, false, false},                           // Integrate
+    {2169, ST, false, false, false},                               // Cum Prob
+    {2170, ST, false, false, true},                                // Prob Dist
+    {2171, W, false, false, true},                                 // Filter
+    {2172, W, false, false, true},                                 // Time Shift
+    {2173, W | SP | SC | XY, false, false, true},                  // Sampling
+    {2174, W, false, false, true},                                 // Window Function
+    {2175, W, false, false, false},                                // Auto Correlation
+    {2176, W, true, false, false},                                 // Cross Correlation
+    {2177, W, true, false, false},                                 // Transfer Function
+    {2178, W, true, false, false},                                 // Coherence Function
 };
 
 int CompareNoCase(const std::string& a, const std::string& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[i]));
+    const int ca = std::tolower(static_cast<unsigned char>(a[i])),
+              cb = std::tolower(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -70,15 +71,18 @@ void CodingError(const char* text) {
 
 }  // namespace
 
-const OperationRow& OperationRowAt(int row) { return kTable[(row >= 0 && row < kOperationCount) ? row : 0]; }
+const OperationRow& OperationRowAt(int row) {
+  return kTable[(row >= 0 && row < kOperationCount) ? row : 0];
+}
 
-std::string_view OperationName(int row) { return LoadString(OperationRowAt(row).nameId); }
+std::string_view OperationName(int row) {
+  return LoadString(OperationRowAt(row).nameId);
+}
 
 int FindOperation(std::string_view name) {
   for (int r = 0; r < kOperationCount; ++r) {
     const std::string_view n = OperationName(r);
-    if (n.size() == name.size() &&
-        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
         }))
       return r;
@@ -136,7 +140,9 @@ void CalcModel::SelectFirst(int row) {
   UpdateState();
 }
 
-void CalcModel::SelectSecond(int row) { secondSel_ = (row >= 0 && row < int(second_.size())) ? row : -1; }
+void CalcModel::SelectSecond(int row) {
+  secondSel_ = (row >= 0 && row < int(second_.size())) ? row : -1;
+}
 
 void CalcModel::SelectOperation(int row) {
   opSel_ = row;
@@ -163,14 +169,28 @@ void CalcModel::UpdateState() {
   }
   const StackObject* a = first_[size_t(firstSel_)];
   switch (opSel_) {
-    case kOpFFT: resultType_ = opts_.fft.fftType == 1 ? kTypeTrend : kTypeSpectrum; break;
-    case kOpDFT: resultType_ = kTypeSpectrum; break;
-    case kOpIDFT: resultType_ = kTypeWave; break;
-    case kOpCumProb: resultType_ = kTypeProbability; break;
-    case kOpProbDist: resultType_ = kTypeHistogram; break;
+    case kOpFFT:
+      resultType_ = opts_.fft.fftType == 1 ? kTypeTrend : kTypeSpectrum;
+      break;
+    case kOpDFT:
+      resultType_ = kTypeSpectrum;
+      break;
+    case kOpIDFT:
+      resultType_ = kTypeWave;
+      break;
+    case kOpCumProb:
+      resultType_ = kTypeProbability;
+      break;
+    case kOpProbDist:
+      resultType_ = kTypeHistogram;
+      break;
     case kOpTransferFunction:
-    case kOpCoherenceFunction: resultType_ = kTypeScan; break;
-    default: resultType_ = opSel_ < kOperationCount ? a->typeCode : 0; break;
+    case kOpCoherenceFunction:
+      resultType_ = kTypeScan;
+      break;
+    default:
+      resultType_ = opSel_ < kOperationCount ? a->typeCode : 0;
+      break;
   }
   if (resultType_ == a->typeCode && opSel_ < kOperationCount && !a->typeLabel.str().empty())
     typeField_ = a->typeLabel.str();  // the first operand's own label
@@ -185,16 +205,24 @@ void CalcModel::UpdateState() {
 OptionsDialog CalcModel::Options() {
   switch (opSel_) {
     case kOpFFT:
-    case kOpWindowFunction: return OptionsDialog::FFT;
-    case kOpDFT: return OptionsDialog::DFT;
-    case kOpIDFT: return OptionsDialog::IDFT;
-    case kOpFilter: return OptionsDialog::Filter;
-    case kOpProbDist: return OptionsDialog::ProbDist;
-    case kOpSampling: return OptionsDialog::Sampling;
-    case kOpTimeShift: return OptionsDialog::TimeShift;
+    case kOpWindowFunction:
+      return OptionsDialog::FFT;
+    case kOpDFT:
+      return OptionsDialog::DFT;
+    case kOpIDFT:
+      return OptionsDialog::IDFT;
+    case kOpFilter:
+      return OptionsDialog::Filter;
+    case kOpProbDist:
+      return OptionsDialog::ProbDist;
+    case kOpSampling:
+      return OptionsDialog::Sampling;
+    case kOpTimeShift:
+      return OptionsDialog::TimeShift;
     default:
       CurrentMessenger().Beep(0);
-      CurrentMessenger().Message(LoadString(kIdsShortName), "No Options for This Function", MessageIcon::Exclamation);
+      CurrentMessenger().Message(LoadString(kIdsShortName), "No Options for This Function",
+                                 MessageIcon::Exclamation);
       UpdateState();
       return OptionsDialog::None;
   }
@@ -203,12 +231,18 @@ OptionsDialog CalcModel::Options() {
 std::unique_ptr<StackObject> CalcModel::Dispatch(const StackObject& a, const StackObject* b, double c) {
   const bool useCurve = b != nullptr;
   switch (row_) {
-    case kOpAdd: return a.Add(b, useCurve, c);
-    case kOpSubtract: return a.Subtract(b, useCurve, c);
-    case kOpMultiply: return a.Multiply(b, useCurve, c);
-    case kOpDivide: return a.Divide(b, useCurve, c);
-    case kOpNegate: return a.Negate();
-    case kOpInvert: return a.Invert();
+    case kOpAdd:
+      return a.Add(b, useCurve, c);
+    case kOpSubtract:
+      return a.Subtract(b, useCurve, c);
+    case kOpMultiply:
+      return a.Multiply(b, useCurve, c);
+    case kOpDivide:
+      return a.Divide(b, useCurve, c);
+    case kOpNegate:
+      return a.Negate();
+    case kOpInvert:
+      return a.Invert();
     case kOpFFT: {
       // A negative cycle count asks for the whole record; the block keeps the count found.
       if (opts_.fft.cycles < 0)
@@ -230,36 +264,56 @@ std::unique_ptr<StackObject> CalcModel::Dispatch(const StackObject& a, const Sta
       }
       return r;
     }
-    case kOpIDFT: return a.IDFT(opts_.idft);
-    case kOpPower: return a.Power(*b);
-    case kOpEnergy: return a.Energy(*b);
-    case kOpISquaredT: return a.ISquaredT();
-    case kOpXYCombine: return a.XYCombine(*b);
-    case kOpSquare: return a.Square();
-    case kOpSquareRoot: return a.SquareRoot();
-    case kOpAbsValue: return a.AbsValue();
-    case kOpVIdBRatio: return a.VIdBRatio(b, c);
-    case kOpPwrdBRatio: return a.PwrdBRatio(b, c);
-    case kOpIntegrate: return a.Integrate();
-    case kOpCumProb: return a.CumProb();
-    case kOpProbDist: return a.ProbDist(opts_.probDist);
+    case kOpIDFT:
+      return a.IDFT(opts_.idft);
+    case kOpPower:
+      return a.Power(*b);
+    case kOpEnergy:
+      return a.Energy(*b);
+    case kOpISquaredT:
+      return a.ISquaredT();
+    case kOpXYCombine:
+      return a.XYCombine(*b);
+    case kOpSquare:
+      return a.Square();
+    case kOpSquareRoot:
+      return a.SquareRoot();
+    case kOpAbsValue:
+      return a.AbsValue();
+    case kOpVIdBRatio:
+      return a.VIdBRatio(b, c);
+    case kOpPwrdBRatio:
+      return a.PwrdBRatio(b, c);
+    case kOpIntegrate:
+      return a.Integrate();
+    case kOpCumProb:
+      return a.CumProb();
+    case kOpProbDist:
+      return a.ProbDist(opts_.probDist);
     case kOpFilter: {
       const auto& f = opts_.filter;
       return a.Filter(f.type, f.f1, f.f2, f.sections);
     }
-    case kOpTimeShift: return a.TimeShift(opts_.timeShift.shift);
+    case kOpTimeShift:
+      return a.TimeShift(opts_.timeShift.shift);
     case kOpSampling: {
       const auto& s = opts_.sampling;
       if (s.byIndex)
         return s.byStep ? a.SampleIndexStep(s.firstIndex, s.lastIndex, s.step)
                         : a.SampleIndexCount(s.firstIndex, s.lastIndex, s.points);
-      return s.byStep ? a.SampleValueStep(s.start, s.stop, s.step) : a.SampleValueCount(s.start, s.stop, s.points);
+      return s.byStep ? a.SampleValueStep(s.start, s.stop, s.step)
+                      : a.SampleValueCount(s.start, s.stop, s.points);
     }
-    case kOpWindowFunction: return a.WindowFunction(int(opts_.fft.window));
-    case kOpAutoCorrelation: return a.AutoCorrelation();
-    case kOpCrossCorrelation: return a.CrossCorrelation(*b);
-    case kOpTransferFunction: return a.TransferFunction(*b);
-    case kOpCoherenceFunction: return a.CoherenceFunction(*b);
+    case kOpWindowFunction:
+      return a.WindowFunction(int(opts_.fft.window));
+    case kOpAutoCorrelation:
+      return a.AutoCorrelation();
+    case kOpCrossCorrelation:
+      return a.CrossCorrelation(*b);
+    case kOpTransferFunction:
+      return a.TransferFunction(*b);
+    case kOpCoherenceFunction:
+      return a.CoherenceFunction(*b);
     default:
       CodingError("No execution method for this function");
       return nullptr;
@@ -317,7 +371,8 @@ bool CalcModel::Do() {
 
 bool CalcModel::Exit() {
   if (performed_) return true;
-  return MessageFromIds(-1, kIdsShortName, MessageIcon::Question, MessageButtons::YesNo, 2090) == MessageResult::Yes;
+  return MessageFromIds(-1, kIdsShortName, MessageIcon::Question, MessageButtons::YesNo, 2090) ==
+         MessageResult::Yes;
 }
 
 }  // namespace vesk

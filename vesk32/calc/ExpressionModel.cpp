@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
-#include "base/Messenger.h"
+#include "base/Utf8Text.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
-#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/XYStackObject.h"
 
 #if __has_include("vesk32/stack/stats/ProbabilityStackObject.h") && \
-    __has_include("vesk32/stack/stats/HistogramStackObject.h")
+                  __has_include("vesk32/stack/stats/HistogramStackObject.h")
 #include "vesk32/stack/stats/HistogramStackObject.h"
 #include "vesk32/stack/stats/ProbabilityStackObject.h"
 #define VESK_HAVE_STAT_CURVES 1
@@ -38,9 +38,13 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-void ErrorBox(const std::string& text) { CurrentMessenger().Message("Error", text, MessageIcon::Stop); }
+void ErrorBox(const std::string& text) {
+  CurrentMessenger().Message("Error", text, MessageIcon::Stop);
+}
 
-std::string Fmt(const char* f, double v) { return FormatText(f, v); }
+std::string Fmt(const char* f, double v) {
+  return FormatText(f, v);
+}
 
 // Line feeds, tabs and carriage returns of a multi-line edit become blanks.
 std::string OneLine(std::string s) {
@@ -60,7 +64,8 @@ std::unique_ptr<PlotableStackObject> NewCurveOfType(std::uint32_t type, std::uin
       auto s = std::make_unique<SpectrumStackObject>(n, kQtyMagnitude);
       return s;
     }
-    case kTypeScan: return std::make_unique<ScanStackObject>(n, kQtyMagnitude);
+    case kTypeScan:
+      return std::make_unique<ScanStackObject>(n, kQtyMagnitude);
     case kTypeXY: {
       auto c = std::make_unique<XYStackObject>(n, true);
       c->units[0] = AxisUnit::Make(kPrefixNone, kQtyMagnitude);
@@ -120,8 +125,10 @@ std::uint32_t ExpressionModel::TypeRadio() const {
     case kTypeSpectrum:
     case kTypeScan:
     case kTypeProbability:
-    case kTypeHistogram: return settings_.exprType;
-    default: return kTypeXY;
+    case kTypeHistogram:
+      return settings_.exprType;
+    default:
+      return kTypeXY;
   }
 }
 
@@ -129,9 +136,15 @@ void ExpressionModel::SetType(std::uint32_t code) {
   settings_.exprType = code;
   settings_.complexValued = code == kTypeSpectrum || code == kTypeScan || code == kTypeXY;
 }
-void ExpressionModel::SetUseStep(bool v) { settings_.useStep = v; }
-void ExpressionModel::SetPolarForm(bool v) { settings_.polarForm = v; }
-void ExpressionModel::SetPhaseInDegrees(bool v) { settings_.phaseInDegrees = v; }
+void ExpressionModel::SetUseStep(bool v) {
+  settings_.useStep = v;
+}
+void ExpressionModel::SetPolarForm(bool v) {
+  settings_.polarForm = v;
+}
+void ExpressionModel::SetPhaseInDegrees(bool v) {
+  settings_.phaseInDegrees = v;
+}
 
 bool ExpressionModel::Do() {
   lastResult_ = nullptr;

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "vesk32/calc/FFT.h"
 #include "vesk32/calc/SignalOps.h"
 #include "vesk32/calc/WorkProgress.h"
-#include "base/Messenger.h"
 
 namespace vesk::calc {
 namespace {

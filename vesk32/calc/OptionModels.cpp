@@ -12,8 +12,12 @@
 namespace vesk {
 namespace {
 
-std::string Fmt(const char* f, double v) { return FormatText(f, v); }
-std::string FmtLong(long v) { return std::to_string(v); }
+std::string Fmt(const char* f, double v) {
+  return FormatText(f, v);
+}
+std::string FmtLong(long v) {
+  return std::to_string(v);
+}
 
 std::string Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -22,8 +26,12 @@ std::string Trim(std::string_view s) {
 }
 
 // Decimal texts read as the dialogs read them: the leading number, 0 when there is none.
-double ReadDouble(const std::string& s) { return LeadingDouble(s); }
-long ReadLong(const std::string& s) { return long(LeadingInteger(s)); }
+double ReadDouble(const std::string& s) {
+  return LeadingDouble(s);
+}
+long ReadLong(const std::string& s) {
+  return long(LeadingInteger(s));
+}
 
 bool Lowered(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -55,19 +63,28 @@ bool ReadItem(std::string& text, std::int32_t& item) {
   return true;
 }
 
-std::int16_t ToCycles(long v) { return std::int16_t(std::clamp(v, -32768L, 32767L)); }
+std::int16_t ToCycles(long v) {
+  return std::int16_t(std::clamp(v, -32768L, 32767L));
+}
 
-void ErrorBox(const char* text) { CurrentMessenger().Message("Error", text, MessageIcon::Stop); }
+void ErrorBox(const char* text) {
+  CurrentMessenger().Message("Error", text, MessageIcon::Stop);
+}
 
 }  // namespace
 
 std::string ItemText(std::int32_t item) {
   switch (item) {
-    case -1: return "RMS";
-    case -2: return "PEAK";
-    case -3: return "CF";
-    case -4: return "FF";
-    default: return std::to_string(item);
+    case -1:
+      return "RMS";
+    case -2:
+      return "PEAK";
+    case -3:
+      return "CF";
+    case -4:
+      return "FF";
+    default:
+      return std::to_string(item);
   }
 }
 
@@ -147,7 +164,9 @@ bool FilterOptionsModel::Ok(FilterParams& p) {
   return true;
 }
 
-void TimeShiftOptionsModel::Load(const TimeShiftParams& p) { shift = Fmt("%.3g", p.shift); }
+void TimeShiftOptionsModel::Load(const TimeShiftParams& p) {
+  shift = Fmt("%.3g", p.shift);
+}
 
 bool TimeShiftOptionsModel::Ok(TimeShiftParams& p) {
   p.shift = ReadDouble(shift);
@@ -208,7 +227,9 @@ bool SamplingOptionsModel::Ok(SamplingParams& p) {
   return false;
 }
 
-void ProbDistOptionsModel::Load(const ProbDistParams& p) { increment = Fmt("%.3g", p.increment); }
+void ProbDistOptionsModel::Load(const ProbDistParams& p) {
+  increment = Fmt("%.3g", p.increment);
+}
 
 bool ProbDistOptionsModel::Ok(ProbDistParams& p) {
   p.increment = ReadDouble(increment);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "vesk32/calc/CalcSlotsCommon.h"
 #include "vesk32/calc/SignalOps.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
@@ -28,8 +28,8 @@ std::unique_ptr<StackObject> Finish(std::unique_ptr<PlotableStackObject> r) {
 
 namespace {
 
-std::unique_ptr<StackObject> SampleOn(const PlotableStackObject& src, const std::optional<calc::SampleGrid>& grid,
-                                      double end) {
+std::unique_ptr<StackObject> SampleOn(const PlotableStackObject& src,
+                                      const std::optional<calc::SampleGrid>& grid, double end) {
   if (!grid) {
     // The option dialog refuses such grids; reaching here means no usable samples or a grid
     // too large to hold.
@@ -54,7 +54,8 @@ std::unique_ptr<StackObject> SampleOn(const PlotableStackObject& src, const std:
   const auto srcX = XValues(src);
   std::span<const float> sy = src.y->samples;
   PlotableStackObject::Resample(r->y->samples, gx, sy, srcX);
-  if (r->z && src.z) PlotableStackObject::Resample(r->z->samples, gx, std::span<const float>(src.z->samples), srcX);
+  if (r->z && src.z)
+    PlotableStackObject::Resample(r->z->samples, gx, std::span<const float>(src.z->samples), srcX);
   return Finish(std::move(r));
 }
 
@@ -66,7 +67,8 @@ double IndexEnd(const std::vector<double>& xs, std::int64_t last) {
 
 }  // namespace
 
-std::unique_ptr<StackObject> IndexStep(const PlotableStackObject& c, std::int64_t first, std::int64_t last, double step) {
+std::unique_ptr<StackObject> IndexStep(const PlotableStackObject& c, std::int64_t first, std::int64_t last,
+                                       double step) {
   const auto xs = XValues(c);
   return SampleOn(c, calc::GridByIndexStep(xs, long(first), long(last), step), IndexEnd(xs, last));
 }
@@ -78,25 +80,28 @@ std::unique_ptr<StackObject> IndexCount(const PlotableStackObject& c, std::int64
 std::unique_ptr<StackObject> ValueStep(const PlotableStackObject& c, double start, double stop, double step) {
   return SampleOn(c, calc::GridByValueStep(start, stop, step), stop);
 }
-std::unique_ptr<StackObject> ValueCount(const PlotableStackObject& c, double start, double stop, std::int64_t points) {
+std::unique_ptr<StackObject> ValueCount(const PlotableStackObject& c, double start, double stop,
+                                        std::int64_t points) {
   return SampleOn(c, calc::GridByValueCount(start, stop, long(points)), stop);
 }
 
 }  // namespace calcslots
 
-#define VESK_SAMPLING_SLOTS(Class)                                                                               \
-  std::unique_ptr<StackObject> Class::SampleIndexStep(std::int64_t first, std::int64_t last, double step) const { \
-    return calcslots::IndexStep(*this, first, last, step);                                                       \
-  }                                                                                                              \
-  std::unique_ptr<StackObject> Class::SampleIndexCount(std::int64_t first, std::int64_t last,                    \
-                                                       std::int64_t points) const {                              \
-    return calcslots::IndexCount(*this, first, last, points);                                                    \
-  }                                                                                                              \
-  std::unique_ptr<StackObject> Class::SampleValueStep(double start, double stop, double step) const {            \
-    return calcslots::ValueStep(*this, start, stop, step);                                                       \
-  }                                                                                                              \
-  std::unique_ptr<StackObject> Class::SampleValueCount(double start, double stop, std::int64_t points) const {   \
-    return calcslots::ValueCount(*this, start, stop, points);                                                    \
+#define VESK_SAMPLING_SLOTS(Class)                                                                        \
+  std::unique_ptr<StackObject> Class::SampleIndexStep(std::int64_t first, std::int64_t last, double step) \
+      const {                                                                                             \
+    return calcslots::IndexStep(*this, first, last, step);                                                \
+  }                                                                                                       \
+  std::unique_ptr<StackObject> Class::SampleIndexCount(std::int64_t first, std::int64_t last,             \
+                                                       std::int64_t points) const {                       \
+    return calcslots::IndexCount(*this, first, last, points);                                             \
+  }                                                                                                       \
+  std::unique_ptr<StackObject> Class::SampleValueStep(double start, double stop, double step) const {     \
+    return calcslots::ValueStep(*this, start, stop, step);                                                \
+  }                                                                                                       \
+  std::unique_ptr<StackObject> Class::SampleValueCount(double start, double stop, std::int64_t points)    \
+      const {                                                                                             \
+    return calcslots::ValueCount(*this, start, stop, points);                                             \
   }
 
 VESK_SAMPLING_SLOTS(WaveStackObject)

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/Messenger.h"
 #include "vesk32/calc/FFT.h"
 #include "vesk32/calc/WorkProgress.h"
-#include "base/Messenger.h"
 
 namespace vesk::calc {
 namespace {

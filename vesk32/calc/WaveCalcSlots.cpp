@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "vesk32/calc/CalcSlotsCommon.h"
 #include "vesk32/calc/Fourier.h"
 #include "vesk32/calc/OperationParams.h"
 #include "vesk32/calc/SignalOps.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/ScanStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/TrendStackObject.h"
@@ -21,7 +21,9 @@ using calcslots::SamplesOf;
 
 constexpr std::uint16_t kQtyImpedance = 2128;
 
-std::unique_ptr<CurveArray> ArrayOf(std::vector<float> v) { return std::make_unique<CurveArray>(std::move(v)); }
+std::unique_ptr<CurveArray> ArrayOf(std::vector<float> v) {
+  return std::make_unique<CurveArray>(std::move(v));
+}
 
 // Results whose X axis is not the operand's time keep its source information but not its
 // trigger (a time mark on a frequency axis would mislead).
@@ -41,7 +43,8 @@ bool TimeStep(const PlotableStackObject& c, double& dt) {
   dt = c.pointCount >= 2 ? c.XAt(1) - c.XAt(0) : 0.0;
   if (dt > 0) return true;
   CurrentMessenger().Beep(0);
-  CurrentMessenger().Message("VESK", "Could not determine a positive time step from the first two data points.",
+  CurrentMessenger().Message("VESK",
+                             "Could not determine a positive time step from the first two data points.",
                              MessageIcon::Exclamation);
   return false;
 }
@@ -68,8 +71,9 @@ std::unique_ptr<StackObject> SpectrumFrom(const PlotableStackObject& w, calc::Sp
   return Finish(std::move(s));
 }
 
-std::unique_ptr<StackObject> TrendFrom(const PlotableStackObject& w, const std::vector<double>& x, std::vector<float> y,
-                                       std::uint16_t xQuantity, std::uint16_t xPrefix, std::uint16_t yQuantity) {
+std::unique_ptr<StackObject> TrendFrom(const PlotableStackObject& w, const std::vector<double>& x,
+                                       std::vector<float> y, std::uint16_t xQuantity, std::uint16_t xPrefix,
+                                       std::uint16_t yQuantity) {
   auto t = std::make_unique<TrendStackObject>(std::uint32_t(x.size()), yQuantity);
   for (std::size_t i = 0; i < x.size(); ++i) t->x->samples[i] = float(x[i]);
   y.resize(x.size(), 0.0f);
@@ -154,8 +158,8 @@ std::unique_ptr<StackObject> WaveStackObject::CoherenceFunction(const StackObjec
   if (!b || !TimeStep(*this, dt)) return nullptr;
   auto r = calc::CoherenceFunction(y->samples, b->y->samples, dt);
   if (!r) return nullptr;
-  return TrendFrom(*this, std::vector<double>(r->freq.begin(), r->freq.end()), std::move(r->mag), kQtyFrequency,
-                   kPrefixNone, kQtyMagnitude);
+  return TrendFrom(*this, std::vector<double>(r->freq.begin(), r->freq.end()), std::move(r->mag),
+                   kQtyFrequency, kPrefixNone, kQtyMagnitude);
 }
 
 std::unique_ptr<StackObject> WaveStackObject::TimeShift(double shift) const {

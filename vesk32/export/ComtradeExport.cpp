@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/StringTable.h"
+#include "base/Utf8Text.h"
 #include "vesk32/export/AtomicFile.h"
 #include "vesk32/stack/AxisUnit.h"
-#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {

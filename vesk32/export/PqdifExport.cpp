@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "base/Utf8Text.h"
 #include "pqdif/Dictionary.h"
 #include "pqdif/Element.h"
 #include "pqdif/Writer.h"
 #include "vesk32/export/AtomicFile.h"
 #include "vesk32/stack/AxisUnit.h"
-#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -328,8 +328,8 @@ bool PqdifExportBytes(const std::string& fileName, CurveList curves, const Expor
   obs.AddUInt4(tagTriggerMethodID, marked.empty() ? ID_TRIGGER_METH_NONE : ID_TRIGGER_METH_CHANNEL);
   if (!marked.empty()) {
     const PlotableStackObject& m = *curves[marked[0]];
-    obs.AddTimestamp(tagTimeTriggered, m.hasSourceInfo ? ToPqdif(m.sourceInfo.triggerTime)
-                                                       : start.AddSeconds(m.triggerOffset));
+    obs.AddTimestamp(tagTimeTriggered,
+                     m.hasSourceInfo ? ToPqdif(m.sourceInfo.triggerTime) : start.AddSeconds(m.triggerOffset));
     obs.AddUInt4Vector(tagChannelTriggerIdx, marked);
   }
   auto& instances = obs.AddCollection(tagChannelInstances);

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "base/Messenger.h"
 #include "base/StringTable.h"
+#include "base/Utf8Text.h"
 #include "vesk32/graphs/DisplayDecimation.h"
 #include "vesk32/graphs/NullGaps.h"
 #include "vesk32/graphs/NullValue.h"
 #include "vesk32/graphs/ProbabilityScale.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
-#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -99,7 +99,9 @@ std::size_t PointsOf(const PlotableStackObject& c) {
   return n;
 }
 
-double XScaleOf(const PlotableStackObject& c) { return c.x ? c.x->displayScale : 1.0; }
+double XScaleOf(const PlotableStackObject& c) {
+  return c.x ? c.x->displayScale : 1.0;
+}
 
 // A range from an array header when it holds real values, else from the values themselves.
 ValueRange ArrayRange(const CurveArray* a, double scale, std::size_t n) {
@@ -135,7 +137,8 @@ ValueRange QuantityRange(const PlotableStackObject& c, PlotQuantity q) {
       return ArrayRange(c.z.get(), c.z->displayScale * kDegreesPerRadian, n);
     case PlotQuantity::Real:
     case PlotQuantity::Imaginary:
-      if (!c.z) return q == PlotQuantity::Real ? ArrayRange(c.y.get(), c.y->displayScale, n) : ValueRange{0, 0};
+      if (!c.z)
+        return q == PlotQuantity::Real ? ArrayRange(c.y.get(), c.y->displayScale, n) : ValueRange{0, 0};
       return RangeOf(ExtractQuantity(ValuesOf(c), q));
   }
   return r;
@@ -149,7 +152,8 @@ bool EvenlySpaced(std::span<const float> x, double scale, double* x0, double* dx
   const double a = x[0] * scale, b = x[n - 1] * scale;
   const double step = (b - a) / static_cast<double>(n - 1);
   if (!(step > 0) || !std::isfinite(step)) return false;
-  const double tolerance = 0.1 * step + 4 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
+  const double tolerance =
+      0.1 * step + 4 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(a), std::fabs(b));
   for (std::size_t i = 0; i < n; ++i) {
     const double xi = static_cast<double>(x[i]) * scale;
     if (!(std::fabs(xi - (a + step * static_cast<double>(i))) <= tolerance)) return false;
@@ -160,12 +164,15 @@ bool EvenlySpaced(std::span<const float> x, double scale, double* x0, double* dx
 }
 
 float ToFloatY(double v) {
-  if (IsNullValue(v) || !std::isfinite(v) || std::fabs(v) >= kNullValue) return std::numeric_limits<float>::max();
+  if (IsNullValue(v) || !std::isfinite(v) || std::fabs(v) >= kNullValue)
+    return std::numeric_limits<float>::max();
   return static_cast<float>(v);
 }
 
 // The standard normal distribution, to turn a zoomed quantile back into a probability.
-double NormalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
+double NormalCdf(double z) {
+  return 0.5 * std::erfc(-z / std::sqrt(2.0));
+}
 
 // A double kept beside a float setting so that zoomed ranges (dates above all) keep their
 // precision while the setting still reads as the float the dialogs show.
@@ -184,7 +191,9 @@ GraphDocument::GraphDocument(const PreferenceSettings& prefs) : prefs_(prefs) {
   texts_.subtitlesAbove = true;
 }
 
-GraphDocument::~GraphDocument() { ReleaseCurves(); }
+GraphDocument::~GraphDocument() {
+  ReleaseCurves();
+}
 
 int GraphDocument::AddListener(Listener listener) {
   listeners_.push_back({nextListener_, std::move(listener)});
@@ -202,7 +211,9 @@ void GraphDocument::Notify(GraphHint hint) {
     if (e.fn) e.fn(hint);
 }
 
-void GraphDocument::SetBackgroundProvider(BackgroundProvider provider) { Provider() = std::move(provider); }
+void GraphDocument::SetBackgroundProvider(BackgroundProvider provider) {
+  Provider() = std::move(provider);
+}
 
 // --- set-up --------------------------------------------------------------------------------
 
@@ -295,11 +306,13 @@ void GraphDocument::BuildTexts() {
   // Time stamps are shown as dates and clock times, not in the curve's own time unit.
   if (isDateX_ && xQuantity_ == PlotQuantity::Baseline) t.xLabel = kDateAxisTitle;
   if (std::string l = UnitLabel(first, yQuantity_); !l.empty()) t.yLabel = Cut(l, kMaxTextLength);
-  std::vector<const StackObject*> data(curves_.begin(), curves_.begin() + static_cast<std::ptrdiff_t>(dataCount_));
+  std::vector<const StackObject*> data(curves_.begin(),
+                                       curves_.begin() + static_cast<std::ptrdiff_t>(dataCount_));
   const LegendState state = StackObject::PrepareLegend(data);
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     const PlotableStackObject& c = *curves_[i];
-    t.legendTexts.push_back(Cut(i < dataCount_ ? StackObject::LegendLabel(c, state) : c.name1.str(), kMaxTextLength));
+    t.legendTexts.push_back(
+        Cut(i < dataCount_ ? StackObject::LegendLabel(c, state) : c.name1.str(), kMaxTextLength));
     std::string axis = c.shortName.str();
     if (std::string u = UnitText(c, yQuantity_); !u.empty()) axis += " " + u;
     t.axisLabels.push_back(Cut(axis, 47));
@@ -425,7 +438,9 @@ void GraphDocument::SetTexts(const GraphTextSettings& texts) {
   Notify(GraphHint::TextChanged);
 }
 
-void GraphDocument::EditChartProperties() { Notify(GraphHint::ChartProperties); }
+void GraphDocument::EditChartProperties() {
+  Notify(GraphHint::ChartProperties);
+}
 
 bool GraphDocument::Zoom(const GraphZoom& zoom) {
   if (is3D_ || IsPolar()) return false;
@@ -497,7 +512,9 @@ int GraphDocument::AxisCount() const {
   }
 }
 
-std::string GraphDocument::WindowTitle() const { return texts_.title; }
+std::string GraphDocument::WindowTitle() const {
+  return texts_.title;
+}
 
 bool GraphDocument::IsDateAxisX() const {
   return isDateX_ && xQuantity_ == PlotQuantity::Baseline && !IsPolar() && !scale_.probX && !scale_.logX;
@@ -538,16 +555,18 @@ GraphAxisPlan GraphDocument::XAxis() const {
     a.kind = GraphAxisKind::Probability;
     const double dataFactor = ProbabilityFactor(range_.xMax);
     const ProbabilityAxisRange r = scale_.autoX ? ProbabilityRange(range_.xMin, range_.xMax, dataFactor)
-                                               : ProbabilityRange(lo, hi, dataFactor);
+                                                : ProbabilityRange(lo, hi, dataFactor);
     a.min = r.zMin;
     a.max = r.zMax;
     a.gridUnit = 0;
-    for (const ProbabilityLabel& l : ProbabilityGridLabels(a.min, a.max)) a.customLabels.push_back({l.z, l.text});
+    for (const ProbabilityLabel& l : ProbabilityGridLabels(a.min, a.max))
+      a.customLabels.push_back({l.z, l.text});
     return a;
   }
   if (IsDateAxisX()) {
     a.kind = GraphAxisKind::Date;
-    AxisScale s = scale_.autoX ? ScaleCalculator::Date(range_.xMin, range_.xMax) : ScaleCalculator::Date(lo, hi);
+    AxisScale s =
+        scale_.autoX ? ScaleCalculator::Date(range_.xMin, range_.xMax) : ScaleCalculator::Date(lo, hi);
     if (!scale_.autoX && hi > lo) {
       s.min = lo;  // a manual or zoomed range is shown as given; the steps still follow the span
       s.max = hi;
@@ -618,9 +637,9 @@ GraphAxisPlan GraphDocument::YAxis(int axis) const {
     a.minorTics = 10;
     return a;
   }
-  const AxisScale s = manual ? ManualLinear(mLo, mHi, grid, tics, harmonicGridY_)
-                             : ScaleCalculator::Linear(lo, hi, scale_.zeroY != 0, scale_.symmetricY != 0,
-                                                       harmonicGridY_);
+  const AxisScale s =
+      manual ? ManualLinear(mLo, mHi, grid, tics, harmonicGridY_)
+             : ScaleCalculator::Linear(lo, hi, scale_.zeroY != 0, scale_.symmetricY != 0, harmonicGridY_);
   a.min = s.min;
   a.max = s.max;
   a.gridUnit = s.gridUnit;
@@ -710,8 +729,8 @@ GraphSeriesPlan GraphDocument::SeriesOf(std::size_t index, std::size_t chartPoin
   const bool gaps = prefs_.NullGap != 0 && c.HasPreciseX() && xQuantity_ == PlotQuantity::Baseline;
 
   // The compact form for evenly sampled curves drawn as they are.
-  if (xQuantity_ == PlotQuantity::Baseline && !c.HasPreciseX() && !scale_.probX && !IsPolar() && n <= chartPoints &&
-      EvenlySpaced(v.x, v.xScale, &s.x0, &s.dx)) {
+  if (xQuantity_ == PlotQuantity::Baseline && !c.HasPreciseX() && !scale_.probX && !IsPolar() &&
+      n <= chartPoints && EvenlySpaced(v.x, v.xScale, &s.x0, &s.dx)) {
     s.uniform = true;
     s.yUniform.resize(n);
     if (yQuantity_ == PlotQuantity::Magnitude) {

@@ -13,8 +13,8 @@ std::optional<double> ParseNumber(const std::string& text) {
   return v;
 }
 
-GraphScaleDialogModel::AxisFields FieldsOf(bool autoscale, int symmetric, int zero, float mn, float mx, float grid,
-                                          unsigned tics, double dataMin, double dataMax) {
+GraphScaleDialogModel::AxisFields FieldsOf(bool autoscale, int symmetric, int zero, float mn, float mx,
+                                           float grid, unsigned tics, double dataMin, double dataMax) {
   GraphScaleDialogModel::AxisFields f;
   f.autoscale = autoscale;
   f.symmetric = symmetric != 0;
@@ -48,10 +48,12 @@ std::optional<std::string> ValidateAxis(const GraphScaleDialogModel::AxisFields&
 
 }  // namespace
 
-std::string GraphScaleDialogModel::FormatNumber(double v) { return FormatGeneral(v); }
+std::string GraphScaleDialogModel::FormatNumber(double v) {
+  return FormatGeneral(v);
+}
 
-GraphScaleDialogModel::GraphScaleDialogModel(const ScaleSettings& r, bool graph, double xDataMin, double xDataMax,
-                                             double yDataMin, double yDataMax)
+GraphScaleDialogModel::GraphScaleDialogModel(const ScaleSettings& r, bool graph, double xDataMin,
+                                             double xDataMax, double yDataMin, double yDataMax)
     : original_(r) {
   if (!graph) xDataMin = xDataMax = yDataMin = yDataMax = 0;
   x = FieldsOf(r.autoX != 0, r.symmetricX, r.zeroX, r.minX, r.maxX, r.gridX, r.ticX, xDataMin, xDataMax);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/StringTable.h"
 #include "base/Messenger.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 
@@ -13,7 +13,8 @@ bool IsStacked(GraphLayout m) {
 }
 }  // namespace
 
-GraphSelectDialogModel::GraphSelectDialogModel(const CurveStack& stack, const ScaleSettings& d) : stack_(stack) {
+GraphSelectDialogModel::GraphSelectDialogModel(const CurveStack& stack, const ScaleSettings& d)
+    : stack_(stack) {
   selection.polar = d.polar != 0;
   selection.xLog = d.logX != 0;
   selection.xProb = d.probX != 0;
@@ -22,8 +23,9 @@ GraphSelectDialogModel::GraphSelectDialogModel(const CurveStack& stack, const Sc
 
 bool GraphSelectDialogModel::Open() {
   // Statistics curves cannot be graphed.
-  static constexpr std::uint32_t kTypes[] = {kTypeWave,      kTypeSpectrum, kTypeScan,   kTypeTrend, kTypeProbability,
-                                             kTypeHistogram, kTypeXY,       kTypeMagDur, kTypeHist3D};
+  static constexpr std::uint32_t kTypes[] = {kTypeWave,  kTypeSpectrum,    kTypeScan,
+                                             kTypeTrend, kTypeProbability, kTypeHistogram,
+                                             kTypeXY,    kTypeMagDur,      kTypeHist3D};
   rows_.clear();
   for (StackListRow& row : StackListRows(stack_))
     if (std::find(std::begin(kTypes), std::end(kTypes), row.curve->typeCode) != std::end(kTypes))
@@ -37,11 +39,17 @@ bool GraphSelectDialogModel::Open() {
   return true;
 }
 
-void GraphSelectDialogModel::SelectAll(bool on) { selected.assign(rows_.size(), on); }
+void GraphSelectDialogModel::SelectAll(bool on) {
+  selected.assign(rows_.size(), on);
+}
 
-bool GraphSelectDialogModel::ModeEnabled(GraphLayout mode) const { return !(selection.polar && IsStacked(mode)); }
+bool GraphSelectDialogModel::ModeEnabled(GraphLayout mode) const {
+  return !(selection.polar && IsStacked(mode));
+}
 
-bool GraphSelectDialogModel::PolarEnabled() const { return !IsStacked(selection.layout); }
+bool GraphSelectDialogModel::PolarEnabled() const {
+  return !IsStacked(selection.layout);
+}
 
 void GraphSelectDialogModel::SetMode(GraphLayout mode) {
   if (!ModeEnabled(mode)) return;

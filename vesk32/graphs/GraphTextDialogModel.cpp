@@ -37,7 +37,8 @@ GraphTextSettings GraphTextDialogModel::Result() const {
   r.yLabel = Clip(r.yLabel);
   r.legendPosition = std::clamp(r.legendPosition, 0, 4);
   std::vector<std::string> lines = SplitLines(legendBox);
-  for (std::size_t i = 0; i < lines.size() && i < r.legendTexts.size(); ++i) r.legendTexts[i] = Clip(lines[i]);
+  for (std::size_t i = 0; i < lines.size() && i < r.legendTexts.size(); ++i)
+    r.legendTexts[i] = Clip(lines[i]);
   return r;
 }
 

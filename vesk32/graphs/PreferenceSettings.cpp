@@ -23,7 +23,9 @@ void ReadFloat(const IniStore& ini, const char* key, float& field) {
   field = float(ini.GetDouble(S, key, double(field)));
 }
 
-void WriteFloat(IniStore& ini, const char* key, float v) { ini.SetString(S, key, FormatGeneral(double(v))); }
+void WriteFloat(IniStore& ini, const char* key, float v) {
+  ini.SetString(S, key, FormatGeneral(double(v)));
+}
 
 // The scale and grid records, key by key, in the order of their settings keys.
 template <typename Ini, typename Scale, typename Grid, typename IntF, typename UnsF, typename FltF>

@@ -3,15 +3,17 @@
 #include <optional>
 #include <string_view>
 
-#include "base/Numbers.h"
-#include "base/StringTable.h"
 #include "base/IniStore.h"
 #include "base/Messenger.h"
+#include "base/Numbers.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 namespace {
 
-std::string G3(double v) { return FormatGeneral(v, 3); }
+std::string G3(double v) {
+  return FormatGeneral(v, 3);
+}
 
 // The whole text must be a number (blanks around it allowed).
 bool ReadNumber(const std::string& text, double& out) {
@@ -25,8 +27,9 @@ bool CheckRange(const std::string& text, double lo, double hi, bool integer, dou
   double v = 0;
   const bool ok = ReadNumber(text, v) && v >= lo && v <= hi && (!integer || v == double(long(v)));
   if (!ok) {
-    const std::string msg = integer ? FormatText("Please enter an integer between %d and %d.", int(lo), int(hi))
-                                    : FormatText("Please enter a number between %g and %g.", lo, hi);
+    const std::string msg = integer
+                                ? FormatText("Please enter an integer between %d and %d.", int(lo), int(hi))
+                                : FormatText("Please enter a number between %g and %g.", lo, hi);
     CurrentMessenger().Beep(0);
     CurrentMessenger().Message(LoadString(kIdsShortName), msg, MessageIcon::Exclamation);
     return false;
@@ -90,7 +93,9 @@ int PreferencesModel::ColorEntryOfItem(int item) {
   return PreferenceSettings::kCurve1 + (item - 6 < 16 ? item - 6 : 15);
 }
 
-std::uint32_t PreferencesModel::SelectedColor() const { return colors_[std::size_t(ColorEntryOfItem(colorItem))]; }
+std::uint32_t PreferencesModel::SelectedColor() const {
+  return colors_[std::size_t(ColorEntryOfItem(colorItem))];
+}
 
 void PreferencesModel::SetSelectedColor(std::uint32_t bgr) {
   colors_[std::size_t(ColorEntryOfItem(colorItem))] = bgr & 0xFFFFFFu;

@@ -19,7 +19,9 @@ double NormalQuantile(double p) {
   return p < 0.5 ? -z : z;
 }
 
-double ProbabilityFactor(double dataMax) { return dataMax > 1.0 ? 0.01 : 1.0; }
+double ProbabilityFactor(double dataMax) {
+  return dataMax > 1.0 ? 0.01 : 1.0;
+}
 
 double ProbabilityToAxis(double value, double factor) {
   if (IsNullValue(value)) return kNullValue;

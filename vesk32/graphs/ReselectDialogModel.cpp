@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "base/StringTable.h"
 #include "base/Messenger.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 namespace {
-void NoItems() { MessageFromIds(-1, kIdsTitle, MessageIcon::Exclamation, MessageButtons::Ok, 2064); }
+void NoItems() {
+  MessageFromIds(-1, kIdsTitle, MessageIcon::Exclamation, MessageButtons::Ok, 2064);
+}
 }  // namespace
 
 ReselectDialogModel::ReselectDialogModel(const CurveStack& stack, std::vector<StackObject*> onGraph)
@@ -35,7 +37,8 @@ void ReselectDialogModel::Add(const std::vector<std::size_t>& chosen) {
   for (std::size_t i : chosen) {
     if (i >= stackRows_.size()) continue;
     StackObject* c = stackRows_[i].curve;
-    if (std::any_of(graphRows_.begin(), graphRows_.end(), [c](const StackListRow& r) { return r.curve == c; }))
+    if (std::any_of(graphRows_.begin(), graphRows_.end(),
+                    [c](const StackListRow& r) { return r.curve == c; }))
       continue;
     graphRows_.push_back(stackRows_[i]);
     added = true;

@@ -54,7 +54,8 @@ bool ATPPL4DataFile::LooksLikeTaggedHeader(std::span<const std::uint8_t> b) {
   const std::uint64_t names = kTaggedNames + 16 * nv;
   const std::uint64_t record = 4 * (nv + 1);
   const std::int64_t d = std::int64_t(I32(b, 52)) - 1;  // stored counting from 1
-  if (names > b.size() || d < std::int64_t(names) || std::uint64_t(d) >= names + record || std::uint64_t(d) > b.size())
+  if (names > b.size() || d < std::int64_t(names) || std::uint64_t(d) >= names + record ||
+      std::uint64_t(d) > b.size())
     return false;
   // Every entry: blanks, then the type code digit.
   for (std::uint64_t k = 0; k < nv; ++k) {
@@ -84,8 +85,9 @@ bool ATPPL4DataFile::ReadClassicHeader(std::span<const std::uint8_t> b) {
   const std::int32_t nb = I32(b, 19), nv = I32(b, 23), ni = I32(b, 27), na = I32(b, 31), nr = I32(b, 35);
   std::memcpy(&headerValue_, b.data() + 39, 8);
   if (nb < 0 || nv < 0 || ni < 0 || na < 0 || nr < 0) return false;
-  const std::uint64_t offA = 47, offB = offA + 6ull * std::uint64_t(na), offR = offB + 6ull * std::uint64_t(nb),
-                      offI = offR + 4ull * std::uint64_t(nr), h = offI + 4ull * std::uint64_t(ni);
+  const std::uint64_t offA = 47, offB = offA + 6ull * std::uint64_t(na),
+                      offR = offB + 6ull * std::uint64_t(nb), offI = offR + 4ull * std::uint64_t(nr),
+                      h = offI + 4ull * std::uint64_t(ni);
   if (h > b.size()) return false;
   valuesPerRecord_ = std::uint32_t(ni / 2);
   recordSize_ = 4 * valuesPerRecord_ + 4;

@@ -8,14 +8,14 @@
 #include <limits>
 #include <optional>
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
+#include "base/Utf8Text.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
-#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
@@ -32,7 +32,9 @@ bool StartsNoCase(std::string_view a, std::string_view prefix) {
   return a.size() >= prefix.size() && strncasecmp(a.data(), prefix.data(), prefix.size()) == 0;
 }
 
-std::string_view Tok(const std::vector<std::string_view>& t, std::size_t i) { return i < t.size() ? t[i] : std::string_view{}; }
+std::string_view Tok(const std::vector<std::string_view>& t, std::size_t i) {
+  return i < t.size() ? t[i] : std::string_view{};
+}
 
 void ReadDouble(const std::vector<std::string_view>& t, std::size_t i, double& v) {
   double x;
@@ -96,7 +98,9 @@ bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding
   }
   // Every channel needs a line of its own: a count beyond what the text can hold is a broken file.
   const std::size_t lineCount =
-      std::size_t(std::count(text.begin() + std::ptrdiff_t(std::min(lines.position(), text.size())), text.end(), '\n')) + 1;
+      std::size_t(std::count(text.begin() + std::ptrdiff_t(std::min(lines.position(), text.size())),
+                             text.end(), '\n')) +
+      1;
   if (std::uint64_t(cfg.analogCount) + cfg.digitalCount > lineCount) return false;
 
   // 3: analog channels
@@ -182,10 +186,14 @@ bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding
   // 9: file type
   if (!lines.Next(line)) return false;
   std::string_view ft = Trim(line);
-  if (EqualsNoCase(ft, "binary")) cfg.format = ComtradeFormat::Binary;
-  else if (EqualsNoCase(ft, "binary32")) cfg.format = ComtradeFormat::Binary32;
-  else if (EqualsNoCase(ft, "float32")) cfg.format = ComtradeFormat::Float32;
-  else cfg.format = ComtradeFormat::Ascii;
+  if (EqualsNoCase(ft, "binary"))
+    cfg.format = ComtradeFormat::Binary;
+  else if (EqualsNoCase(ft, "binary32"))
+    cfg.format = ComtradeFormat::Binary32;
+  else if (EqualsNoCase(ft, "float32"))
+    cfg.format = ComtradeFormat::Float32;
+  else
+    cfg.format = ComtradeFormat::Ascii;
 
   // 10: time multiplier; 11, 12: time codes and time quality (newer revisions)
   if (lines.Next(line)) {
@@ -327,14 +335,17 @@ namespace {
 // appended to the channels' arrays with their ranges.
 class RunBuffer {
  public:
-  RunBuffer(ComtradeSamples& out, std::size_t channels) : out_(out), channels_(channels), run_(channels * kPitch) {}
+  RunBuffer(ComtradeSamples& out, std::size_t channels)
+      : out_(out), channels_(channels), run_(channels * kPitch) {}
   float* Row() { return run_.data() + rows_; }  // channel c of the current row: Row()[c * kPitch]
-  static constexpr std::size_t kPitch = 1024 + 16;  // not a multiple of 4 KiB: the channels' runs share no cache set
+  static constexpr std::size_t kPitch =
+      1024 + 16;  // not a multiple of 4 KiB: the channels' runs share no cache set
   void EndRow() {
     if (++rows_ == kRows) Flush();
   }
   void Flush() {
-    for (std::size_t c = 0; c < channels_; ++c) out_.ranges[c].Append(out_.values[c], run_.data() + c * kPitch, rows_);
+    for (std::size_t c = 0; c < channels_; ++c)
+      out_.ranges[c].Append(out_.values[c], run_.data() + c * kPitch, rows_);
     rows_ = 0;
   }
 
@@ -488,7 +499,9 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
   return out;
 }
 
-int ComtradeDataFile::Identify(const ByteSource&) { return 0; }
+int ComtradeDataFile::Identify(const ByteSource&) {
+  return 0;
+}
 
 bool ComtradeDataFile::ReadCatalog(const ByteSource& file) {
   std::string_view text = file.text();
@@ -502,7 +515,9 @@ bool ComtradeDataFile::ReadCatalog(const ByteSource& file) {
   return ParseComtradeConfig(text, cfg_, ComtradeTextEncoding());
 }
 
-int ComtradeDataFile::Load(Workspace& ws) { return LoadWithDialog(ws); }
+int ComtradeDataFile::Load(Workspace& ws) {
+  return LoadWithDialog(ws);
+}
 
 CurveNames ComtradeDataFile::NamesOf(std::size_t i) const {
   const ComtradeChannel& ch = cfg_.channels[i];
@@ -638,12 +653,14 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
   }
   if (s.count != cfg_.totalSamples) {
     const char* question =
-        "The data file does not contain the number of records specified in the configuration file. Do you want "
+        "The data file does not contain the number of records specified in the configuration file. Do you "
+        "want "
         "continue to open the file?";
-    MessageResult r = LoadString(2037).empty()
-                          ? CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), question, MessageIcon::Exclamation,
-                                                       MessageButtons::YesNo)
-                          : MessageFromIds(0, kIdsTitle, MessageIcon::Exclamation, MessageButtons::YesNo, 2037);
+    MessageResult r =
+        LoadString(2037).empty()
+            ? CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), question, MessageIcon::Exclamation,
+                                         MessageButtons::YesNo)
+            : MessageFromIds(0, kIdsTitle, MessageIcon::Exclamation, MessageButtons::YesNo, 2037);
     if (r != MessageResult::Yes) return 0;
   }
 
@@ -697,10 +714,14 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
 std::vector<std::pair<std::string, std::string>> ComtradeDataFile::Facts() const {
   auto fmt = [](ComtradeFormat f) {
     switch (f) {
-      case ComtradeFormat::Ascii: return "ASCII";
-      case ComtradeFormat::Binary: return "BINARY";
-      case ComtradeFormat::Binary32: return "BINARY32";
-      case ComtradeFormat::Float32: return "FLOAT32";
+      case ComtradeFormat::Ascii:
+        return "ASCII";
+      case ComtradeFormat::Binary:
+        return "BINARY";
+      case ComtradeFormat::Binary32:
+        return "BINARY32";
+      case ComtradeFormat::Float32:
+        return "FLOAT32";
     }
     return "ASCII";
   };

@@ -46,14 +46,15 @@ struct ComtradeConfig {
   ComtradeFormat format = ComtradeFormat::Ascii;
   double timeMultiplier = 1.0;
   std::string timeCode, localCode, timeQuality, leapSecond;  // newer revisions, kept for display
-  TextEncoding encoding = TextEncoding::Utf8;                 // of the texts as found
+  TextEncoding encoding = TextEncoding::Utf8;                // of the texts as found
 
   std::size_t BinaryRecordSize() const;
 };
 
 // Parses configuration text (any encoding; `encoding` Auto guesses). False when a line the
 // layout needs is missing; `cfg` keeps what was read before the gap.
-bool ParseComtradeConfig(std::string_view text, ComtradeConfig& cfg, TextEncoding encoding = TextEncoding::Auto);
+bool ParseComtradeConfig(std::string_view text, ComtradeConfig& cfg,
+                         TextEncoding encoding = TextEncoding::Auto);
 
 // The samples of the wanted channels (indices into cfg.channels) read from data bytes.
 struct ComtradeSamples {

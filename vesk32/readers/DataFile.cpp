@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "base/Messenger.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 
 namespace vesk {
 
-int DataFile::Identify(const ByteSource&) { return 0; }
-int DataFile::Load(Workspace& ws) { return LoadWithDialog(ws); }
+int DataFile::Identify(const ByteSource&) {
+  return 0;
+}
+int DataFile::Load(Workspace& ws) {
+  return LoadWithDialog(ws);
+}
 int DataFile::LoadNamed(Workspace& ws, std::string_view names) {
   LoadDialogModel dialog = BuildLoadDialog();
   // No list to grey: a name already on the stack is refused by the stack, which says so.
@@ -28,7 +32,9 @@ int DataFile::LoadNamed(Workspace& ws, std::string_view names) {
   // The point range keeps the dialog's defaults: the whole file.
   return LoadSelection(ws, dialog);
 }
-int DataFile::Refresh(CurveStack&, RefreshedCurves&) { return 0; }
+int DataFile::Refresh(CurveStack&, RefreshedCurves&) {
+  return 0;
+}
 
 void DataFile::ReportChanged(const std::string& file) {
   CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), FileChangedText(file), MessageIcon::Exclamation);

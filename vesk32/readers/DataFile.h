@@ -67,8 +67,8 @@ class DataFile {
   // Facts of the catalogue worth showing (label, value), in a fixed order.
   virtual std::vector<std::pair<std::string, std::string>> Facts() const { return {}; }
 
-  std::string path;  // full path, used to re-open the file
-  std::string name;  // display name
+  std::string path;                // full path, used to re-open the file
+  std::string name;                // display name
   std::uint64_t catalogBytes = 0;  // size of the file when it was catalogued (0: unknown)
 
  protected:

@@ -5,12 +5,12 @@
 #include <functional>
 #include <map>
 
+#include "base/Messenger.h"
 #include "base/StringTable.h"
+#include "base/Utf8Text.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
-#include "base/Utf8Text.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
@@ -32,7 +32,8 @@ bool ParseEMTDCInfLine(std::string_view line, EMTDCChannel& out) {
   std::size_t q = p + 4;
   std::uint64_t n = 0;
   std::size_t digits = q;
-  while (q < line.size() && line[q] >= '0' && line[q] <= '9' && n < 0xFFFFFFFFull) n = n * 10 + std::uint64_t(line[q++] - '0');
+  while (q < line.size() && line[q] >= '0' && line[q] <= '9' && n < 0xFFFFFFFFull)
+    n = n * 10 + std::uint64_t(line[q++] - '0');
   if (q == digits || q >= line.size() || line[q] != ')' || n == 0 || n > 0xFFFFFFFFull) return false;
   out.number = std::uint32_t(n);
   std::size_t d = line.find("Desc=", q);
@@ -44,7 +45,8 @@ bool ParseEMTDCInfLine(std::string_view line, EMTDCChannel& out) {
   if (d < line.size() && line[d] == '"') return false;
   while (d < line.size() && (line[d] == '"' || line[d] == ':')) ++d;
   std::size_t dEnd = line.find('"', d);
-  out.description = std::string(line.substr(d, dEnd == std::string_view::npos ? std::string_view::npos : dEnd - d));
+  out.description =
+      std::string(line.substr(d, dEnd == std::string_view::npos ? std::string_view::npos : dEnd - d));
   if (out.description.empty()) return false;
   std::size_t g = line.find("Group=", dEnd == std::string_view::npos ? d : dEnd);
   if (g != std::string_view::npos) {
@@ -69,7 +71,8 @@ bool ParseEMTDCInfLine(std::string_view line, EMTDCChannel& out) {
     while (s <= groupText.size() && found < 3) {
       std::size_t e = groupText.find('"', s);
       // The blanks between two quoted texts are no group.
-      std::string_view piece = Trim(groupText.substr(s, e == std::string_view::npos ? std::string_view::npos : e - s));
+      std::string_view piece =
+          Trim(groupText.substr(s, e == std::string_view::npos ? std::string_view::npos : e - s));
       if (!piece.empty()) out.groups[found++] = std::string(piece);
       if (e == std::string_view::npos) break;
       s = e + 1;
@@ -158,7 +161,8 @@ LoadDialogModel EMTDCDataFile::BuildLoadDialog() const {
     r.key = std::uint32_t(i);
     l.rows.push_back(std::move(r));
   }
-  std::stable_sort(l.rows.begin(), l.rows.end(), [](const LoadRow& a, const LoadRow& b) { return a.text < b.text; });
+  std::stable_sort(l.rows.begin(), l.rows.end(),
+                   [](const LoadRow& a, const LoadRow& b) { return a.text < b.text; });
   if (!l.rows.empty()) l.rows.front().selected = true;
   d.lists.push_back(std::move(l));
   return d;
@@ -262,8 +266,9 @@ int EMTDCDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
   std::vector<std::size_t> entries;
   for (const LoadRow* r : dialog.Chosen())
     if (r->key < channels_.size()) entries.push_back(r->key);
-  std::stable_sort(entries.begin(), entries.end(),
-                   [this](std::size_t a, std::size_t b) { return channels_[a].number < channels_[b].number; });
+  std::stable_sort(entries.begin(), entries.end(), [this](std::size_t a, std::size_t b) {
+    return channels_[a].number < channels_[b].number;
+  });
   if (entries.empty()) return 0;
   // Said once per load: names that differ from the descriptions in the file.
   std::size_t tagged = 0;
@@ -301,8 +306,9 @@ int EMTDCDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
     entries.push_back(i);
   }
   if (entries.empty()) return 0;
-  std::stable_sort(entries.begin(), entries.end(),
-                   [this](std::size_t a, std::size_t b) { return channels_[a].number < channels_[b].number; });
+  std::stable_sort(entries.begin(), entries.end(), [this](std::size_t a, std::size_t b) {
+    return channels_[a].number < channels_[b].number;
+  });
   std::set<std::uint32_t> read;
   const bool whole = ReadEntries(entries, [&](std::size_t e, std::vector<float>&& t, std::vector<float>&& v) {
     SetUp(*curveOf[e], std::move(t), std::move(v));

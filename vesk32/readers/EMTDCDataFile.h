@@ -50,7 +50,8 @@ class EMTDCDataFile : public DataFile {
   // gets each file's arrays. Returns false when cancelled, or when a file shrank while it was
   // read (after saying so; its channels and those of later files are not read).
   bool ReadEntries(const std::vector<std::size_t>& entries,
-                   const std::function<void(std::size_t entry, std::vector<float>&& t, std::vector<float>&& v)>& sink) const;
+                   const std::function<void(std::size_t entry, std::vector<float>&& t,
+                                            std::vector<float>&& v)>& sink) const;
   static void SetUp(PlotableStackObject& curve, std::vector<float>&& t, std::vector<float>&& v);
 
   std::vector<EMTDCChannel> channels_;

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/ByteSource.h"
 #include "vesk32/app/DesktopIntegration.h"
 #include "vesk32/app/FileAssociations.h"
-#include "base/ByteSource.h"
 
 namespace vesk {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Utf8Text.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/stack/AxisUnit.h"
 #include "vesk32/stack/PlotableStackObject.h"
-#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -41,7 +41,9 @@ std::pair<std::string, std::string> SplitKorvelName(const std::string& name) {
   return {parts.size() > 0 ? parts[0] : std::string(), parts.size() > 1 ? parts[1] : std::string()};
 }
 
-std::uint16_t KorvelDataFile::ClassQuantity(std::uint32_t cls) const { return cls == 1 ? kQtyVoltage : kQtyCurrent; }
+std::uint16_t KorvelDataFile::ClassQuantity(std::uint32_t cls) const {
+  return cls == 1 ? kQtyVoltage : kQtyCurrent;
+}
 
 std::uint16_t KorvelDataFile::TimePrefix() const {
   if (maxTime_ < 0.001f) return kPrefixMicro;
@@ -77,7 +79,8 @@ bool KorvelDataFile::ReadCatalog(const ByteSource& file) {
   // Quantities without room for a name are a broken header (and would let a few bytes claim
   // any number of quantities).
   if ((nv_ > 0 && wv == 0) || (ni_ > 0 && wi == 0)) return false;
-  for (int k = 0; k < 5; ++k) titles_.push_back(ZeroTerminated(b.data() + base + 24 + 80 * std::size_t(k), 80, 80));
+  for (int k = 0; k < 5; ++k)
+    titles_.push_back(ZeroTerminated(b.data() + base + 24 + 80 * std::size_t(k), 80, 80));
   std::uint64_t pos = base + 24 + 400;
   const std::uint64_t namesEnd = pos + std::uint64_t(nv_) * wv + std::uint64_t(ni_) * wi;
   if (namesEnd > b.size()) return false;
@@ -112,7 +115,8 @@ std::vector<std::pair<std::string, std::string>> KorvelDataFile::Facts() const {
   auto f = TimeStepDataFile::Facts();
   f.erase(f.begin());  // no kind
   f.insert(f.begin(), {"text", text_});
-  for (std::size_t k = 0; k < titles_.size(); ++k) f.push_back({"title " + std::to_string(k + 1), titles_[k]});
+  for (std::size_t k = 0; k < titles_.size(); ++k)
+    f.push_back({"title " + std::to_string(k + 1), titles_[k]});
   return f;
 }
 

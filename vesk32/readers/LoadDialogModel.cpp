@@ -1,15 +1,17 @@
 #include "vesk32/readers/LoadDialogModel.h"
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "vesk32/stack/CurveStack.h"
-#include "base/Messenger.h"
 
 namespace vesk {
 
 std::string FullNameOf(const CurveNames& n) {
   return StackObject::BuildFullName(n.name1, n.name2, n.name3, n.name4, n.source, n.typeLabel);
 }
-std::string CurveNames::FullName() const { return FullNameOf(*this); }
+std::string CurveNames::FullName() const {
+  return FullNameOf(*this);
+}
 
 bool LoadList::Select(std::size_t row, bool on, bool greyConflicts) {
   if (row >= rows.size()) return false;
@@ -38,20 +40,31 @@ std::vector<std::size_t> LoadList::SelectedRows() const {
   return out;
 }
 
-static std::string G3(double v) { return FormatGeneral(v, 3); }
+static std::string G3(double v) {
+  return FormatGeneral(v, 3);
+}
 
-std::string PointRangeModel::MaxTimeText() const { return G3(maxTime); }
-std::string PointRangeModel::TotalText() const { return std::to_string(total); }
-std::string PointRangeModel::TimeText(std::int64_t point) const { return G3(double(point) * timeStep); }
+std::string PointRangeModel::MaxTimeText() const {
+  return G3(maxTime);
+}
+std::string PointRangeModel::TotalText() const {
+  return std::to_string(total);
+}
+std::string PointRangeModel::TimeText(std::int64_t point) const {
+  return G3(double(point) * timeStep);
+}
 
 std::optional<std::string> PointRangeModel::Check() const {
   const auto n = std::int64_t(total);
-  if (start > n) return std::string("Your start point is beyond the total number of records in the file. Try again.");
+  if (start > n)
+    return std::string("Your start point is beyond the total number of records in the file. Try again.");
   if (start >= end) return std::string("Your start point must be less than your end point. Try again.");
-  if (end > n) return std::string("Your end point is beyond the total number of records in the file. Try again.");
+  if (end > n)
+    return std::string("Your end point is beyond the total number of records in the file. Try again.");
   // A negative start cannot come from the dialog's digits-only boxes, but the command line can
   // give one: refuse it with the first message rather than read before the data.
-  if (start < 0) return std::string("Your start point is beyond the total number of records in the file. Try again.");
+  if (start < 0)
+    return std::string("Your start point is beyond the total number of records in the file. Try again.");
   return std::nullopt;
 }
 
@@ -102,7 +115,8 @@ bool LoadDialogModel::SelectNamed(std::string_view name) {
   return select([&](const LoadRow& r) {
            const CurveNames& n = r.names;
            const bool joined = !n.name2.empty() && name.size() == n.name1.size() + 1 + n.name2.size() &&
-                               name.starts_with(n.name1) && name[n.name1.size()] == '-' && name.ends_with(n.name2);
+                               name.starts_with(n.name1) && name[n.name1.size()] == '-' &&
+                               name.ends_with(n.name2);
            return r.text == name || n.name1 == name || joined || n.FullName() == name;
          }) ||
          select([&](const LoadRow& r) { return r.names.name2 == name; });

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "pqdif/Dictionary.h"
 #include "pqdif/Logical.h"
@@ -14,7 +15,6 @@
 #include "vesk32/readers/PQDIFDialogModel.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {
@@ -93,7 +93,9 @@ std::string IntText(const Guid& tag, std::uint32_t v, std::string_view prefix) {
   return Strip(n, prefix);
 }
 
-std::string G(double v) { return FormatText("%G", v); }
+std::string G(double v) {
+  return FormatText("%G", v);
+}
 
 std::uint16_t QuantityOfUnits(std::uint32_t u) {
   using namespace pqdif;

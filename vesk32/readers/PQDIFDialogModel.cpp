@@ -1,7 +1,7 @@
 #include "vesk32/readers/PQDIFDialogModel.h"
 
-#include "vesk32/readers/ReaderText.h"
 #include "base/Messenger.h"
+#include "vesk32/readers/ReaderText.h"
 
 namespace vesk {
 

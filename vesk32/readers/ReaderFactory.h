@@ -14,9 +14,9 @@ namespace vesk {
 // Status of CreateReader.
 inline constexpr int kReaderOk = 0;              // a reader, or nothing to do
 inline constexpr int kReaderIdentifyFailed = 1;  // the reader's Identify refused the file
-inline constexpr int kReaderNoReader = 2;        // no reader for this type ("Wrong File Type (or Old Style).")
-inline constexpr int kReaderReadError = 3;       // cannot open or catalogue ("Error reading file %s.")
-inline constexpr int kReaderFileChanged = 4;     // the file shrank while it was catalogued
+inline constexpr int kReaderNoReader = 2;     // no reader for this type ("Wrong File Type (or Old Style).")
+inline constexpr int kReaderReadError = 3;    // cannot open or catalogue ("Error reading file %s.")
+inline constexpr int kReaderFileChanged = 4;  // the file shrank while it was catalogued
 
 // Program settings by "Section/Key" (the frame keeps them in its settings store).
 using SettingsMap = std::map<std::string, std::string>;

@@ -1,18 +1,22 @@
 #include "vesk32/readers/TextEncoding.h"
 
+#include <iconv.h>
+#include <strings.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
-#include <strings.h>
 
 namespace vesk {
 namespace {
 
 TextEncoding gComtradeEncoding = TextEncoding::Auto;
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+bool IsGbkLead(unsigned char c) {
+  return c >= 0x81 && c <= 0xFE;
+}
+bool IsGbkTrail(unsigned char c) {
+  return c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
 
 // Decodes with iconv, replacing what does not decode.
 std::string Convert(std::string_view text, const char* from) {
@@ -43,8 +47,12 @@ std::string Convert(std::string_view text, const char* from) {
 
 }  // namespace
 
-TextEncoding ComtradeTextEncoding() { return gComtradeEncoding; }
-void SetComtradeTextEncoding(TextEncoding e) { gComtradeEncoding = e; }
+TextEncoding ComtradeTextEncoding() {
+  return gComtradeEncoding;
+}
+void SetComtradeTextEncoding(TextEncoding e) {
+  gComtradeEncoding = e;
+}
 
 TextEncoding ParseTextEncoding(std::string_view n) {
   auto is = [&](const char* s) { return n.size() == strlen(s) && strncasecmp(n.data(), s, n.size()) == 0; };

@@ -4,15 +4,16 @@
 #include <cstring>
 #include <set>
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
 
-void TimeStepDataFile::AddVariable(std::string first, std::string second, std::uint32_t column, std::uint32_t cls) {
+void TimeStepDataFile::AddVariable(std::string first, std::string second, std::uint32_t column,
+                                   std::uint32_t cls) {
   StepVariable v;
   v.first = std::move(first);
   v.second = std::move(second);
@@ -32,7 +33,9 @@ CurveNames TimeStepDataFile::NamesOf(const StepVariable& v) const {
   return n;
 }
 
-std::uint16_t TimeStepDataFile::TimePrefix() const { return maxTime_ >= 0.001f ? kPrefixMilli : kPrefixMicro; }
+std::uint16_t TimeStepDataFile::TimePrefix() const {
+  return maxTime_ >= 0.001f ? kPrefixMilli : kPrefixMicro;
+}
 
 LoadDialogModel TimeStepDataFile::BuildLoadDialog() const {
   LoadDialogModel d;
@@ -65,7 +68,8 @@ LoadDialogModel TimeStepDataFile::BuildLoadDialog() const {
 }
 
 TimeStepDataFile::SpanRecordCursor::SpanRecordCursor(std::unique_ptr<ByteSource> source, std::uint64_t first,
-                                                   std::uint64_t records, std::size_t recordStride, bool f64)
+                                                     std::uint64_t records, std::size_t recordStride,
+                                                     bool f64)
     : source_(std::move(source)) {
   file = source_.get();
   stride = recordStride;
@@ -91,8 +95,9 @@ std::unique_ptr<TimeStepDataFile::RecordCursor> TimeStepDataFile::OpenContiguous
   auto src = CurrentFileProvider().Open(path);
   if (!src) return nullptr;
   const std::uint64_t size = src->size();
-  const std::uint64_t first =
-      recordSize == 0 || dataStart > size || start > size / recordSize ? size : dataStart + start * recordSize;
+  const std::uint64_t first = recordSize == 0 || dataStart > size || start > size / recordSize
+                                  ? size
+                                  : dataStart + start * recordSize;
   return std::make_unique<SpanRecordCursor>(std::move(src), first, UINT64_MAX, std::size_t(recordSize), wide);
 }
 
@@ -121,7 +126,8 @@ TimeStepDataFile::FillResult TimeStepDataFile::Fill(
   std::unique_ptr<RecordCursor> cursor = OpenRecords(start);
   // Records go straight from the file into the curves' arrays, a run at a time: the run is
   // read into cache once and each column is taken out of it while it is there.
-  const std::size_t expect = cursor ? std::size_t(std::min({maxRecords, total_, fits_, cursor->remaining})) : 0;
+  const std::size_t expect =
+      cursor ? std::size_t(std::min({maxRecords, total_, fits_, cursor->remaining})) : 0;
   std::vector<std::vector<float>> xs(curves.size()), ys(curves.size());
   for (auto& v : xs) v.reserve(expect);
   for (auto& v : ys) v.reserve(expect);

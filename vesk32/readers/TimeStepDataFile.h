@@ -58,7 +58,7 @@ class TimeStepDataFile : public DataFile {
     virtual const std::uint8_t* Next(std::size_t max, std::size_t& count) = 0;
     std::size_t stride = 0;
     bool wide = false;
-    std::uint64_t remaining = 0;  // at most this many records are left (sizes the arrays)
+    std::uint64_t remaining = 0;       // at most this many records are left (sizes the arrays)
     const ByteSource* file = nullptr;  // the bytes of the file the records come from
   };
   // A cursor on the records of a byte run that lies whole in memory (a mapped file).
@@ -96,8 +96,8 @@ class TimeStepDataFile : public DataFile {
   // a time smaller than the previous one (the previous time starts at 0). A file that cannot
   // be opened leaves the curves without points; one that shrank while it was read (or since it
   // was catalogued) leaves them as they were and says so.
-  FillResult Fill(const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves, std::uint64_t start,
-                  std::uint64_t maxRecords, bool showProgress) const;
+  FillResult Fill(const std::vector<std::pair<PlotableStackObject*, std::uint32_t>>& curves,
+                  std::uint64_t start, std::uint64_t maxRecords, bool showProgress) const;
   // Called after a load read its records.
   virtual void AfterLoad(const FillResult&) {}
   void AddVariable(std::string first, std::string second, std::uint32_t column, std::uint32_t cls);

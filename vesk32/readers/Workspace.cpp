@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "vesk32/readers/ReaderText.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {
@@ -112,9 +112,10 @@ bool Workspace::RunLoadDialog(LoadDialogModel& dialog) {
 
 int Workspace::LoadCurrent() {
   if (!current_) {
-    ShowText(TextOf(2057,
-                    "Cannot load up the stack because there is no current file.  Use the File Open menu to select "
-                    "a current file."));
+    ShowText(
+        TextOf(2057,
+               "Cannot load up the stack because there is no current file.  Use the File Open menu to select "
+               "a current file."));
     return 0;
   }
   stack_.BeginLoad();
@@ -188,9 +189,9 @@ int Workspace::RefreshFromDisk() {
   }
   int redrawn = redrawDocuments ? redrawDocuments(refreshed) : 0;
   if (redrawn == 0)
-    CurrentMessenger().Message("Stack Refresh",
-                               "Data was refreshed from disk,\nbut no graphs or tables needed to be refreshed.",
-                               MessageIcon::Exclamation);
+    CurrentMessenger().Message(
+        "Stack Refresh", "Data was refreshed from disk,\nbut no graphs or tables needed to be refreshed.",
+        MessageIcon::Exclamation);
   return total;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/StringTable.h"
 #include "base/Messenger.h"
+#include "base/StringTable.h"
 
 namespace vesk {
 
@@ -12,9 +12,13 @@ void CurvePickModel::Refill() {
   selected_.assign(rows_.size(), false);
 }
 
-bool CurvePickModel::AnySelected() const { return std::find(selected_.begin(), selected_.end(), true) != selected_.end(); }
+bool CurvePickModel::AnySelected() const {
+  return std::find(selected_.begin(), selected_.end(), true) != selected_.end();
+}
 
-void CurvePickModel::SelectAll(bool on) { selected_.assign(rows_.size(), on); }
+void CurvePickModel::SelectAll(bool on) {
+  selected_.assign(rows_.size(), on);
+}
 
 void CurvePickModel::SetSelected(std::vector<bool> selected) {
   selected.resize(rows_.size(), false);

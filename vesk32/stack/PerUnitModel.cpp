@@ -1,8 +1,8 @@
 #include "vesk32/stack/PerUnitModel.h"
 
+#include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/UnitsModel.h"
 

@@ -32,7 +32,8 @@ TrendStackObject::TrendStackObject(std::uint16_t yQuantityId) {
   bases[1].labelId = kBaseLabelYMag;
 }
 
-TrendStackObject::TrendStackObject(std::uint32_t n, std::uint16_t yQuantityId) : TrendStackObject(yQuantityId) {
+TrendStackObject::TrendStackObject(std::uint32_t n, std::uint16_t yQuantityId)
+    : TrendStackObject(yQuantityId) {
   pointCount = n;
   x = std::make_unique<CurveArray>(n);
   y = std::make_unique<CurveArray>(n);

@@ -1,7 +1,7 @@
 #include "vesk32/stack/UnitsModel.h"
 
-#include "base/StringTable.h"
 #include "base/Messenger.h"
+#include "base/StringTable.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {

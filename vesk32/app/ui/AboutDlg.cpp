@@ -9,9 +9,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "base/Messenger.h"
 #include "base/StringTable.h"
 #include "vesk32/app/SystemInfo.h"
-#include "base/Messenger.h"
 
 namespace vesk {
 
@@ -20,7 +20,8 @@ CAboutDlg::CAboutDlg(const QString& dataFolder, QWidget* parent) : QDialog(paren
   setWindowTitle(QStringLiteral("About VESK"));
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-  auto* name = new QLabel(QString::fromUtf8(LoadString(kIdsTitle).data(), qsizetype(LoadString(kIdsTitle).size())), this);
+  auto* name = new QLabel(
+      QString::fromUtf8(LoadString(kIdsTitle).data(), qsizetype(LoadString(kIdsTitle).size())), this);
   auto* version = new QLabel(QStringLiteral("Version %1").arg(QApplication::applicationVersion()), this);
   std::string folder = dataFolder.toStdString();
   disk_ = new QLabel(QString::fromStdString(AboutDiskText(FreeDiskKB(folder), folder)), this);
@@ -44,8 +45,12 @@ CAboutDlg::CAboutDlg(const QString& dataFolder, QWidget* parent) : QDialog(paren
   layout->addWidget(buttons);
 }
 
-QString CAboutDlg::diskText() const { return disk_->text(); }
-QString CAboutDlg::memoryText() const { return memory_->text(); }
+QString CAboutDlg::diskText() const {
+  return disk_->text();
+}
+QString CAboutDlg::memoryText() const {
+  return memory_->text();
+}
 
 void CAboutDlg::StartSystemInfo() {
   std::string program = FindProgram(SystemInfoPrograms(), qEnvironmentVariable("PATH").toStdString());

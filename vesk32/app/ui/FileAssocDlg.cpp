@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "vesk32/app/DesktopIntegration.h"
 #include "base/Messenger.h"
+#include "vesk32/app/DesktopIntegration.h"
 #include "vesk32/readers/FileFormat.h"
 
 namespace vesk {
@@ -13,13 +13,15 @@ namespace vesk {
 CFileAssocDlg::CFileAssocDlg(const QString& mimeAppsPath, QWidget* parent)
     : QDialog(parent), path_(mimeAppsPath.toStdString()), model_(FormatAssociationRows()) {
   setObjectName(QStringLiteral("FileAssocDlg"));
-  setWindowTitle(QString::fromUtf8(FileAssocModel::kCaption.data(), qsizetype(FileAssocModel::kCaption.size())));
+  setWindowTitle(
+      QString::fromUtf8(FileAssocModel::kCaption.data(), qsizetype(FileAssocModel::kCaption.size())));
   MimeAppsList list;
   list.Load(path_);  // unreadable: every box unchecked
   model_.Open(list, kDesktopId);
 
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(QString::fromUtf8(FileAssocModel::kIntro.data(), qsizetype(FileAssocModel::kIntro.size())), this);
+  auto* intro = new QLabel(
+      QString::fromUtf8(FileAssocModel::kIntro.data(), qsizetype(FileAssocModel::kIntro.size())), this);
   intro->setWordWrap(true);
   layout->addWidget(intro);
   for (std::size_t i = 0; i < model_.size(); ++i) {

@@ -35,22 +35,34 @@
 namespace vesk {
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 constexpr std::string_view kBadClipboard =
-    "Bad clipboard format. Cannot paste to stack.  Try exporting to CSV in other app and then opening in VESK.";
+    "Bad clipboard format. Cannot paste to stack.  Try exporting to CSV in other app and then opening in "
+    "VESK.";
 
 QIcon ToolbarIcon(unsigned id, QStyle* style) {
   switch (id) {
-    case cmd::kOpen: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case cmd::kPrint: return QIcon::fromTheme(QStringLiteral("document-print"));
-    case cmd::kExport: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case cmd::kCopy: return QIcon::fromTheme(QStringLiteral("edit-copy"));
-    case cmd::kLoad: return style->standardIcon(QStyle::SP_ArrowDown);
-    case cmd::kDiscard: return style->standardIcon(QStyle::SP_TrashIcon);
-    case cmd::kRefresh: return style->standardIcon(QStyle::SP_BrowserReload);
-    case cmd::kHelpTopics: return style->standardIcon(QStyle::SP_DialogHelpButton);
-    default: return {};
+    case cmd::kOpen:
+      return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case cmd::kPrint:
+      return QIcon::fromTheme(QStringLiteral("document-print"));
+    case cmd::kExport:
+      return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case cmd::kCopy:
+      return QIcon::fromTheme(QStringLiteral("edit-copy"));
+    case cmd::kLoad:
+      return style->standardIcon(QStyle::SP_ArrowDown);
+    case cmd::kDiscard:
+      return style->standardIcon(QStyle::SP_TrashIcon);
+    case cmd::kRefresh:
+      return style->standardIcon(QStyle::SP_BrowserReload);
+    case cmd::kHelpTopics:
+      return style->standardIcon(QStyle::SP_DialogHelpButton);
+    default:
+      return {};
   }
 }
 
@@ -74,7 +86,8 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
     SetActiveChildKind(kind == QLatin1String("graph"), kind == QLatin1String("table"));
   });
 
-  if (auto* real = dynamic_cast<WorkspaceViewerBackend*>(backend_.get())) real->Attach(this, mdi_, &settings_);
+  if (auto* real = dynamic_cast<WorkspaceViewerBackend*>(backend_.get()))
+    real->Attach(this, mdi_, &settings_);
 
   BuildActions();
   BuildMenus();
@@ -143,8 +156,8 @@ void CMainFrame::BuildMenus() {
       recentSeparator_ = m->addSeparator();
     }
     if (c.id == cmd::kAbout || c.id == cmd::kCloseAll || c.id == cmd::kPreferences || c.id == cmd::kPrint ||
-        c.id == cmd::kAssociations || c.id == cmd::kCrosshair || c.id == cmd::kUnits || c.id == cmd::kVeskCalc ||
-        c.id == cmd::kReselect)
+        c.id == cmd::kAssociations || c.id == cmd::kCrosshair || c.id == cmd::kUnits ||
+        c.id == cmd::kVeskCalc || c.id == cmd::kReselect)
       m->addSeparator();
     m->addAction(actions_[c.id]);
   }
@@ -198,7 +211,8 @@ void CMainFrame::RebuildRecentMenu() {
   const auto& entries = recent_.entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     QString path = QString::fromStdString(entries[i]);
-    QString label = QStringLiteral("&%1 %2").arg(i + 1).arg(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
+    QString label =
+        QStringLiteral("&%1 %2").arg(i + 1).arg(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
     auto* a = new QAction(label, this);
     a->setObjectName(QStringLiteral("cmd%1").arg(cmd::kRecentFirst + i));
     a->setStatusTip(QString::fromStdString(StatusTextOf(unsigned(cmd::kRecentFirst + i))));
@@ -237,26 +251,52 @@ bool CMainFrame::RunCommand(unsigned id) {
   }
   if (!IsCommandEnabled(id, state_)) return false;
   switch (id) {
-    case cmd::kOpen: OnOpen(); break;
-    case cmd::kLoad: OnLoad(); break;
-    case cmd::kPasteVantro: OnPaste(); break;
-    case cmd::kCalculator: OnCalculator(); break;
+    case cmd::kOpen:
+      OnOpen();
+      break;
+    case cmd::kLoad:
+      OnLoad();
+      break;
+    case cmd::kPasteVantro:
+      OnPaste();
+      break;
+    case cmd::kCalculator:
+      OnCalculator();
+      break;
     case cmd::kAssociations: {
       CFileAssocDlg dlg(QString::fromStdString(UserMimeAppsListPath()), this);
       dlg.exec();
       break;
     }
-    case cmd::kPrintSetup: OnPrintSetup(); break;
-    case cmd::kExit: close(); break;
+    case cmd::kPrintSetup:
+      OnPrintSetup();
+      break;
+    case cmd::kExit:
+      close();
+      break;
     case cmd::kViewToolbar:
-    case cmd::kViewStatusBar: break;  // the action's toggle does it
-    case cmd::kCascade: mdi_->cascadeSubWindows(); break;
-    case cmd::kTile: mdi_->tileSubWindows(); break;
-    case cmd::kArrangeIcons: break;  // the multi-document area keeps minimised windows in a row itself
-    case cmd::kCloseAll: OnCloseAll(); break;
-    case cmd::kContextHelp: QWhatsThis::enterWhatsThisMode(); break;
-    case cmd::kHelpTopics: ShowText(NotAvailableText("Help"), MessageIcon::Information); break;
-    case cmd::kAbout: ShowAbout(); break;
+    case cmd::kViewStatusBar:
+      break;  // the action's toggle does it
+    case cmd::kCascade:
+      mdi_->cascadeSubWindows();
+      break;
+    case cmd::kTile:
+      mdi_->tileSubWindows();
+      break;
+    case cmd::kArrangeIcons:
+      break;  // the multi-document area keeps minimised windows in a row itself
+    case cmd::kCloseAll:
+      OnCloseAll();
+      break;
+    case cmd::kContextHelp:
+      QWhatsThis::enterWhatsThisMode();
+      break;
+    case cmd::kHelpTopics:
+      ShowText(NotAvailableText("Help"), MessageIcon::Information);
+      break;
+    case cmd::kAbout:
+      ShowAbout();
+      break;
     default:
       if (!WebPageAddress(id).empty()) {
         OnWebPage(id);
@@ -308,7 +348,9 @@ void CMainFrame::SetFileTitle() {
   setWindowTitle(QStringLiteral("VESK - ") + QString::fromStdString(backend_->FileTitle()));
 }
 
-bool CMainFrame::OpenFromCommandLine(const QString& path) { return OpenDocument(path); }
+bool CMainFrame::OpenFromCommandLine(const QString& path) {
+  return OpenDocument(path);
+}
 
 bool CMainFrame::OpenDocument(const QString& path) {
   std::string p = path.toStdString();
@@ -444,10 +486,18 @@ bool CMainFrame::OpenPath(const std::string& path) {
   return status == 0;
 }
 
-bool CMainFrame::HasFile() const { return backend_->HasFile(); }
-void CMainFrame::LoadNamed(const std::string& names) { backend_->LoadNamed(names); }
-std::size_t CMainFrame::CurveCount() const { return backend_->CurveCount(); }
-void CMainFrame::QuickGraphAll(int layout) { QuickGraph(layout, false); }
+bool CMainFrame::HasFile() const {
+  return backend_->HasFile();
+}
+void CMainFrame::LoadNamed(const std::string& names) {
+  backend_->LoadNamed(names);
+}
+std::size_t CMainFrame::CurveCount() const {
+  return backend_->CurveCount();
+}
+void CMainFrame::QuickGraphAll(int layout) {
+  QuickGraph(layout, false);
+}
 
 void CMainFrame::AfterMacroOpen() {
   std::string path = backend_->FilePath();

@@ -29,7 +29,7 @@ class QtMessenger : public Messenger {
   QPointer<QWidget> owner_;
   QPointer<QProgressDialog> progress_;
   std::uint64_t range_ = 0;
-  int scale_ = 1;  // positions are divided by this to fit the dialog's int range
+  int scale_ = 1;              // positions are divided by this to fit the dialog's int range
   QElapsedTimer sinceEvents_;  // since events were last processed during progress
 };
 

@@ -34,14 +34,16 @@ bool CVesk32App::Register(bool on) {
                                          FormatMimeTypes(), &error)
                : RemoveDesktopIntegration(dataHome);
   if (!ok) {
-    std::fprintf(stderr, "vesk32: %s\n", error.empty() ? "the desktop integration could not be removed" : error.c_str());
+    std::fprintf(stderr, "vesk32: %s\n",
+                 error.empty() ? "the desktop integration could not be removed" : error.c_str());
     return false;
   }
   // Refresh the desktop's caches when its tools are installed; they are optional.
   QString mimeTool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
   if (!mimeTool.isEmpty()) QProcess::execute(mimeTool, {QString::fromStdString(dataHome + "/mime")});
   QString desktopTool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-  if (!desktopTool.isEmpty()) QProcess::execute(desktopTool, {QString::fromStdString(dataHome + "/applications")});
+  if (!desktopTool.isEmpty())
+    QProcess::execute(desktopTool, {QString::fromStdString(dataHome + "/applications")});
   return true;
 }
 
@@ -59,7 +61,8 @@ bool CVesk32App::InitInstance() {
   }
 
   QString socketPath = options_.instanceSocket.isEmpty() ? InstanceSocketPath() : options_.instanceSocket;
-  QString request = action_.path.empty() ? QString() : QString::fromStdString(MakeShellOpenRequest(action_.path));
+  QString request =
+      action_.path.empty() ? QString() : QString::fromStdString(MakeShellOpenRequest(action_.path));
   bool accepted = false;
   if (SendToRunningInstance(socketPath, request, 3000, &accepted)) {
     handedOver_ = true;
@@ -67,8 +70,9 @@ bool CVesk32App::InitInstance() {
     return false;
   }
 
-  std::filesystem::path ini =
-      options_.settingsFile.isEmpty() ? IniStore::DefaultPath() : std::filesystem::path(options_.settingsFile.toStdString());
+  std::filesystem::path ini = options_.settingsFile.isEmpty()
+                                  ? IniStore::DefaultPath()
+                                  : std::filesystem::path(options_.settingsFile.toStdString());
   settings_ = std::make_unique<IniSettingsStore>(ini);
   ApplyStartDirectory(*settings_, WorkingFolder::System());
 
@@ -78,7 +82,8 @@ bool CVesk32App::InitInstance() {
 
   server_ = std::make_unique<CInstanceServer>([this](const QString& r) { return HandleShellRequest(r); });
   if (!server_->Listen(socketPath))
-    std::fprintf(stderr, "vesk32: cannot listen on %s: %s\n", qPrintable(socketPath), qPrintable(server_->errorString()));
+    std::fprintf(stderr, "vesk32: cannot listen on %s: %s\n", qPrintable(socketPath),
+                 qPrintable(server_->errorString()));
 
   switch (action_.kind) {
     case CommandLineKind::PasteClipboard:

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QVariantList>
 
+#include "base/Messenger.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/WaitCursor.h"
 #include "vesk32/graphs/ui/GraphCommands.h"
@@ -16,7 +17,6 @@
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/TextEncoding.h"
 #include "vesk32/readers/ui/LoadDialog.h"
-#include "base/Messenger.h"
 #include "vesk32/tables/ui/FileView.h"
 
 namespace vesk {
@@ -108,7 +108,8 @@ QStringList WorkspaceViewerBackend::DialogFilters(const FileTypeTable& table) {
       for (const QString& p : {pattern, pattern.toLower(), pattern.toUpper()})
         if (!patterns.contains(p)) patterns << p;
     }
-    out << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.entry->description), patterns.join(QLatin1Char(' ')));
+    out << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.entry->description),
+                                         patterns.join(QLatin1Char(' ')));
   }
   return out;
 }
@@ -152,7 +153,9 @@ bool WorkspaceViewerBackend::OpenWithDialog(const std::string& startFolder, std:
   return reader != nullptr;
 }
 
-std::string WorkspaceViewerBackend::FilePath() const { return ws_.current() ? ws_.current()->path : std::string(); }
+std::string WorkspaceViewerBackend::FilePath() const {
+  return ws_.current() ? ws_.current()->path : std::string();
+}
 
 std::size_t WorkspaceViewerBackend::CurveCount() const {
   return const_cast<Workspace&>(ws_).stack().size();
@@ -183,7 +186,9 @@ bool WorkspaceViewerBackend::PasteCsvText(const std::string&) {
   return false;
 }
 
-void WorkspaceViewerBackend::OpenGraph(const GraphRequest& graph) { OpenGraphWindow(graph, context_); }
+void WorkspaceViewerBackend::OpenGraph(const GraphRequest& graph) {
+  OpenGraphWindow(graph, context_);
+}
 
 int AskDocuments(QMdiArea* documents, const char* method, const std::vector<const StackObject*>& curves) {
   if (!documents || curves.empty()) return 0;
@@ -195,7 +200,8 @@ int AskDocuments(QMdiArea* documents, const char* method, const std::vector<cons
     QWidget* w = sub->widget();
     if (!w || w->metaObject()->indexOfMethod(signature.constData()) < 0) continue;
     bool yes = false;
-    QMetaObject::invokeMethod(w, method, Qt::DirectConnection, Q_RETURN_ARG(bool, yes), Q_ARG(QVariantList, list));
+    QMetaObject::invokeMethod(w, method, Qt::DirectConnection, Q_RETURN_ARG(bool, yes),
+                              Q_ARG(QVariantList, list));
     answered += yes ? 1 : 0;
   }
   return answered;
@@ -213,7 +219,6 @@ int WorkspaceViewerBackend::RedrawDocuments(const RefreshedCurves& curves) {
 void WorkspaceViewerBackend::DocumentCloser::CloseDocumentsUsing(const StackObject& curve) {
   CloseDocumentsShowing(context_.documents, curve);
 }
-
 
 QWidget* WorkspaceViewerBackend::ViewAsText(const std::string& path) {
   return OpenFileViewer(context_.documents, QString::fromStdString(path));

@@ -22,11 +22,11 @@ namespace vesk {
 
 // What the open dialog is given and what the user chose.
 struct OpenFileChoice {
-  QString folder;                // where the dialog starts
-  QStringList filters;           // "Description (patterns)", one per filter entry
+  QString folder;       // where the dialog starts
+  QStringList filters;  // "Description (patterns)", one per filter entry
   int initialFilter = 0;
-  QString path;                  // out: the chosen file
-  int filter = 0;                // out: index of the chosen filter entry
+  QString path;    // out: the chosen file
+  int filter = 0;  // out: index of the chosen filter entry
 };
 
 class WorkspaceViewerBackend : public ViewerBackend {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/Messenger.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/ViewerCommands.h"
 #include "vesk32/calc/ui/ExpressionDlg.h"
@@ -11,7 +12,6 @@
 #include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/graphs/ui/PreferencesDlg.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/ui/DeleteStackDlg.h"
 #include "vesk32/stack/ui/PerUnitDlg.h"
 #include "vesk32/stack/ui/UnitsDlg.h"
@@ -24,7 +24,9 @@ StackDialogRunner& Runner() {
   return runner;
 }
 
-int Run(QDialog& dlg) { return Runner() ? Runner()(dlg) : dlg.exec(); }
+int Run(QDialog& dlg) {
+  return Runner() ? Runner()(dlg) : dlg.exec();
+}
 
 // Documents that show a curve whose units or bases were applied build their axis titles and
 // scales again at once (a plain redraw would keep the old unit in the titles).
@@ -34,7 +36,9 @@ std::function<void(StackObject&)> ChangedHook(const ViewerContext& context) {
 
 }  // namespace
 
-void SetStackDialogRunner(StackDialogRunner runner) { Runner() = std::move(runner); }
+void SetStackDialogRunner(StackDialogRunner runner) {
+  Runner() = std::move(runner);
+}
 
 bool RunStackDialogCommand(unsigned id, ViewerContext& context) {
   if (id == cmd::kPreferences) {
@@ -80,7 +84,8 @@ bool RunStackDialogCommand(unsigned id, ViewerContext& context) {
         for (StackObject* c : dlg.Chosen()) stack.RemoveCurve(c);  // documents using it close first
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -1,15 +1,16 @@
 #include "vesk32/graphs/ui/GraphCommands.h"
 
 #include <QFileDialog>
-#include <QMetaObject>
-#include <QVariantList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMetaObject>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QVariantList>
 
+#include "base/Messenger.h"
 #include "base/StringTable.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/ViewerCommands.h"
@@ -26,7 +27,6 @@
 #include "vesk32/graphs/ui/GraphTextDlg.h"
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/readers/Workspace.h"
-#include "base/Messenger.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {
@@ -37,7 +37,9 @@ GraphDialogRunner& Runner() {
   return runner;
 }
 
-int RunDialog(QDialog& dialog) { return Runner() ? Runner()(dialog) : dialog.exec(); }
+int RunDialog(QDialog& dialog) {
+  return Runner() ? Runner()(dialog) : dialog.exec();
+}
 
 QPrinter& SharedPrinter() {
   // One printer for the session, so the page set up once is used by every print.
@@ -166,8 +168,8 @@ void Export(GraphWindow& window, ViewerContext& context) {
   std::vector<const PlotableStackObject*> curves;
   for (std::size_t i = 0; i + doc.BackgroundCount() < doc.CurveCount() && i < doc.Curves().size(); ++i)
     curves.push_back(doc.Curves()[i]);
-  const GraphExportResult r = ExportGraphCurves(path.toStdString(), GraphExportFormatOf(type.dataType), curves,
-                                                ExportOptions::From(doc.Preferences()));
+  const GraphExportResult r = ExportGraphCurves(path.toStdString(), GraphExportFormatOf(type.dataType),
+                                                curves, ExportOptions::From(doc.Preferences()));
   if (r.code == kExportWrongType)
     ShowText("Wrong file type");
   else if (r.code == kExportCannotOpen)
@@ -178,7 +180,9 @@ void Export(GraphWindow& window, ViewerContext& context) {
 
 }  // namespace
 
-void SetGraphDialogRunner(GraphDialogRunner runner) { Runner() = std::move(runner); }
+void SetGraphDialogRunner(GraphDialogRunner runner) {
+  Runner() = std::move(runner);
+}
 
 void CloseDocumentsShowing(QMdiArea* documents, const StackObject& curve) {
   AskDocuments(documents, "closeIfShows", {&curve});

@@ -14,7 +14,9 @@
 
 namespace vesk {
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 }  // namespace
 
 CScaleDialog::AxisControls CScaleDialog::MakeAxis(const char* name, GraphScaleDialogModel::AxisFields& f) {
