@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/AsciiCase.h"
 #include "base/Numbers.h"
 
 namespace vesk {
@@ -24,17 +25,6 @@ namespace {
 
 std::mutex g_overrideMutex;
 std::optional<std::filesystem::path> g_override;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   const char* ws = " \t\r\n\f\v";
@@ -220,7 +210,7 @@ bool IniStore::Save(std::string* error) const {
 
 const IniStore::Section* IniStore::FindSection(std::string_view name) const {
   for (const Section& s : sections_)
-    if (EqualNoCase(s.name, name) && (!name.empty() || &s == &sections_.front())) return &s;
+    if (EqualsNoCase(s.name, name) && (!name.empty() || &s == &sections_.front())) return &s;
   return nullptr;
 }
 
@@ -230,7 +220,7 @@ IniStore::Section* IniStore::FindSection(std::string_view name) {
 
 const IniStore::Line* IniStore::FindLine(const Section& s, std::string_view key) {
   for (const Line& l : s.lines)
-    if (!l.key.empty() && EqualNoCase(l.key, key)) return &l;  // the first of repeated keys wins
+    if (!l.key.empty() && EqualsNoCase(l.key, key)) return &l;  // the first of repeated keys wins
   return nullptr;
 }
 
@@ -290,7 +280,7 @@ void IniStore::SetString(std::string_view section, std::string_view key, std::st
     s = &sections_.back();
   }
   for (Line& l : s->lines) {
-    if (!l.key.empty() && EqualNoCase(l.key, k)) {
+    if (!l.key.empty() && EqualsNoCase(l.key, k)) {
       l.value = v;
       l.raw = l.key + "=" + v;
       return;
@@ -316,7 +306,7 @@ bool IniStore::Remove(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
   if (s == nullptr) return false;
   for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-    if (!it->key.empty() && EqualNoCase(it->key, key)) {
+    if (!it->key.empty() && EqualsNoCase(it->key, key)) {
       s->lines.erase(it);
       return true;
     }

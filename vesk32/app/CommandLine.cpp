@@ -1,4 +1,5 @@
 #include "vesk32/app/CommandLine.h"
+#include "base/AsciiCase.h"
 
 #include <cctype>
 #include <filesystem>
@@ -10,14 +11,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
 }
 
 }  // namespace
@@ -41,13 +34,13 @@ CommandLineAction ClassifyCommandLine(std::string_view raw) {
     if (text.front() == '-' && !sw.empty() && sw.front() == '-') sw.remove_prefix(1);  // --register too
     // The registration switches are recognised before the one-letter switches ("/register"
     // must not read as "/r").
-    if (StartsWithNoCase(sw, "unregserver") || StartsWithNoCase(sw, "unregister")) {
+    if (StartsNoCase(sw, "unregserver") || StartsNoCase(sw, "unregister")) {
       a.kind = CommandLineKind::Unregister;
       a.showAbout = false;
       a.endsProgram = true;
       return a;
     }
-    if (StartsWithNoCase(sw, "regserver") || StartsWithNoCase(sw, "register")) {
+    if (StartsNoCase(sw, "regserver") || StartsNoCase(sw, "register")) {
       a.kind = CommandLineKind::Register;
       a.showAbout = false;
       a.endsProgram = true;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/AsciiCase.h"
 #include "vesk32/app/DesktopIntegration.h"
 
 namespace vesk {
@@ -39,12 +40,6 @@ bool KeyOf(std::string_view line, std::string_view* key, std::string_view* value
   return true;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::string JoinIds(const std::vector<std::string>& ids) {
   std::string s;
   for (const std::string& id : ids) s += id + ";";
@@ -55,7 +50,7 @@ void RemoveId(MimeAppsList& list, std::string_view group, std::string_view mime,
   auto value = list.Get(group, mime);
   if (!value) return;
   std::vector<std::string> ids = SplitDesktopIds(*value);
-  std::erase_if(ids, [&](const std::string& x) { return EqualNoCase(x, id); });
+  std::erase_if(ids, [&](const std::string& x) { return EqualsNoCase(x, id); });
   if (ids.empty())
     list.Remove(group, mime);
   else
@@ -187,7 +182,7 @@ bool IsAssociated(const MimeAppsList& list, std::string_view mime, std::string_v
   auto value = list.Get(kDefaults, mime);
   if (!value) return false;
   std::vector<std::string> ids = SplitDesktopIds(*value);
-  return !ids.empty() && EqualNoCase(ids.front(), desktopId);
+  return !ids.empty() && EqualsNoCase(ids.front(), desktopId);
 }
 
 void SetAssociation(MimeAppsList& list, std::string_view mime, bool on, std::string_view desktopId) {
@@ -199,7 +194,7 @@ void SetAssociation(MimeAppsList& list, std::string_view mime, bool on, std::str
   list.Set(kDefaults, mime, std::string(desktopId) + ";");
   std::vector<std::string> added;
   if (auto v = list.Get(kAdded, mime)) added = SplitDesktopIds(*v);
-  std::erase_if(added, [&](const std::string& x) { return EqualNoCase(x, desktopId); });
+  std::erase_if(added, [&](const std::string& x) { return EqualsNoCase(x, desktopId); });
   added.insert(added.begin(), std::string(desktopId));
   list.Set(kAdded, mime, JoinIds(added));
   RemoveId(list, "Removed Associations", mime, desktopId);

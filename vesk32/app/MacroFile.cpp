@@ -1,4 +1,5 @@
 #include "vesk32/app/MacroFile.h"
+#include "base/AsciiCase.h"
 
 #include <fnmatch.h>
 
@@ -15,7 +16,9 @@ namespace {
 
 constexpr std::string_view kSeparators = " ,\t\r\n";
 
-bool IsSep(char c, std::string_view seps) { return seps.find(c) != std::string_view::npos; }
+bool IsSep(char c, std::string_view seps) {
+  return seps.find(c) != std::string_view::npos;
+}
 
 // Splits off the next word; `rest` is left after the word (its separators not yet skipped).
 std::string_view NextWord(std::string_view& rest, std::string_view seps) {
@@ -32,12 +35,6 @@ std::string_view TrimSeps(std::string_view s, std::string_view seps) {
   while (!s.empty() && IsSep(s.front(), seps)) s.remove_prefix(1);
   while (!s.empty() && IsSep(s.back(), seps)) s.remove_suffix(1);
   return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 std::string_view Unquote(std::string_view s) {

@@ -1,6 +1,5 @@
 #include "vesk32/readers/ComtradeDataFile.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/AsciiCase.h"
 #include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
@@ -23,14 +23,6 @@ namespace vesk {
 using namespace textscan;
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-bool StartsNoCase(std::string_view a, std::string_view prefix) {
-  return a.size() >= prefix.size() && strncasecmp(a.data(), prefix.data(), prefix.size()) == 0;
-}
 
 std::string_view Tok(const std::vector<std::string_view>& t, std::size_t i) {
   return i < t.size() ? t[i] : std::string_view{};

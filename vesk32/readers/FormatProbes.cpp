@@ -1,12 +1,12 @@
 #include "vesk32/readers/FormatProbes.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
 
+#include "base/AsciiCase.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
 #include "vesk32/readers/TextScan.h"
 
@@ -15,14 +15,6 @@ namespace vesk {
 using namespace textscan;
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-bool StartsNoCase(std::string_view a, std::string_view prefix) {
-  return a.size() >= prefix.size() && strncasecmp(a.data(), prefix.data(), prefix.size()) == 0;
-}
 
 std::string_view WithoutBom(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -154,12 +146,12 @@ ProbeResult ProbeComtrade(const ProbeInput& in) {
 
   // One of the record's other files: the configuration beside it opens the record.
   const std::string_view ext = PathExtension(in.path);
-  if (!EqualNoCase(ext, ".dat") && !EqualNoCase(ext, ".hdr") && !EqualNoCase(ext, ".inf")) return {};
+  if (!EqualsNoCase(ext, ".dat") && !EqualsNoCase(ext, ".hdr") && !EqualsNoCase(ext, ".inf")) return {};
   auto cfg = OpenNeighbour(in, ReplaceExtension(in.path, ".cfg"));
   if (!cfg) return {};
   ComtradeHead h = ReadComtradeHead(cfg->text());
   if (!h.found || !h.consistent) return {};
-  const bool contradicted = EqualNoCase(ext, ".dat") && DataContradictsHead(in, h);
+  const bool contradicted = EqualsNoCase(ext, ".dat") && DataContradictsHead(in, h);
   return {contradicted ? kProbeLikely : kProbeSure, cfg->path};
 }
 
@@ -280,7 +272,7 @@ bool EmtdcInfFirstLine(std::string_view text) {
 ProbeResult ProbeEmtdc(const ProbeInput& in) {
   if (EmtdcInfFirstLine(in.text())) return {kProbeSure, {}};
   // An output file: "B_01.out" (or "B.out" for a run of at most ten channels) beside "B.inf".
-  if (!EqualNoCase(PathExtension(in.path), ".out") || !LooksLikeText(in.head)) return {};
+  if (!EqualsNoCase(PathExtension(in.path), ".out") || !LooksLikeText(in.head)) return {};
   std::string stem(PathStem(in.path));
   const std::string folder(PathFolder(in.path));
   std::vector<std::string> candidates;
@@ -356,7 +348,7 @@ ProbeResult ProbePelsaCsv(const ProbeInput& in) {
   static constexpr std::string_view kKinds[] = {"WAVEFAULT",     "WAVEFORM", "TREND",
                                                 "RMS_DEVIATION", "COLDLOAD", "IMPULSE"};
   if (std::none_of(std::begin(kKinds), std::end(kKinds),
-                   [&](std::string_view k) { return EqualNoCase(k, fields[2]); }))
+                   [&](std::string_view k) { return EqualsNoCase(k, fields[2]); }))
     return {};
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view l = lines[i];
