@@ -304,7 +304,7 @@ class ViewerBackendTest : public QObject {
     const QStringList filters = WorkspaceViewerBackend::DialogFilters(w->ws().fileTypes());
     QCOMPARE(filters.size(), qsizetype(w->ws().fileTypes().FilterCount()));
     QCOMPARE(filters.front(), QStringLiteral("ASCII Text (*)"));
-    const int comtrade = int(filters.indexOf(QStringLiteral("IEEE COMTRADE (*.cfg *.CFG)")));
+    const int comtrade = int(filters.indexOf(QStringLiteral("IEEE COMTRADE (*.cfg *.CFG *.cff *.CFF)")));
     QVERIFY(comtrade > 0);
 
     const std::string cfg = Dir() + "/dlg/a.cfg";

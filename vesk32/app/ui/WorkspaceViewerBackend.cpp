@@ -104,9 +104,16 @@ QStringList WorkspaceViewerBackend::DialogFilters(const FileTypeTable& table) {
     if (pattern == QLatin1String("*.*")) {
       patterns << QStringLiteral("*");  // every file, also those without an extension
     } else {
+      // Further forms of the format (a single-file COMTRADE record's .cff) are listed too.
+      QStringList own{pattern};
+      if (f.format != nullptr)
+        for (const QString& ext : QString::fromStdString(std::string(f.format->moreExtensions))
+                                      .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+          own << QLatin1Char('*') + ext;
       // Our file systems tell case apart; the types' own patterns do not.
-      for (const QString& p : {pattern, pattern.toLower(), pattern.toUpper()})
-        if (!patterns.contains(p)) patterns << p;
+      for (const QString& o : own)
+        for (const QString& p : {o, o.toLower(), o.toUpper()})
+          if (!patterns.contains(p)) patterns << p;
     }
     out << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.entry->description),
                                          patterns.join(QLatin1Char(' ')));
