@@ -128,7 +128,7 @@ std::string CommandHelp(const CommandSpec& command) {
     if (o.TakesValue()) left.append(1, ' ').append(o.valueName);
     lines.push_back({std::move(left), o.help});
   }
-  lines.push_back({"-h, --help", "show this help and end"});
+  lines.push_back({"-h, --help", "show this help and exit"});
   std::size_t width = 0;
   for (const Line& l : lines) width = std::max(width, l.left.size());
   text += "\noptions:\n";

@@ -126,7 +126,7 @@ TEST(CommandLineOptions, HelpListsEveryOptionWithItsMarks) {
   EXPECT_NE(help.find("  --select TEXT     a quantity (repeatable)\n"), std::string::npos) << help;
   EXPECT_NE(help.find("  -o, --output OUT  the file to write (required)\n"), std::string::npos) << help;
   EXPECT_NE(help.find("  --json            print JSON\n"), std::string::npos) << help;
-  EXPECT_NE(help.find("  -h, --help        show this help and end\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("  -h, --help        show this help and exit\n"), std::string::npos) << help;
 }
 
 TEST(CommandLineOptions, LongHelpWrapsUnderItsColumn) {
