@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/RunCli.h"
 
@@ -30,20 +33,38 @@ TEST(Cli, BadInputGivesOneLineReasonAndNonZeroExit) {
 TEST(Cli, CommandHelpDescribesEveryOptionTheReadmeNames) {
   std::ifstream in(std::string(VESK_SOURCE_DIR) + "/README.md");
   ASSERT_TRUE(in) << "README.md not found beside the sources";
-  const std::regex heading("^### `vesk ([a-z]+) (.*)`$");
-  const std::regex option("(^|[ \\[(|])(--[a-z0-9-]+|-o)\\b");
+  // Headings read "### `vesk COMMAND SYNOPSIS`"; options in a synopsis are "--name" or "-o" after a
+  // blank, '[', '(' or '|'. (Plain scanning: GCC 12's <regex> trips its own warnings at -O1.)
+  const std::string prefix = "### `vesk ";
+  auto optionsIn = [](const std::string& synopsis) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < synopsis.size(); ++i) {
+      if (synopsis[i] != '-' ||
+          (i > 0 && std::string_view(" [(|").find(synopsis[i - 1]) == std::string_view::npos))
+        continue;
+      std::size_t end = i + 1;
+      while (end < synopsis.size() &&
+             (std::islower(static_cast<unsigned char>(synopsis[end])) ||
+              std::isdigit(static_cast<unsigned char>(synopsis[end])) || synopsis[end] == '-'))
+        ++end;
+      const std::string name = synopsis.substr(i, end - i);
+      if (name.rfind("--", 0) == 0 ? name.size() > 2 : name == "-o") names.push_back(name);
+      i = end;
+    }
+    return names;
+  };
   std::set<std::string> commands;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, heading)) continue;
-    const std::string command = m[1];
+    if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 2 || line.back() != '`') continue;
+    const std::string rest = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    const std::size_t blank = rest.find(' ');
+    if (blank == std::string::npos) continue;
+    const std::string command = rest.substr(0, blank);
     commands.insert(command);
     auto help = RunCli(command + " --help");
     EXPECT_EQ(help.exitCode, 0) << command;
     EXPECT_EQ(help.out.rfind("usage: vesk " + command + " ", 0), 0u) << help.out;
-    const std::string synopsis = m[2];
-    for (std::sregex_iterator it(synopsis.begin(), synopsis.end(), option), end; it != end; ++it) {
-      const std::string name = (*it)[2];
+    for (const std::string& name : optionsIn(rest.substr(blank + 1))) {
       const bool described = help.out.find("  " + name + " ") != std::string::npos ||
                              help.out.find("  " + name + ", ") != std::string::npos ||
                              help.out.find(", " + name + " ") != std::string::npos;
