@@ -225,8 +225,9 @@ TEST(FormatTable, MimeTypesAndAssociationsOnlyForWhatThisBuildOpens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mime);
+    const std::vector<DataMimeType> types = FormatMimeTypes();  // `type` points into it
     const DataMimeType* type = nullptr;
-    for (const DataMimeType& t : FormatMimeTypes())
+    for (const DataMimeType& t : types)
       if (t.mime == c.mime) type = &t;
     ASSERT_NE(type, nullptr);
     ASSERT_FALSE(type->magic.empty());
