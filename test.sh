@@ -19,6 +19,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 echo "== sanitizer tests"
 ctest --preset asan
+echo "== mutated real files under the sanitizer build (${VESK_MUTANTS:-40} per format)"
+python3 scripts/mutate_corpus.py --vesk build/asan/vesk --per-format "${VESK_MUTANTS:-40}" --work build/asan/mutants
 
 if command -v clang++ >/dev/null && [ -d tests/fuzz ] && ls tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   echo "== fuzz targets (${VESK_FUZZ_SECONDS:-60} s each)"
