@@ -150,7 +150,7 @@ bool AtomicFile::Open() {
   dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd_ < 0) {
     openFailed_ = true;
-    return Fail("cannot create a file in \"" + dir_ + "\"", errno);
+    return Fail(cannot, errno);
   }
 #ifdef O_TMPFILE
   if (!gForceNamed) {
@@ -159,7 +159,7 @@ bool AtomicFile::Open() {
       unnamed_ = true;
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
       openFailed_ = true;
-      return Fail("cannot create a file in \"" + dir_ + "\"", errno);
+      return Fail(cannot, errno);
     }
   }
 #endif
@@ -174,7 +174,7 @@ bool AtomicFile::Open() {
   }
   if (fd_ < 0) {
     openFailed_ = true;
-    return Fail("cannot create a file in \"" + dir_ + "\"", errno);
+    return Fail(cannot, errno);
   }
   // Set the mode exactly (the creation mode is cut by the umask; a replaced file keeps its own).
   ::fchmod(fd_, mode);
@@ -246,7 +246,7 @@ bool AtomicFile::NameTemporary() {
     }
     if (errno != EEXIST) break;
   }
-  return Fail("cannot create a file in \"" + dir_ + "\"", errno);
+  return Fail("cannot write \"" + target_ + "\"", errno);
 }
 
 bool AtomicFile::Commit() {
