@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace vesk {
@@ -18,11 +20,9 @@ constexpr std::size_t kBufferLimit = 1u << 20;
 constexpr int kNameAttempts = 100;
 
 // Test hooks (see the header).
-bool gForceNamed = false;
-std::uint64_t gFailAfter = 0;
-int gFailWriteErr = 0;
-std::uint64_t gWrittenInProcess = 0;
-int gFailRenameAt = 0, gFailRenameErr = 0, gRenames = 0;
+std::atomic<bool> gForceNamed{false};
+std::atomic<std::uint64_t> gFailAfter{0}, gWrittenInProcess{0};
+std::atomic<int> gFailWriteErr{0}, gFailRenameAt{0}, gFailRenameErr{0}, gRenames{0};
 std::vector<std::string> gNextSuffixes;
 
 void SplitPath(const std::string& path, std::string& dir, std::string& name) {
@@ -45,7 +45,9 @@ mode_t NewFileMode() {
 // A hidden name beside the target that nobody can guess ahead of time.
 std::string RandomName(const std::string& name, const char* kind) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937_64 rng{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32)};
+  // One generator per thread: writers may run in several.
+  thread_local std::mt19937_64 rng{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32) ^
+                                   std::hash<std::thread::id>{}(std::this_thread::get_id())};
   std::string s = "." + name + kind;
   if (!gNextSuffixes.empty()) {
     s += gNextSuffixes.front();
@@ -57,8 +59,8 @@ std::string RandomName(const std::string& name, const char* kind) {
 }
 
 int Rename(int dirFd, const std::string& from, const std::string& to) {
-  ++gRenames;
-  if (gFailRenameAt > 0 && gRenames == gFailRenameAt) {
+  const int n = ++gRenames;
+  if (gFailRenameAt > 0 && n == gFailRenameAt) {
     gFailRenameAt = 0;
     errno = gFailRenameErr;
     return -1;
@@ -191,7 +193,7 @@ bool AtomicFile::Flush() {
         buffer_.clear();
         return Fail("cannot write \"" + target_ + "\"", gFailWriteErr);
       }
-      want = std::min<std::uint64_t>(want, gFailAfter - gWrittenInProcess);
+      want = std::size_t(std::min<std::uint64_t>(want, gFailAfter - gWrittenInProcess));
     }
     ssize_t n = ::pwrite(fd_, buffer_.data() + done, want, off_t(pos_ + done));
     if (n < 0) {
