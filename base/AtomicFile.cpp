@@ -155,7 +155,9 @@ bool AtomicFile::Open() {
     return Fail(cannot, errno);
   }
 #ifdef O_TMPFILE
-  if (!gForceNamed) {
+  // An unnamed file is given its name through /proc (linkat with AT_EMPTY_PATH needs a
+  // capability): without /proc the named way is the only one.
+  if (!gForceNamed && ::access("/proc/self/fd", X_OK) == 0) {
     fd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(0600));
     if (fd_ >= 0) {
       unnamed_ = true;
