@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,7 +113,7 @@ TEST(ConverterOutput, LinksAtTheOldTemporaryNameAreNotFollowed) {
     ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
 
     ASSERT_TRUE(c.write(out, in));
-    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_TRUE(Read(victim) == "precious") << "the link's destination was written";
     struct stat st {};
     ASSERT_EQ(::lstat(out.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -141,7 +141,7 @@ TEST(ConverterOutput, AFullDiskIsOneLineWithTheReasonAndTheOldFileStays) {
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
   EXPECT_EQ(text.rfind("Could not write the file \"" + out + "\": ", 0), 0u) << text;
   EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
-  EXPECT_EQ(Read(out), "old");
+  EXPECT_TRUE(Read(out) == "old") << "the old output was replaced";
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.txt", "out.pqd"}));
 
   // The same for a saved configuration.
@@ -190,7 +190,7 @@ TEST(ConverterOutput, AFileSizeLimitIsReportedWithTheSystemsReason) {
   const std::string text = report.substr(1);
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
   EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
-  EXPECT_EQ(Read(out), "old");
+  EXPECT_TRUE(Read(out) == "old") << "the old output was replaced";
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.txt", "out.pqd"}));
 }
 
