@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "base/AsciiCase.h"
+#include "base/AtomicFile.h"
 #include "base/Numbers.h"
 
 namespace vesk {
@@ -159,50 +160,10 @@ bool IniStore::Save(std::string* error) const {
     if (error) *error = "cannot create folder " + folder.string() + ": " + ec.message();
     return false;
   }
-  std::string tmpl = (folder / (path_.filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    if (error) *error = ErrnoText("cannot create a temporary file in", folder);
-    return false;
-  }
-  const std::filesystem::path tmp(name.data());
-  // Keep the permissions of the file being replaced (a new one gets the usual 0644 less umask).
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0644 & ~mask);
-  }
-  const std::string text = ToString();
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += std::size_t(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (!ok) {
-    std::filesystem::remove(tmp, ec);
-    errno = savedErrno;
-    if (error) *error = ErrnoText("cannot write", path_);
+  // Replaced only when complete, keeping the mode of the file it replaces.
+  AtomicFile f(path_.string());
+  if (!f.Open() || !f.Write(ToString()) || !f.Commit()) {
+    if (error) *error = f.Error();
     return false;
   }
   return true;

@@ -16,7 +16,7 @@ CPQDIF_S_FlatFile::~CPQDIF_S_FlatFile() {
 
 bool CPQDIF_S_FlatFile::Open(const std::string& path, Mode mode) {
   if (f_) return false;
-  const char* m = mode == Mode::Read ? "rb" : mode == Mode::Update ? "r+b" : "wb";
+  const char* m = mode == Mode::Read ? "rb" : "r+b";
   f_ = std::fopen(path.c_str(), m);
   if (!f_) return false;
   readOnly_ = mode == Mode::Read;
@@ -66,6 +66,14 @@ bool CPQDIF_S_FlatFile::Write(const void* data, size_t n) {
 
 bool CPQDIF_S_FlatFile::Flush() {
   return f_ && std::fflush(f_) == 0;
+}
+
+// ---- New file --------------------------------------------------------------------------
+
+bool CPQDIF_S_NewFile::Write(const void* data, size_t n) {
+  if (!file_.Write(data, n)) return false;
+  size_ = std::max(size_, file_.Tell());
+  return true;
 }
 
 // ---- Memory ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "base/AtomicFile.h"
 #include "pqdif/Element.h"
 
 namespace pqdif {
@@ -30,10 +31,11 @@ class CPQDIF_StreamIO {
   ByteBuffer processed;
 };
 
-// A disk file. Open read-only ("rb"), for update ("r+b") or created anew ("wb").
+// A disk file, open read-only ("rb") or for update in place ("r+b"). New files are written
+// with CPQDIF_S_NewFile.
 class CPQDIF_S_FlatFile : public CPQDIF_StreamIO {
  public:
-  enum class Mode { Read, Update, Create };
+  enum class Mode { Read, Update };
   CPQDIF_S_FlatFile() = default;
   ~CPQDIF_S_FlatFile() override;
   // Fails when a file is already open or it cannot be opened.
@@ -55,6 +57,34 @@ class CPQDIF_S_FlatFile : public CPQDIF_StreamIO {
   uint64_t size_ = 0;
   bool readOnly_ = true;
   ByteBuffer raw_;
+};
+
+// A new disk file, written under no name beside its target and put in place by Commit: a
+// failed or killed write leaves the old file (see base/AtomicFile.h).
+class CPQDIF_S_NewFile : public CPQDIF_StreamIO {
+ public:
+  explicit CPQDIF_S_NewFile(std::string path) : file_(std::move(path)) {}
+  bool Open() { return file_.Open(); }
+  bool Seek(uint64_t offset) override { return file_.Seek(offset); }
+  uint64_t Tell() const override { return file_.Tell(); }
+  uint64_t Size() const override { return size_; }
+  bool ReadRaw(size_t, std::span<const uint8_t>& out) override {
+    out = {};
+    return false;
+  }
+  bool Write(const void* data, size_t n) override;
+  bool Flush() override { return file_.Flush(); }
+  bool IsReadOnly() const override { return false; }
+  // Puts the file in place; until then the target is untouched.
+  bool Commit() { return file_.Commit(); }
+  void Discard() { file_.Discard(); }
+  // One line, with the system's reason.
+  const std::string& Error() const { return file_.Error(); }
+  int ErrorNumber() const { return file_.ErrorNumber(); }
+
+ private:
+  vesk::AtomicFile file_;
+  uint64_t size_ = 0;
 };
 
 // A memory block given by the caller (read), or an output buffer of its own (write).

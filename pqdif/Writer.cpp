@@ -237,12 +237,15 @@ PqdifWriter::PqdifWriter() = default;
 PqdifWriter::~PqdifWriter() = default;
 
 bool PqdifWriter::OpenFile(const std::string& path) {
-  auto f = std::make_unique<CPQDIF_S_FlatFile>();
-  if (!f->Open(path, CPQDIF_S_FlatFile::Mode::Create)) {
-    error_ = "cannot create \"" + path + "\": " + std::strerror(errno);
+  Discard();
+  auto f = std::make_unique<CPQDIF_S_NewFile>(path);
+  if (!f->Open()) {
+    error_ = f->Error();
     failed_ = true;
+    errno = f->ErrorNumber();
     return false;
   }
+  file_ = f.get();
   stream_ = std::move(f);
   chunk_ = nullptr;
   offset_ = 0;
@@ -253,6 +256,7 @@ bool PqdifWriter::OpenFile(const std::string& path) {
 }
 
 bool PqdifWriter::OpenMemory() {
+  Discard();
   auto c = std::make_unique<CPQDIF_S_Chunk>();
   chunk_ = c.get();
   stream_ = std::move(c);
@@ -295,6 +299,8 @@ bool PqdifWriter::WriteRecord(const Guid& typeTag, const CPQDIF_E_Collection& bo
   BlockList blocks = BlockList::Encode(body);
   uint64_t next = pqdif::WriteRecord(*stream_, blocks, typeTag, last, offset_, compress, error_);
   if (next == 0) {
+    // Say why the system refused (a full disk, a size limit).
+    if (file_ && file_->ErrorNumber() != 0) error_ += std::string(": ") + std::strerror(file_->ErrorNumber());
     failed_ = true;
     return false;
   }
@@ -306,12 +312,20 @@ bool PqdifWriter::WriteRecord(const Guid& typeTag, const CPQDIF_E_Collection& bo
 bool PqdifWriter::Close() {
   if (!stream_) return !failed_;
   bool ok = stream_->Flush();
-  if (auto* f = dynamic_cast<CPQDIF_S_FlatFile*>(stream_.get())) {
-    f->Close();
-    stream_.reset();
+  if (file_) {
+    if (ok && !failed_) ok = file_->Commit();
+    if (!ok && error_.empty()) error_ = file_->Error();
+    Discard();
   }
   if (!ok && error_.empty()) error_ = "cannot flush the output";
   return ok && !failed_;
+}
+
+void PqdifWriter::Discard() {
+  if (!file_) return;
+  file_->Discard();
+  file_ = nullptr;
+  stream_.reset();
 }
 
 const std::vector<uint8_t>& PqdifWriter::Memory() const {

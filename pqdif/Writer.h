@@ -82,14 +82,18 @@ class PqdifWriter {
  public:
   PqdifWriter();
   ~PqdifWriter();
-  // Creates (or truncates) the file.
+  // Starts a new file that replaces `path` only when Close succeeds (an existing file stays as
+  // it is until then, and after a failure).
   bool OpenFile(const std::string& path);
   // Writes to memory; Memory() gives the bytes.
   bool OpenMemory();
   // Writes the next record; the first must be the container. Fails after an earlier failure.
   bool WriteRecord(const Guid& typeTag, const CPQDIF_E_Collection& body, bool last = false);
-  // Flushes and closes; false if anything failed.
+  // Flushes and closes; a file is put in place. False if anything failed (a file is then
+  // dropped and the old one kept).
   bool Close();
+  // Drops a file being written; the old one stays.
+  void Discard();
   const std::vector<uint8_t>& Memory() const;
   const std::string& Error() const { return error_; }
   uint64_t Offset() const { return offset_; }
@@ -97,6 +101,7 @@ class PqdifWriter {
  private:
   std::unique_ptr<CPQDIF_StreamIO> stream_;
   CPQDIF_S_Chunk* chunk_ = nullptr;
+  CPQDIF_S_NewFile* file_ = nullptr;
   uint64_t offset_ = 0;
   int records_ = 0;
   bool compress_ = false;

@@ -200,10 +200,6 @@ std::unique_ptr<CPQDIF_E_Collection> ObservationBody(const ConverterConfig& c, c
   return body;
 }
 
-std::string TemporaryName(const std::string& path) {
-  return path + ".tmp-" + std::to_string(long(::getpid()));
-}
-
 }  // namespace
 
 std::string ValidateConversion(ConverterConfig& c, ConversionLayout& l) {
@@ -356,17 +352,17 @@ ConversionResult Convert(ConverterConfig& config, const std::vector<std::string>
     messenger.Message(kConverterCaption, CouldNotOpenFileText(outputPath, errno), MessageIcon::Exclamation);
     return result;
   }
-  const std::string temporary = TemporaryName(outputPath);
+  // The writer replaces the output only once it is complete.
   pqdif::PqdifWriter writer;
   errno = 0;
-  if (!writer.OpenFile(temporary)) {
+  if (!writer.OpenFile(outputPath)) {
     messenger.Message(kConverterCaption, CouldNotOpenFileText(outputPath, errno), MessageIcon::Exclamation);
     return result;
   }
   auto fail = [&](const std::string& why) {
-    writer.Close();
-    std::remove(temporary.c_str());
-    messenger.Message(kConverterCaption, "Could not write the file \"" + outputPath + "\"\n" + why,
+    writer.Discard();
+    // One line, with the system's reason when there is one.
+    messenger.Message(kConverterCaption, "Could not write the file \"" + outputPath + "\": " + why,
                       MessageIcon::Exclamation);
     result.written = false;
     return result;
@@ -410,20 +406,12 @@ ConversionResult Convert(ConverterConfig& config, const std::vector<std::string>
   messenger.ProgressUpdate(inputs.size());
   messenger.ProgressEnd();
   if (cancelled) {
-    writer.Close();
-    std::remove(temporary.c_str());
+    writer.Discard();
     result.observations = 0;
     return result;
   }
   if (!writer.WriteRecord(pendingTag, *pending, true) || !writer.Close()) return fail(writer.Error());
   pending.reset();
-  if (std::rename(temporary.c_str(), outputPath.c_str()) != 0) {
-    int err = errno;
-    std::remove(temporary.c_str());
-    messenger.Message(kConverterCaption, CouldNotOpenFileText(outputPath, err), MessageIcon::Exclamation);
-    result.observations = 0;
-    return result;
-  }
   result.written = true;
   messenger.Message(kConverterCaption, "Converted data written to \"" + outputPath + "\"",
                     MessageIcon::Information);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/AtomicFile.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
 
@@ -414,24 +415,9 @@ bool SaveConverterConfig(const std::string& path, const ConverterConfig& config,
     error = CouldNotOpenFileText(path, errno);
     return false;
   }
-  const std::string temporary = path + ".tmp-" + std::to_string(long(::getpid()));
-  errno = 0;
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) {
-    error = CouldNotOpenFileText(path, errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int err = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) err = err ? err : errno;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::remove(temporary.c_str());
-    error = CouldNotOpenFileText(path, err ? err : EIO);
+  AtomicFile f(path);
+  if (!f.Open() || !f.Write(text) || !f.Commit()) {
+    error = CouldNotOpenFileText(path, f.ErrorNumber() ? f.ErrorNumber() : EIO);
     return false;
   }
   return true;

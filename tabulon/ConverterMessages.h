@@ -34,6 +34,8 @@ class ConverterMessageLog : public Messenger {
   void ProgressEnd() override {}
 
   const std::vector<Shown>& Messages() const { return messages_; }
+  // "CAPTION: text" as one line, as it is echoed.
+  static std::string OneLine(std::string_view caption, std::string_view text);
   std::vector<std::string> Texts() const;
 
  private:

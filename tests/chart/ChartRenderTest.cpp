@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <random>
 
+#include "base/AtomicFile.h"
 #include "chart/ChartScenes.h"
 #include "vesk32/graphs/chart/ChartExport.h"
 #include "vesk32/graphs/chart/ChartRenderer.h"
@@ -187,7 +191,7 @@ TEST_F(ChartRender, DenseCurveMatchesFullPolyline) {
 
 TEST_F(ChartRender, AxesAreasBarsAndPolarPutValuesWhereTheyBelong) {
   struct Probe {
-    double x, y;   // data
+    double x, y;  // data
     int yAxis;
     QColor color;
   };
@@ -289,7 +293,8 @@ TEST_F(ChartRender, HitTestsAndZoomInvertTheDrawing) {
 TEST(SeriesPyramid, RangesEqualBruteForce) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> value(-1000, 1000);
-  for (std::size_t n : {std::size_t{1}, std::size_t{31}, std::size_t{33}, std::size_t{5000}, std::size_t{300'007}}) {
+  for (std::size_t n :
+       {std::size_t{1}, std::size_t{31}, std::size_t{33}, std::size_t{5000}, std::size_t{300'007}}) {
     std::vector<float> y(n);
     for (float& v : y) v = value(rng);
     for (std::size_t i = 7; i < n; i += 97) y[i] = std::numeric_limits<float>::max();  // nulls
@@ -336,6 +341,38 @@ TEST_F(ChartRender, ExportsWriteEveryFormat) {
   EXPECT_TRUE(pdf.read(5) == "%PDF-");
   // An export that cannot be written reports failure.
   EXPECT_FALSE(WriteSvg(m, dir.filePath("missing/a.svg"), mm));
+}
+
+TEST_F(ChartRender, ExportsReplaceFilesSafely) {
+  QTemporaryDir dir, elsewhere;
+  ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+  const ChartModel m = scenes::Superimposed();
+  const QSizeF mm = ExportSizeMm(6, 4, true);
+  auto put = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  };
+  auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  // A target that is a link becomes a file; what it pointed to stays as it was.
+  const QString victim = elsewhere.filePath("victim");
+  ASSERT_TRUE(put(victim, "precious"));
+  ASSERT_TRUE(QFile::link(victim, dir.filePath("a.png")));
+  ASSERT_TRUE(WritePng(m, dir.filePath("a.png"), QSize(64, 48)));
+  EXPECT_EQ(read(victim), QByteArray("precious"));
+  EXPECT_FALSE(QFileInfo(dir.filePath("a.png")).isSymLink());
+  EXPECT_EQ(QImage(dir.filePath("a.png")).size(), QSize(64, 48));
+  // A full disk: the old file stays and nothing else is left.
+  ASSERT_TRUE(put(dir.filePath("b.pdf"), "old"));
+  atomic_file_testing::FailWritesAfter(100, ENOSPC);
+  EXPECT_FALSE(WritePdf(m, dir.filePath("b.pdf"), mm));
+  EXPECT_FALSE(WriteSvg(m, dir.filePath("c.svg"), mm));
+  atomic_file_testing::FailWritesAfter(0, 0);
+  EXPECT_EQ(read(dir.filePath("b.pdf")), QByteArray("old"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"a.png", "b.pdf"}));
 }
 
 }  // namespace

@@ -83,6 +83,30 @@ TEST(AtomicWrite, AFailedExportLeavesTheOldFilesAndNoTemporaryFile) {
   }
 }
 
+TEST(AtomicWrite, AComtradeSetIsReplacedWholeOrNotAtAll) {
+  auto v = BigCurves();
+  auto curves = Pointers(v);
+  const std::vector<std::string> trio = {"out.cfg", "out.dat", "out.hdr"};
+  // The renames go .dat, .hdr, .cfg: each one failing in turn must leave the old set.
+  for (int failing = 1; failing <= 3; ++failing) {
+    SCOPED_TRACE("rename " + std::to_string(failing) + " fails");
+    test::ScratchDir dir;
+    for (const auto& f : trio) test::WriteFile(dir / f, "old " + f);
+    atomic_file_testing::FailRenameNumber(failing, EIO);
+    ExportResult r = WriteComtrade(dir / "out.cfg", curves, {});
+    atomic_file_testing::FailRenameNumber(0, 0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(dir.Names(), trio);
+    for (const auto& f : trio) EXPECT_EQ(test::ReadFile(dir / f), "old " + f);
+  }
+  // A record that did not exist before is not left half made either.
+  test::ScratchDir dir;
+  atomic_file_testing::FailRenameNumber(3, EIO);
+  EXPECT_FALSE(WriteComtrade(dir / "out.cfg", curves, {}).ok);
+  atomic_file_testing::FailRenameNumber(0, 0);
+  EXPECT_TRUE(dir.Names().empty());
+}
+
 TEST(AtomicWrite, ReplacingKeepsTheMode) {
   test::ScratchDir dir;
   const std::string target = dir / "a.txt";
@@ -120,7 +144,7 @@ TEST(AtomicWrite, AnAbandonedFileIsRemoved) {
     AtomicFile f(dir / "gone.csv");
     ASSERT_TRUE(f.Open());
     f.Write("partial");
-    EXPECT_EQ(dir.Names().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone.csv"));
   }
   EXPECT_TRUE(dir.Names().empty());
 }

@@ -129,47 +129,6 @@ std::string UserConfigHome() {
   return EnvOr("XDG_CONFIG_HOME", "/.config");
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-  namespace fs = std::filesystem;
-  auto fail = [&](const std::string& what) {
-    if (error) *error = what + ": " + path + " (" + std::strerror(errno) + ")";
-    return false;
-  };
-  fs::path target(path);
-  std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return fail("Cannot write");
-  fchmod(fd, 0644);
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      errno = saved;
-      return fail("Cannot write");
-    }
-    p += n;
-    left -= std::size_t(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return fail("Cannot write");
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail("Cannot replace");
-  }
-  return true;
-}
-
 bool WriteDesktopIntegration(const std::string& dataHome, std::string_view program,
                              std::span<const DataMimeType> types, std::string* error) {
   std::string entry = DesktopEntryText(program, types);

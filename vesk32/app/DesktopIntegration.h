@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/AtomicFile.h"  // WriteFileAtomically
+
 namespace vesk {
 
 // A shared-mime-info magic rule: `value` at `offset` ("0" or a range "0:64"), and when
@@ -46,9 +48,5 @@ bool WriteDesktopIntegration(const std::string& dataHome, std::string_view progr
                              std::span<const DataMimeType> types, std::string* error);
 // Removes both files; true when nothing of ours is left.
 bool RemoveDesktopIntegration(const std::string& dataHome);
-
-// Writes `bytes` to `path` through a temporary file in the same folder and a rename, so that a
-// crash never leaves half a file. Creates the folder when missing.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error);
 
 }  // namespace vesk

@@ -6,9 +6,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
+
+#include "base/AtomicFile.h"
 
 #include "vesk32/graphs/chart/ChartRenderer.h"
 
@@ -37,6 +38,13 @@ bool WriteSvgTo(const ChartModel& model, QIODevice* out, QSizeF mm) {
   return painter.end();
 }
 
+// Pictures are drawn into memory and then written by the project's atomic file: whole or not
+// at all, an earlier file kept on failure, no link followed.
+bool PutFile(const QString& path, const QByteArray& bytes) {
+  AtomicFile f(QFile::encodeName(path).toStdString());
+  return f.Open() && f.Write(std::string_view(bytes.constData(), std::size_t(bytes.size()))) && f.Commit();
+}
+
 }  // namespace
 
 QSizeF ExportSizeMm(double width, double height, bool inches) {
@@ -54,13 +62,11 @@ QImage RenderImage(const ChartModel& model, QSize pixels) {
 }
 
 bool WritePng(const ChartModel& model, const QString& path, QSize pixels) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!RenderImage(model, pixels).save(&file, "PNG")) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!RenderImage(model, pixels).save(&buffer, "PNG")) return false;
+  return PutFile(path, bytes);
 }
 
 QByteArray SvgBytes(const ChartModel& model, QSizeF mm) {
@@ -72,34 +78,27 @@ QByteArray SvgBytes(const ChartModel& model, QSizeF mm) {
 }
 
 bool WriteSvg(const ChartModel& model, const QString& path, QSizeF mm) {
-  // Written whole or not at all: a failed export leaves any earlier file in place.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!WriteSvgTo(model, &file, mm)) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  const QByteArray bytes = SvgBytes(model, mm);
+  if (bytes.isEmpty()) return false;
+  return PutFile(path, bytes);
 }
 
 bool WritePdf(const ChartModel& model, const QString& path, QSizeF mm) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   {
-    QPdfWriter pdf(&file);
+    QPdfWriter pdf(&buffer);
     pdf.setPageSize(QPageSize(mm, QPageSize::Millimeter));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     pdf.setResolution(300);
     pdf.setTitle(model.title);
     QPainter painter;
-    if (!painter.begin(&pdf)) {
-      file.cancelWriting();
-      return false;
-    }
+    if (!painter.begin(&pdf)) return false;
     ChartRenderer::Render(model, painter, QRectF(0, 0, pdf.width(), pdf.height()));
-    painter.end();
+    if (!painter.end()) return false;
   }
-  return file.commit();
+  return PutFile(path, bytes);
 }
 
 }  // namespace vesk::chart
