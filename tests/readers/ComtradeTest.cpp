@@ -12,6 +12,7 @@
 #include "common/Json.h"
 #include "common/TestPaths.h"
 #include "vesk32/readers/ComtradeDataFile.h"
+#include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
@@ -387,6 +388,8 @@ TEST(Comtrade, ChannelCountsBeyondTheDataAreRefused) {
 }
 
 // Text that is no configuration is refused with the line and what is wrong with it, in one line.
+// Text that is no configuration is refused with the line and what is wrong with it: the first
+// line of the reason the status text gives.
 TEST(Comtrade, BrokenConfigurationsNameTheirLine) {
   const std::string good = Cfg("1999", {"1,V,A,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,2\n", "ASCII");
   auto replaced = [&](const std::string& from, const std::string& to) {
@@ -428,11 +431,11 @@ TEST(Comtrade, BrokenConfigurationsNameTheirLine) {
     w.files.Put("/r/t.dat", "1,0,1\n2,1,2\n");
     int status = 0;
     EXPECT_EQ(w.ws.OpenPath("/r/t.cfg", &status), nullptr);
-    EXPECT_EQ(status, 3);
-    ASSERT_EQ(w.messenger.messages.size(), 1u);
-    const std::string& text = w.messenger.messages[0].text;
-    EXPECT_NE(text.find("/r/t.cfg: " + c.said), std::string::npos) << text;
-    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(status, kReaderReadError);
+    const std::string& why = w.ws.lastOpen().note;
+    EXPECT_EQ(why.rfind(c.said, 0), 0u) << why;
+    EXPECT_EQ(why.substr(0, why.find('\n')).find_first_of("\r\x1b\x07"), std::string::npos) << why;
+    EXPECT_NE(ReaderStatusText(status, "/r/t.cfg", why).find("\n" + c.said), std::string::npos);
   }
 
   // 64 KiB of noise named .cfg: an error, never a record of no channels.
@@ -446,19 +449,16 @@ TEST(Comtrade, BrokenConfigurationsNameTheirLine) {
   w.files.Put("/r/noise.cfg", noise);
   int status = 0;
   EXPECT_EQ(w.ws.OpenPath("/r/noise.cfg", &status), nullptr);
-  EXPECT_EQ(status, 3);
-  ASSERT_FALSE(w.messenger.messages.empty());
-  EXPECT_NE(w.messenger.messages[0].text.find("/r/noise.cfg: line "), std::string::npos)
-      << w.messenger.messages[0].text;
+  EXPECT_EQ(status, kReaderReadError);
+  EXPECT_EQ(w.ws.lastOpen().note.rfind("line 2: the channel count line '", 0), 0u) << w.ws.lastOpen().note;
 
   // In a single-file record the lines are counted from the top of the file.
   MemoryWorld one;
   one.files.Put("/r/one.cff", "--- file type: CFG ---\n" + replaced("1,1A,0D", "xxx") +
                                   "--- file type: DAT ASCII ---\n1,0,1\n");
   EXPECT_EQ(one.ws.OpenPath("/r/one.cff", nullptr), nullptr);
-  ASSERT_EQ(one.messenger.messages.size(), 1u);
-  EXPECT_NE(one.messenger.messages[0].text.find(": line 3: the channel count line 'xxx'"), std::string::npos)
-      << one.messenger.messages[0].text;
+  EXPECT_EQ(one.ws.lastOpen().note.rfind("line 3: the channel count line 'xxx'", 0), 0u)
+      << one.ws.lastOpen().note;
 }
 
 // UTF-8 text as UTF-16 with its byte-order mark.

@@ -635,23 +635,23 @@ bool ComtradeDataFile::ReadCatalog(const ByteSource& file) {
   std::size_t firstLine = 1;
   if (cff_) {
     ComtradeSections s = SplitComtradeCff(file.bytes());
-    if (!s.found) return false;
+    if (!s.found) {
+      cfg_ = ComtradeConfig{};
+      cfg_.error = "no section line ('--- file type: CFG ---') in this single-file record";
+      return false;
+    }
     // Lines are numbered as in the whole file.
     if (!s.cfg.empty()) firstLine += std::size_t(std::count(text.data(), s.cfg.data(), '\n'));
     text = s.cfg;
   }
-  const std::string caption = TextOf(kIdsTitle, "VESK");
-  if (!ParseComtradeConfig(text, cfg_, ComtradeTextEncoding(), firstLine)) {
-    if (!cfg_.error.empty())
-      CurrentMessenger().Message(caption, path + ": " + cfg_.error, MessageIcon::Exclamation);
-    return false;
-  }
+  // A refusal is told through the status text (CatalogError).
+  if (!ParseComtradeConfig(text, cfg_, ComtradeTextEncoding(), firstLine)) return false;
   if (!cfg_.notes.empty()) {
     std::string t = path + ": " + cfg_.notes[0];
     if (cfg_.notes.size() > 1)
       t += " (and " + std::to_string(cfg_.notes.size() - 1) + " more line" +
            (cfg_.notes.size() > 2 ? "s" : "") + " not as the revision has them)";
-    CurrentMessenger().Message(caption, t, MessageIcon::Information);
+    CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), t, MessageIcon::Information);
   }
   return true;
 }

@@ -93,6 +93,7 @@ class ComtradeDataFile : public DataFile {
   LoadDialogModel BuildLoadDialog() const override;
   int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) override;
   std::vector<std::pair<std::string, std::string>> Facts() const override;
+  std::string CatalogError() const override { return cfg_.error; }
 
   const ComtradeConfig& config() const { return cfg_; }
   bool singleFile() const { return cff_; }
