@@ -497,11 +497,15 @@ TEST(Comtrade, Utf16ConfigurationsAreDecoded) {
     MemoryWorld w;
     w.files.Put("/r/t.cfg", Utf16(cfg, little));
     w.files.Put("/r/t.dat", "1,0,5\n2,1000,-3\n");
+    w.files.Put("/r/t.hdr", Utf16("Kopf \xC3\xBC", little));
     ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 1) << (w.messenger.Texts().empty() ? "" : w.messenger.Texts()[0]);
     auto* c = Curves(w.ws)[0];
     EXPECT_EQ(c->comments[0].str(), "Esta\xC3\xA7\xC3\xA3o");
     EXPECT_EQ(c->name2.str(), "\xD0\x9D\xD0\xB0\xD0\xBF\xD1\x80 \xF0\x9D\x91\x89");
     EXPECT_FLOAT_EQ(c->y->samples[1], -5.0f);
+    // Recognised by its content as well, and its header decoded likewise.
+    EXPECT_EQ(w.ws.lastOpen().note, "");
+    EXPECT_EQ(dynamic_cast<ComtradeDataFile*>(w.ws.current())->HeaderText(), "Kopf \xC3\xBC");
   }
   // Broken UTF-16: an unpaired surrogate and a lone last byte become U+FFFD.
   std::string out;
@@ -584,6 +588,7 @@ TEST(Comtrade, LinesWithOtherFieldCountsAreReadByMeaning) {
     EXPECT_FLOAT_EQ(curves[std::size_t(i - 1)]->y->samples[1], float(-i * 10 * i + 0.5));
   }
   EXPECT_EQ(curves[6]->name2.str(), "BUS7, V-node");
+  EXPECT_EQ(w.ws.lastOpen().note, "");  // the lettered total does not hide the record from the probe
   ASSERT_EQ(w.messenger.messages.size(), 1u);
   EXPECT_EQ(w.messenger.messages[0].text,
             "/r/conv.cfg: line 3: the analog channel line has 14 fields, 13 expected; read by their meaning "
