@@ -67,10 +67,12 @@ std::string Cut11(std::string_view s) {
 
 // A line as a message quotes it: one line of at most 40 characters, control characters as '?'.
 std::string Quoted(std::string_view line) {
-  const std::string_view cut = Utf8Cut(line, 40);
+  // Texts read under a forced encoding may hold bytes that are not UTF-8.
+  const std::string valid = ValidUtf8(line);
+  const std::string_view cut = Utf8Cut(valid, 40);
   std::string q = "'";
   for (char c : cut) q += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-  if (cut.size() < line.size()) q += "...";
+  if (cut.size() < valid.size()) q += "...";
   return q + "'";
 }
 
