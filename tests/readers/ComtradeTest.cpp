@@ -3,6 +3,7 @@
 // real record of the shared test data against its independent expectations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "common/Json.h"
 #include "common/TestPaths.h"
 #include "vesk32/readers/ComtradeDataFile.h"
+#include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/stack/WaveStackObject.h"
 
 namespace vesk {
@@ -271,7 +273,7 @@ TEST(Comtrade, ExportedFullNamesComeBackWithTheirParts) {
 }
 
 TEST(Comtrade, FailuresAndQuestions) {
-  const std::string cfg = Cfg("1999", {"1,V,A,,V,1,0,0,-32767,32767"}, {}, "1\n1000,3\n", "ASCII");
+  const std::string cfg = Cfg("1999", {"1,V,A,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,3\n", "ASCII");
   {
     // A missing line: the catalogue fails.
     MemoryWorld w;
@@ -289,7 +291,7 @@ TEST(Comtrade, FailuresAndQuestions) {
     EXPECT_NE(w.messenger.messages[0].text.find("/r/t.dat"), std::string::npos);
   }
   for (MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
-    // A short data file asks; No loads nothing, Yes loads the shorter curves.
+    // A short data file asks, saying how much is there; No loads nothing, Yes the shorter curves.
     MemoryWorld w;
     w.files.Put("/r/t.cfg", cfg);
     w.files.Put("/r/t.dat", "1,0,1\n2,0,2\n");
@@ -297,6 +299,9 @@ TEST(Comtrade, FailuresAndQuestions) {
     EXPECT_EQ(LoadAll(w, "/r/t.cfg"), answer == MessageResult::Yes ? 1 : 0);
     ASSERT_EQ(w.messenger.messages.size(), 1u);
     EXPECT_EQ(w.messenger.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(w.messenger.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(w.messenger.messages[0].text,
+              "The data file /r/t.dat holds 2 of the 3 samples the configuration file declares; continue?");
     if (answer == MessageResult::Yes) {
       EXPECT_EQ(Curves(w.ws)[0]->pointCount, 2u);
     }
@@ -312,6 +317,292 @@ TEST(Comtrade, FailuresAndQuestions) {
                 "99999999999999999999999,99999999999999999999999A,0D\n");
     EXPECT_EQ(w.ws.OpenPath("/r/u.cfg", nullptr), nullptr);
   }
+}
+
+// A data file that holds no sample loads nothing and says so, whatever the configuration
+// declares: no question (there is nothing to continue with) and no empty curves.
+TEST(Comtrade, DataThatHoldsNoSampleIsRefusedWithItsNumbers) {
+  struct Case {
+    const char* what;
+    const char* format;
+    std::string dat;
+    const char* said;
+  } cases[] = {
+      {"empty ascii", "ASCII", "", "holds 0 of the 3 samples"},
+      {"blank ascii", "ASCII", "\r\n\r\n\x1a", "holds 0 of the 3 samples"},
+      {"empty binary", "BINARY", "", "holds 0 of the 3 samples"},
+      {"binary shorter than a record", "BINARY", std::string(9, '\0'), "holds 0 of the 3 samples"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg",
+                Cfg("1999", {"1,V,A,,V,1,0,0,-32767,32767,1,1,P", "2,W,A,,V,1,0,0,-32767,32767,1,1,P"}, {},
+                    "1\n1000,3\n", c.format));
+    w.files.Put("/r/t.dat", c.dat);
+    EXPECT_EQ(LoadAll(w, "/r/t.cfg"), 0);
+    EXPECT_TRUE(w.ws.stack().empty());
+    ASSERT_EQ(w.messenger.messages.size(), 1u);
+    const auto& m = w.messenger.messages[0];
+    EXPECT_EQ(m.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(m.buttons, MessageButtons::Ok);
+    EXPECT_NE(m.text.find(c.said), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("/r/t.dat"), std::string::npos) << m.text;
+  }
+}
+
+// A configuration declaring tens of thousands of channels over an empty data file: refused
+// before any per-channel buffer exists, not a stack of empty curves.
+TEST(Comtrade, ChannelCountsBeyondTheDataAreRefused) {
+  constexpr int kChannels = 20000;
+  for (const char* format : {"BINARY", "ASCII"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> analog;
+    for (int i = 1; i <= kChannels; ++i)
+      analog.push_back(std::to_string(i) + ",C" + std::to_string(i) + ",A,,V,1,0,0,-1,1,1,1,P");
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", Cfg("1999", analog, {}, "1\n1000,1000\n", format));
+    w.files.Put("/r/t.dat", "");
+    EXPECT_EQ(LoadAll(w, "/r/t.cfg"), 0);
+    EXPECT_EQ(w.ws.stack().size(), 0u);
+    ASSERT_EQ(w.messenger.messages.size(), 1u);
+    EXPECT_NE(w.messenger.messages[0].text.find("holds 0 of the 1000 samples"), std::string::npos)
+        << w.messenger.messages[0].text;
+  }
+  // One sample of many channels: each curve holds the one sample there is.
+  std::vector<std::string> analog;
+  Bytes dat = Bytes().u32(1).u32(0);
+  for (int i = 1; i <= 3000; ++i) {
+    analog.push_back(std::to_string(i) + ",C" + std::to_string(i) + ",A,,V,1,0,0,-1,1,1,1,P");
+    dat.i16(std::int16_t(i % 1000));
+  }
+  MemoryWorld w;
+  w.files.Put("/r/t.cfg", Cfg("1999", analog, {}, "1\n1000,1000\n", "BINARY"));
+  w.files.Put("/r/t.dat", dat.b);
+  EXPECT_EQ(LoadAll(w, "/r/t.cfg"), 3000);
+  ASSERT_EQ(w.messenger.messages.size(), 1u);  // the question, answered Yes
+  EXPECT_NE(w.messenger.messages[0].text.find("holds 1 of the 1000 samples"), std::string::npos);
+  auto c = Curves(w.ws);
+  EXPECT_EQ(c[2998]->pointCount, 1u);
+  EXPECT_FLOAT_EQ(c[2998]->y->samples[0], 999.0f);
+}
+
+// Text that is no configuration is refused with the line and what is wrong with it, in one line.
+// Text that is no configuration is refused with the line and what is wrong with it: the first
+// line of the reason the status text gives.
+TEST(Comtrade, BrokenConfigurationsNameTheirLine) {
+  const std::string good = Cfg("1999", {"1,V,A,,V,1,0,0,-32767,32767,1,1,P"}, {}, "1\n1000,2\n", "ASCII");
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string cfg;
+    std::string said;
+  } cases[] = {
+      {"count line of words", replaced("1,1A,0D", "xxx"),
+       "line 2: the channel count line 'xxx' does not parse"},
+      {"count without letters", replaced("1,1A,0D", "1,1,0"),
+       "line 2: the channel count line '1,1,0' does not parse"},
+      {"two analog counts", replaced("1,1A,0D", "2,1A,1A"), "line 2: the channel count line"},
+      {"counts past the lines", replaced("1,1A,0D", "90,90A,0D"), "line 2: the file declares 90 channels"},
+      {"no multiplier", replaced("1,V,A,,V,1,0,0,-32767,32767,1,1,P", "1,V,A,,V,x,0,0,-32767,32767,1,1,P"),
+       "line 3: the analog channel line '1,V,A,,V,x,0,0,-32767,32767,1,1,P' has 13 fields (13 expected) and "
+       "no multiplier"},
+      {"too few fields", replaced("1,V,A,,V,1,0,0,-32767,32767,1,1,P", "1,V,A,,V"),
+       "line 3: the analog channel line"},
+      {"line frequency", replaced("\n50\n", "\nfifty\n"),
+       "line 4: the line frequency 'fifty' is not a number"},
+      {"rate count", replaced("\n1\n1000,2\n", "\nmany\n1000,2\n"),
+       "line 5: the number of sampling rates 'many'"},
+      {"rate line", replaced("1000,2\n", "1000,two\n"),
+       "line 6: the sampling rate line '1000,two' does not parse"},
+      {"file type", replaced("ASCII", "BINARY64"), "line 9: the data file type 'BINARY64' is none of"},
+      {"cut short", good.substr(0, good.find("01/02")), "line 7: the file ends before the start time"},
+      {"control characters quoted", replaced("1,1A,0D", "\x1b]0;x\x07"),
+       "line 2: the channel count line '?]0;x?'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", c.cfg);
+    w.files.Put("/r/t.dat", "1,0,1\n2,1,2\n");
+    int status = 0;
+    EXPECT_EQ(w.ws.OpenPath("/r/t.cfg", &status), nullptr);
+    EXPECT_EQ(status, kReaderReadError);
+    const std::string& why = w.ws.lastOpen().note;
+    EXPECT_EQ(why.rfind(c.said, 0), 0u) << why;
+    EXPECT_EQ(why.substr(0, why.find('\n')).find_first_of("\r\x1b\x07"), std::string::npos) << why;
+    EXPECT_NE(ReaderStatusText(status, "/r/t.cfg", why).find("\n" + c.said), std::string::npos);
+  }
+
+  // 64 KiB of noise named .cfg: an error, never a record of no channels.
+  std::string noise(64 * 1024, '\0');
+  std::uint32_t x = 12345;
+  for (char& ch : noise) {
+    x = x * 1664525u + 1013904223u;
+    ch = char(x >> 24);
+  }
+  MemoryWorld w;
+  w.files.Put("/r/noise.cfg", noise);
+  int status = 0;
+  EXPECT_EQ(w.ws.OpenPath("/r/noise.cfg", &status), nullptr);
+  EXPECT_EQ(status, kReaderReadError);
+  EXPECT_EQ(w.ws.lastOpen().note.rfind("line 2: the channel count line '", 0), 0u) << w.ws.lastOpen().note;
+
+  // In a single-file record the lines are counted from the top of the file.
+  MemoryWorld one;
+  one.files.Put("/r/one.cff", "--- file type: CFG ---\n" + replaced("1,1A,0D", "xxx") +
+                                  "--- file type: DAT ASCII ---\n1,0,1\n");
+  EXPECT_EQ(one.ws.OpenPath("/r/one.cff", nullptr), nullptr);
+  EXPECT_EQ(one.ws.lastOpen().note.rfind("line 3: the channel count line 'xxx'", 0), 0u)
+      << one.ws.lastOpen().note;
+}
+
+// UTF-8 text as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    std::uint32_t cp;
+    std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += n;
+    std::vector<std::uint16_t> units;
+    if (cp >= 0x10000)
+      units = {std::uint16_t(0xD800 + ((cp - 0x10000) >> 10)),
+               std::uint16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+    else
+      units = {std::uint16_t(cp)};
+    for (std::uint16_t u : units) {
+      const char lo = char(u & 0xFF), hi = char(u >> 8);
+      out += little ? lo : hi;
+      out += little ? hi : lo;
+    }
+  }
+  return out;
+}
+
+TEST(Comtrade, Utf16ConfigurationsAreDecoded) {
+  // "Estação" and a channel "Напр 𝑉" (a character beyond the 16-bit plane).
+  std::string cfg =
+      Cfg("2013", {"1,\xD0\x9D\xD0\xB0\xD0\xBF\xD1\x80 \xF0\x9D\x91\x89,A,,V,2,1,0,-32767,32767,1,1,P"}, {},
+          "1\n1000,2\n", "ASCII");
+  cfg.replace(0, 7, "Esta\xC3\xA7\xC3\xA3o");
+  for (bool little : {true, false}) {
+    SCOPED_TRACE(little ? "little-endian" : "big-endian");
+    MemoryWorld w;
+    w.files.Put("/r/t.cfg", Utf16(cfg, little));
+    w.files.Put("/r/t.dat", "1,0,5\n2,1000,-3\n");
+    w.files.Put("/r/t.hdr", Utf16("Kopf \xC3\xBC", little));
+    ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 1) << (w.messenger.Texts().empty() ? "" : w.messenger.Texts()[0]);
+    auto* c = Curves(w.ws)[0];
+    EXPECT_EQ(c->comments[0].str(), "Esta\xC3\xA7\xC3\xA3o");
+    EXPECT_EQ(c->name2.str(), "\xD0\x9D\xD0\xB0\xD0\xBF\xD1\x80 \xF0\x9D\x91\x89");
+    EXPECT_FLOAT_EQ(c->y->samples[1], -5.0f);
+    // Recognised by its content as well, and its header decoded likewise.
+    EXPECT_EQ(w.ws.lastOpen().note, "");
+    EXPECT_EQ(dynamic_cast<ComtradeDataFile*>(w.ws.current())->HeaderText(), "Kopf \xC3\xBC");
+  }
+  // Broken UTF-16: an unpaired surrogate and a lone last byte become U+FFFD.
+  std::string out;
+  ASSERT_TRUE(DecodeUtf16WithMark(std::string("\xFF\xFE"
+                                              "A\0\x00\xD8"
+                                              "B\0"
+                                              "C",
+                                              9),
+                                  out));
+  EXPECT_EQ(out,
+            "A\xEF\xBF\xBD"
+            "B\xEF\xBF\xBD");
+  EXPECT_FALSE(DecodeUtf16WithMark("plain", out));
+}
+
+// A converter's output: the total written with a letter, and analog lines of more fields than
+// the revision has (commas inside the names). Each field is read for what it is, and the lines
+// that are not as the revision has them are reported with their numbers.
+TEST(Comtrade, LinesWithOtherFieldCountsAreReadByMeaning) {
+  struct Case {
+    const char* what;
+    std::string year;
+    std::string line;  // the analog line of channel 1
+    std::string id, units;
+    float a, b;  // the value of raw 5 is a x 5 + b
+    bool noted;
+  } cases[] = {
+      {"comma in the name", "1999", "1,SBUS A, V-node,A,,kV,2,1,0,-1,1,1,1,P", "SBUS A, V-node", "kV", 2, 1,
+       true},
+      {"two commas in the name", "2013", "1,a,b,c,A,BUS,kV,3,0,0,-1,1,1,1,S", "a,b,c", "kV", 3, 0, true},
+      {"trailing comma", "1999", "1,V,A,,kV,2,1,0,-1,1,1,1,P,", "V", "kV", 2, 1, false},
+      {"comma in a 1991 name", "", "1,V, x,A,,kV,4,1,0,-1,1", "V, x", "kV", 4, 1, true},
+      {"a field after the end", "1999", "1,V,A,,kV,2,1,0,-1,1,1,1,P,extra", "V", "kV", 2, 1, true},
+      {"1991 layout in a 1999 file", "1999", "1,V,A,,kV,2,1,0,-1,1", "V", "kV", 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryWorld w;
+    std::string cfg = Cfg(c.year, {c.line, "2,W,B,,A,1,0,0,-1,1,1,1,P"}, {}, "1\n1000,2\n", "ASCII");
+    if (c.year.empty()) cfg.replace(0, cfg.find('\n'), "STATION,7");
+    w.files.Put("/r/t.cfg", cfg);
+    w.files.Put("/r/t.dat", "1,0,5,7\n2,1000,-3,8\n");
+    ASSERT_EQ(LoadAll(w, "/r/t.cfg"), 2) << (w.messenger.Texts().empty() ? "" : w.messenger.Texts()[0]);
+    auto c0 = Curves(w.ws)[0];
+    auto* reader = dynamic_cast<ComtradeDataFile*>(w.ws.current());
+    EXPECT_EQ(reader->config().channels[0].id, c.id);
+    EXPECT_EQ(reader->config().channels[0].units, c.units);
+    EXPECT_EQ(reader->config().channels[1].id, "W");
+    EXPECT_FLOAT_EQ(c0->y->samples[0], c.a * 5 + c.b);
+    EXPECT_FLOAT_EQ(c0->y->samples[1], c.a * -3 + c.b);
+    EXPECT_FLOAT_EQ(Curves(w.ws)[1]->y->samples[1], 8.0f);
+    if (c.noted) {
+      ASSERT_EQ(w.messenger.messages.size(), 1u);
+      EXPECT_EQ(w.messenger.messages[0].icon, MessageIcon::Information);
+      EXPECT_NE(w.messenger.messages[0].text.find("/r/t.cfg: line 3: the analog channel line has"),
+                std::string::npos)
+          << w.messenger.messages[0].text;
+    } else {
+      EXPECT_TRUE(w.messenger.messages.empty()) << w.messenger.messages[0].text;
+    }
+  }
+
+  // The converter's whole record: "7A,7A,0D" and seven 14-field analog lines.
+  std::string cfg = "CONVERTER OUTPUT,1,1999\r\n7A,7A,0D\r\n";
+  std::string row1 = "1,0", row2 = "2,100";
+  for (int i = 1; i <= 7; ++i) {
+    cfg += std::to_string(i) + ",BUS" + std::to_string(i) + ", V-node,A,,V," + std::to_string(i) +
+           ",0.5,0,-32767,32767,1,1,P\r\n";
+    row1 += "," + std::to_string(10 * i);
+    row2 += "," + std::to_string(-10 * i);
+  }
+  cfg += "50\r\n1\r\n10000,2\r\n01/02/2020,10:00:00.000000\r\n01/02/2020,10:00:00.000000\r\nASCII\r\n1\r\n";
+  MemoryWorld w;
+  w.files.Put("/r/conv.cfg", cfg);
+  w.files.Put("/r/conv.dat", row1 + "\r\n" + row2 + "\r\n");
+  ASSERT_EQ(LoadAll(w, "/r/conv.cfg"), 7) << (w.messenger.Texts().empty() ? "" : w.messenger.Texts()[0]);
+  auto curves = Curves(w.ws);
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_FLOAT_EQ(curves[std::size_t(i - 1)]->y->samples[0], float(i * 10 * i + 0.5));
+    EXPECT_FLOAT_EQ(curves[std::size_t(i - 1)]->y->samples[1], float(-i * 10 * i + 0.5));
+  }
+  EXPECT_EQ(curves[6]->name2.str(), "BUS7, V-node");
+  EXPECT_EQ(w.ws.lastOpen().note, "");  // the lettered total does not hide the record from the probe
+  ASSERT_EQ(w.messenger.messages.size(), 1u);
+  EXPECT_EQ(w.messenger.messages[0].text,
+            "/r/conv.cfg: line 3: the analog channel line has 14 fields, 13 expected; read by their meaning "
+            "(channel id 'BUS1, V-node') (and 6 more lines not as the revision has them)");
+  auto* reader = dynamic_cast<ComtradeDataFile*>(w.ws.current());
+  EXPECT_EQ(reader->config().totalChannels, 7u);
+  const auto facts = reader->Facts();
+  ASSERT_EQ(facts.back().first, "irregular lines");
+  const std::string& listed = facts.back().second;
+  for (int line = 3; line <= 9; ++line)
+    EXPECT_NE(listed.find("line " + std::to_string(line) + ": the analog channel line has 14 fields"),
+              std::string::npos)
+        << line;
+  EXPECT_EQ(listed.find('\n'), std::string::npos);
 }
 
 TEST(Comtrade, SingleFileRecordAndLatin1Texts) {

@@ -91,6 +91,57 @@ TEST(CurveStack, FindByFullName) {
   EXPECT_EQ(stack.FindByFullName(StackObject::BuildFullName("C", "", "", "", "case1", "WAVE")), nullptr);
 }
 
+// The name index follows every change of the stack: a removed name can come back, a renamed
+// curve is found under its new name only, and a duplicate is still refused among many curves.
+TEST(CurveStack, NameIndexFollowsAddRemoveAndRename) {
+  RecordingMessenger rec;
+  ScopedMessenger scope(rec);
+  CurveStack stack;
+  auto full = [](const std::string& n1) {
+    return StackObject::BuildFullName(n1, "", "", "", "case1", "WAVE");
+  };
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(stack.AddCurve(Named("c" + std::to_string(i)), false));
+  EXPECT_FALSE(stack.AddCurve(Named("c1999"), false));
+  EXPECT_FALSE(stack.AddCurve(Named("c0"), false));
+  EXPECT_EQ(stack.size(), 2000u);
+
+  StackObject* c7 = stack.FindByFullName(full("c7"));
+  ASSERT_NE(c7, nullptr);
+  EXPECT_TRUE(stack.Contains(c7));
+  EXPECT_TRUE(stack.RemoveCurve(c7));
+  EXPECT_EQ(stack.FindByFullName(full("c7")), nullptr);
+  EXPECT_FALSE(stack.Contains(c7));
+  ASSERT_TRUE(stack.AddCurve(Named("c7"), false));  // the name is free again
+  EXPECT_EQ(stack.at(stack.size() - 1), stack.FindByFullName(full("c7")));
+
+  StackObject* c8 = stack.FindByFullName(full("c8"));
+  ASSERT_NE(c8, nullptr);
+  c8->SetNames("/d/case1.pl4", "case1", "renamed", "", "", "", "WAVE");
+  EXPECT_TRUE(stack.Reindex(c8));
+  EXPECT_EQ(stack.FindByFullName(full("renamed")), c8);
+  EXPECT_EQ(stack.FindByFullName(full("c8")), nullptr);
+  ASSERT_TRUE(stack.AddCurve(Named("c8"), false));  // the old name is free
+  EXPECT_FALSE(stack.AddCurve(Named("renamed"), false));
+
+  // A rename onto a name in use is refused; the curve stays found under the name it had.
+  StackObject* c9 = stack.FindByFullName(full("c9"));
+  c9->SetNames("/d/case1.pl4", "case1", "c10", "", "", "", "WAVE");
+  EXPECT_FALSE(stack.Reindex(c9));
+  EXPECT_NE(stack.FindByFullName(full("c10")), c9);
+  auto loose = Named("loose");
+  EXPECT_FALSE(stack.Reindex(loose.get()));
+
+  // A curve renamed without Reindex is never returned for the name it gave up, and still leaves.
+  StackObject* c11 = stack.FindByFullName(full("c11"));
+  c11->SetNames("/d/case1.pl4", "case1", "quiet", "", "", "", "WAVE");
+  EXPECT_EQ(stack.FindByFullName(full("c11")), nullptr);
+  ASSERT_TRUE(stack.AddCurve(Named("c11"), false));
+  EXPECT_NE(stack.FindByFullName(full("c11")), c11);
+  EXPECT_TRUE(stack.RemoveCurve(c11));
+  EXPECT_FALSE(stack.Contains(c11));
+  EXPECT_NE(stack.FindByFullName(full("c11")), nullptr);
+}
+
 TEST(CurveStack, RemoveClosesDocumentsBeforeDeleting) {
   RecordingHost host;
   CurveStack stack(&host);

@@ -151,7 +151,9 @@ class ViewerBackendTest : public QObject {
     QCOMPARE(w->rec.messages.size(), std::size_t(3));
     QCOMPARE(w->rec.messages[0].caption, std::string("File Not Found"));
     QCOMPARE(w->rec.messages[1].text,
-             "Error reading file " + Dir() + "/rec/bad.cfg.\nbad.cfg does not look like a COMTRADE record.");
+             "Error reading file " + Dir() +
+                 "/rec/bad.cfg.\nline 2: the file ends before the channel count line\nbad.cfg does not look "
+                 "like a COMTRADE record.");
     QCOMPARE(w->rec.messages[2].text, std::string("Wrong File Type (or Old Style)."));
     QCOMPARE(w->backend->FilePath(), cfg);
     QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - fault.cfg"));

@@ -38,20 +38,81 @@ void ReadI32(const std::vector<std::string_view>& t, std::size_t i, std::int32_t
   if (ParseDouble(Tok(t, i), x) && x >= -2147483648.0 && x <= 2147483647.0) v = std::int32_t(x);
 }
 
-// "24A" / "64D": the number and its letter.
+// Digits only (blanks around them trimmed); false for anything else or past 0x7FFFFFFF.
+bool WholeCount(std::string_view s, std::uint32_t& n) {
+  s = Trim(s);
+  if (s.empty() || s.size() > 10) return false;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + std::uint64_t(c - '0');
+  }
+  if (v > 0x7FFFFFFF) return false;
+  n = std::uint32_t(v);
+  return true;
+}
+
+// "24A" / "64D": the number and its letter (upper case); false when either is missing.
 bool CountWithLetter(std::string_view s, std::uint32_t& n, char& letter) {
   s = Trim(s);
   if (s.empty()) return false;
   letter = char(std::toupper(static_cast<unsigned char>(s.back())));
   s.remove_suffix(1);
-  long long v = LeadingInt(s);
-  if (v < 0 || v > 0x7FFFFFFF) return false;
-  n = std::uint32_t(v);
-  return letter == 'A' || letter == 'D';
+  return (letter == 'A' || letter == 'D') && WholeCount(s, n);
 }
 
 std::string Cut11(std::string_view s) {
   return std::string(Utf8Cut(s, 11));
+}
+
+// A line as a message quotes it: one line of at most 40 characters, control characters as '?'.
+std::string Quoted(std::string_view line) {
+  // Texts read under a forced encoding may hold bytes that are not UTF-8.
+  const std::string valid = ValidUtf8(line);
+  const std::string_view cut = Utf8Cut(valid, 40);
+  std::string q = "'";
+  for (char c : cut) q += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+  if (cut.size() < valid.size()) q += "...";
+  return q + "'";
+}
+
+bool IsNumber(std::string_view s) {
+  double x;
+  return ParseDouble(s, x) && std::isfinite(x);
+}
+// The fields after the multiplier: a number of any value (limits are written as "inf" too).
+bool NumberOrEmpty(std::string_view s) {
+  double x;
+  return Trim(s).empty() || ParseDouble(s, x);
+}
+
+// Fields first .. end - 1 of a line as one text, with the commas and blanks between them (the
+// fields are views into the same line).
+std::string JoinFields(const std::vector<std::string_view>& t, std::size_t first, std::size_t end) {
+  const char* from = t[first].data();
+  const char* to = t[end - 1].data() + t[end - 1].size();
+  return std::string(Trim(std::string_view(from, std::size_t(to - from))));
+}
+
+// Where the fields of an analog channel line are: the text fields (index, id, phase, circuit,
+// units) first, then the numbers from the multiplier on; `ratios` when the line has the three
+// ratio fields of the 1999 layout.
+struct AnalogFields {
+  std::size_t a = 5;  // field of the multiplier; the id spans fields 1 .. a - 4
+  bool ratios = true;
+};
+
+// True when the fields from `f.a` on read as the numbers they stand for.
+bool NumbersFit(const std::vector<std::string_view>& t, AnalogFields f) {
+  const std::size_t n = t.size(), last = f.a + (f.ratios ? 7 : 4);
+  if (f.a < 5 || n < f.a + 1 || !IsNumber(t[f.a])) return false;
+  for (std::size_t i = f.a + 1; i < std::min(n, f.a + 7); ++i)
+    if (!NumberOrEmpty(t[i])) return false;
+  if (f.ratios && n > last) {
+    std::string_view ps = Trim(t[last]);
+    if (!ps.empty() && !EqualsNoCase(ps, "P") && !EqualsNoCase(ps, "S")) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,15 +122,36 @@ std::size_t ComtradeConfig::BinaryRecordSize() const {
   return 8 + std::size_t(analogCount) * w + std::size_t((digitalCount + 15) / 16) * 2;
 }
 
-bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding encoding) {
+bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding encoding,
+                         std::size_t firstLine) {
   cfg = ComtradeConfig{};
-  cfg.encoding = encoding == TextEncoding::Auto ? GuessEncoding(raw) : encoding;
-  const std::string text = ToUtf8(raw, cfg.encoding);
+  std::string text;
+  if (DecodeUtf16WithMark(raw, text)) {
+    cfg.encoding = TextEncoding::Utf8;
+  } else {
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    cfg.encoding = encoding == TextEncoding::Auto ? GuessEncoding(raw) : encoding;
+    text = ToUtf8(raw, cfg.encoding);
+  }
   LineReader lines(text);
   std::string_view line;
+  std::size_t lineNo = firstLine - 1;
+  auto next = [&](const char* what) {
+    ++lineNo;
+    if (lines.Next(line)) return true;
+    cfg.error = "line " + std::to_string(lineNo) + ": the file ends before the " + what;
+    return false;
+  };
+  auto fail = [&](const std::string& why) {
+    cfg.error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+  };
+  auto note = [&](const std::string& what) {
+    cfg.notes.push_back("line " + std::to_string(lineNo) + ": " + what);
+  };
 
   // 1: station, device, revision year
-  if (!lines.Next(line)) return false;
+  if (!next("station line")) return false;
   auto t = SplitCommas(line);
   cfg.stationName = std::string(Tok(t, 0));
   cfg.deviceIdText = std::string(Tok(t, 1));
@@ -78,96 +160,140 @@ bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding
   // The ratio fields exist from the 1999 revision on; 1997 is seen in relay exports.
   cfg.layout1999 = cfg.revisionYear >= 1992;
 
-  // 2: TT, nnA, nnD
-  if (!lines.Next(line)) return false;
+  // 2: TT, nnA, nnD. Converters also write the total with a letter ("7A,7A,0D"): the total is
+  // only a check, the two counts say which lines follow.
+  if (!next("channel count line")) return false;
   t = SplitCommas(line);
-  cfg.totalChannels = std::uint32_t(std::clamp(LeadingInt(Tok(t, 0)), 0LL, 0x7FFFFFFFLL));
-  for (std::size_t i = 1; i <= 2; ++i) {
-    std::uint32_t n = 0;
-    char letter = 0;
-    if (!CountWithLetter(Tok(t, i), n, letter)) continue;
-    (letter == 'A' ? cfg.analogCount : cfg.digitalCount) = n;
+  while (t.size() > 3 && t.back().empty()) t.pop_back();
+  {
+    const std::string bad =
+        "the channel count line " + Quoted(line) + " does not parse (total,##A,##D expected)";
+    if (t.size() != 3) return fail(bad);
+    std::string_view tt = t[0];
+    if (!tt.empty() && std::isalpha(static_cast<unsigned char>(tt.back()))) tt.remove_suffix(1);
+    std::uint32_t total = 0, n1 = 0, n2 = 0;
+    char l1 = 0, l2 = 0;
+    if (!WholeCount(tt, total) || !CountWithLetter(t[1], n1, l1) || !CountWithLetter(t[2], n2, l2) ||
+        l1 == l2)
+      return fail(bad);
+    cfg.analogCount = l1 == 'A' ? n1 : n2;
+    cfg.digitalCount = l1 == 'A' ? n2 : n1;
+    cfg.totalChannels = total;
+    if (std::uint64_t(total) != std::uint64_t(cfg.analogCount) + cfg.digitalCount)
+      note("the total of " + std::to_string(total) + " channels is not " + std::to_string(cfg.analogCount) +
+           " analog and " + std::to_string(cfg.digitalCount) + " digital; the two counts are used");
   }
   // Every channel needs a line of its own: a count beyond what the text can hold is a broken file.
   const std::size_t lineCount =
       std::size_t(std::count(text.begin() + std::ptrdiff_t(std::min(lines.position(), text.size())),
                              text.end(), '\n')) +
       1;
-  if (std::uint64_t(cfg.analogCount) + cfg.digitalCount > lineCount) return false;
+  if (std::uint64_t(cfg.analogCount) + cfg.digitalCount > lineCount)
+    return fail("the file declares " + std::to_string(std::uint64_t(cfg.analogCount) + cfg.digitalCount) +
+                " channels but has only " + std::to_string(lineCount) + " lines after this one");
 
-  // 3: analog channels
+  // 3: analog channels: An, ch_id, ph, ccbm, uu, a, b, skew, min, max (1999 on: primary,
+  // secondary, PS). A line with other fields is read by what its fields hold, never shifted.
+  const std::size_t analogFields = cfg.layout1999 ? 13 : 10;
   cfg.channels.reserve(cfg.analogCount + cfg.digitalCount);
   for (std::uint32_t i = 0; i < cfg.analogCount; ++i) {
-    if (!lines.Next(line)) return false;
+    if (!next("analog channel lines end")) return false;
     t = SplitCommas(line);
+    while (t.size() > 13 && t.back().empty()) t.pop_back();
+    const std::size_t n = t.size();
+    AnalogFields f;
+    bool found = false;
+    if (n <= 13) {
+      f = {5, n >= 11};
+      found = NumbersFit(t, f);
+    }
+    // Surplus fields: commas inside a text field (the name, mostly). Count the numbers from the
+    // end of the line, with and without the ratio fields, then from the start.
+    if (!found && n > 13) found = NumbersFit(t, f = {n - 8, true});
+    if (!found && n > 10) found = NumbersFit(t, f = {n - 5, false});
+    if (!found && n > 13) found = NumbersFit(t, f = {5, true});
+    if (!found)
+      return fail("the analog channel line " + Quoted(line) + " has " + std::to_string(n) + " fields (" +
+                  std::to_string(analogFields) + " expected) and no multiplier where one belongs");
+    const std::size_t a = f.a, idEnd = a - 3;
+    const bool allowed = n == analogFields || (!cfg.layout1999 && n == 13);
     ComtradeChannel ch;
     ch.analog = true;
     ch.index = std::uint32_t(std::max(0LL, std::min(LeadingInt(Tok(t, 0)), 0xFFFFFFFFLL)));
-    ch.id = std::string(Tok(t, 1));
-    ch.phase = Tok(t, 2).empty() ? '?' : Tok(t, 2).front();
-    ch.ccbm = std::string(Tok(t, 3));
-    ch.units = std::string(Tok(t, 4));
-    ReadDouble(t, 5, ch.a);
-    ReadDouble(t, 6, ch.b);
-    ReadDouble(t, 7, ch.skew);
-    ReadI32(t, 8, ch.min);
-    ReadI32(t, 9, ch.max);
-    if (cfg.layout1999) {
-      ReadDouble(t, 10, ch.primary);
-      ReadDouble(t, 11, ch.secondary);
-      std::string_view ps = Tok(t, 12);
+    ch.id = idEnd > 2 ? JoinFields(t, 1, idEnd) : std::string(Tok(t, 1));
+    ch.phase = Tok(t, a - 3).empty() ? '?' : Tok(t, a - 3).front();
+    ch.ccbm = std::string(Tok(t, a - 2));
+    ch.units = std::string(Tok(t, a - 1));
+    ReadDouble(t, a, ch.a);
+    ReadDouble(t, a + 1, ch.b);
+    ReadDouble(t, a + 2, ch.skew);
+    ReadI32(t, a + 3, ch.min);
+    ReadI32(t, a + 4, ch.max);
+    if (cfg.layout1999 && f.ratios) {
+      ReadDouble(t, a + 5, ch.primary);
+      ReadDouble(t, a + 6, ch.secondary);
+      std::string_view ps = Tok(t, a + 7);
       if (!ps.empty()) {
         char c = char(std::toupper(static_cast<unsigned char>(ps.front())));
         if (c == 'P' || c == 'S') ch.scaling = c;
       }
     }
+    if (a != 5)
+      note("the analog channel line has " + std::to_string(n) + " fields, " + std::to_string(analogFields) +
+           " expected; read by their meaning (channel id " + Quoted(ch.id) + ")");
+    else if (!allowed)
+      note("the analog channel line has " + std::to_string(n) + " fields, " + std::to_string(analogFields) +
+           " expected");
     cfg.channels.push_back(std::move(ch));
   }
 
   // 4: digital channels (Dn, ch_id, y; newer revisions: Dn, ch_id, ph, ccbm, y)
   for (std::uint32_t i = 0; i < cfg.digitalCount; ++i) {
-    if (!lines.Next(line)) return false;
+    if (!next("digital channel lines end")) return false;
     t = SplitCommas(line);
+    while (t.size() > 5 && t.back().empty()) t.pop_back();
+    const std::size_t n = t.size();
     ComtradeChannel ch;
     ch.analog = false;
     ch.index = std::uint32_t(std::max(0LL, std::min(LeadingInt(Tok(t, 0)), 0xFFFFFFFFLL)));
-    ch.id = std::string(Tok(t, 1));
+    // More than five fields: commas in the id; the phase, circuit and state are the last three.
+    ch.id = n > 5 ? JoinFields(t, 1, n - 3) : std::string(Tok(t, 1));
     ch.a = 1.0;
     ch.b = 0.0;
-    ch.normalState = std::uint32_t(LeadingInt(Tok(t, t.size() >= 5 ? 4 : 2)) != 0);
+    ch.normalState = std::uint32_t(LeadingInt(Tok(t, n >= 5 ? n - 1 : 2)) != 0);
+    if (n != 3 && n != 5)
+      note("the digital channel line has " + std::to_string(n) + " fields, " + (cfg.layout1999 ? "5" : "3") +
+           " expected" + (n > 5 ? "; read by their meaning (channel id " + Quoted(ch.id) + ")" : ""));
     cfg.channels.push_back(std::move(ch));
   }
 
   // 5: line frequency
-  if (!lines.Next(line)) return false;
-  ParseDouble(line, cfg.lineFrequency);
+  if (!next("line frequency")) return false;
+  if (!Trim(line).empty() && !ParseDouble(line, cfg.lineFrequency))
+    return fail("the line frequency " + Quoted(line) + " is not a number");
 
   // 6: sampling rates
-  if (!lines.Next(line)) return false;
-  long long nrates = LeadingInt(line);
-  nrates = std::clamp(nrates, 0LL, 999LL);
-  if (nrates == 0) {
-    if (!lines.Next(line)) return false;
+  if (!next("number of sampling rates")) return false;
+  std::uint32_t nrates = 0;
+  if (!WholeCount(Tok(SplitCommas(line), 0), nrates) || nrates > 999)
+    return fail("the number of sampling rates " + Quoted(line) + " is not a count of 0 to 999");
+  for (std::uint32_t i = 0; i < std::max(nrates, 1u); ++i) {
+    if (!next("sampling rate lines end")) return false;
     t = SplitCommas(line);
-    cfg.rates.push_back(0.0);
-    cfg.endSamples.push_back(std::uint32_t(std::clamp(LeadingInt(Tok(t, 1)), 0LL, 0xFFFFFFFFLL)));
-  } else {
-    for (long long i = 0; i < nrates; ++i) {
-      if (!lines.Next(line)) return false;
-      t = SplitCommas(line);
-      double rate = 0.0;
-      ReadDouble(t, 0, rate);
-      if (rate < 0) rate = 0;
-      cfg.rates.push_back(rate);
-      cfg.endSamples.push_back(std::uint32_t(std::clamp(LeadingInt(Tok(t, 1)), 0LL, 0xFFFFFFFFLL)));
-    }
+    double rate = 0.0;
+    std::uint32_t last = 0;
+    if (!(nrates == 0 || ParseDouble(Tok(t, 0), rate)) || !WholeCount(Tok(t, 1), last) ||
+        !std::isfinite(rate))
+      return fail("the sampling rate line " + Quoted(line) + " does not parse (rate,last sample expected)");
+    cfg.rates.push_back(nrates == 0 || rate < 0 ? 0.0 : rate);
+    cfg.endSamples.push_back(last);
   }
   cfg.totalSamples = cfg.endSamples.empty() ? 0 : cfg.endSamples.back();
 
   // 7, 8: start and trigger date/time
   const std::string invalidDate = TextOf(2071, "Invalid Date"), invalidTime = TextOf(2072, "Invalid Time");
   for (int k = 0; k < 2; ++k) {
-    if (!lines.Next(line)) return false;
+    if (!next(k == 0 ? "start time" : "trigger time")) return false;
     t = SplitCommas(line);
     std::string date = Tok(t, 0).empty() ? invalidDate : Cut11(Tok(t, 0));
     std::string time = Tok(t, 1).empty() ? invalidTime : Cut11(Tok(t, 1));
@@ -176,16 +302,18 @@ bool ParseComtradeConfig(std::string_view raw, ComtradeConfig& cfg, TextEncoding
   }
 
   // 9: file type
-  if (!lines.Next(line)) return false;
+  if (!next("data file type")) return false;
   std::string_view ft = Trim(line);
-  if (EqualsNoCase(ft, "binary"))
+  if (EqualsNoCase(ft, "ascii"))
+    cfg.format = ComtradeFormat::Ascii;
+  else if (EqualsNoCase(ft, "binary"))
     cfg.format = ComtradeFormat::Binary;
   else if (EqualsNoCase(ft, "binary32"))
     cfg.format = ComtradeFormat::Binary32;
   else if (EqualsNoCase(ft, "float32"))
     cfg.format = ComtradeFormat::Float32;
   else
-    cfg.format = ComtradeFormat::Ascii;
+    return fail("the data file type " + Quoted(line) + " is none of ASCII, BINARY, BINARY32, FLOAT32");
 
   // 10: time multiplier; 11, 12: time codes and time quality (newer revisions)
   if (lines.Next(line)) {
@@ -327,17 +455,22 @@ namespace {
 // appended to the channels' arrays with their ranges.
 class RunBuffer {
  public:
-  RunBuffer(ComtradeSamples& out, std::size_t channels)
-      : out_(out), channels_(channels), run_(channels * kPitch) {}
-  float* Row() { return run_.data() + rows_; }  // channel c of the current row: Row()[c * kPitch]
-  static constexpr std::size_t kPitch =
-      1024 + 16;  // not a multiple of 4 KiB: the channels' runs share no cache set
+  // `rows`: how many rows the data can hold at most; the buffer takes no more than that.
+  RunBuffer(ComtradeSamples& out, std::size_t channels, std::size_t rows)
+      : out_(out),
+        channels_(channels),
+        runRows_(std::clamp<std::size_t>(rows, 1, kRows)),
+        // full runs are not a multiple of 4 KiB apart: the channels' runs share no cache set
+        pitch_(runRows_ < kRows ? runRows_ : kRows + 16),
+        run_(channels * pitch_) {}
+  float* Row() { return run_.data() + rows_; }  // channel c of the current row: Row()[c * Pitch()]
+  std::size_t Pitch() const { return pitch_; }
   void EndRow() {
-    if (++rows_ == kRows) Flush();
+    if (++rows_ == runRows_) Flush();
   }
   void Flush() {
     for (std::size_t c = 0; c < channels_; ++c)
-      out_.ranges[c].Append(out_.values[c], run_.data() + c * kPitch, rows_);
+      out_.ranges[c].Append(out_.values[c], run_.data() + c * pitch_, rows_);
     rows_ = 0;
   }
 
@@ -345,6 +478,7 @@ class RunBuffer {
   static constexpr std::size_t kRows = 1024;
   ComtradeSamples& out_;
   std::size_t channels_;
+  std::size_t runRows_, pitch_;
   std::vector<float> run_;
   std::size_t rows_ = 0;
 };
@@ -357,7 +491,6 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
   const std::uint32_t total = cfg.totalSamples;
   out.values.resize(wanted.size());
   out.ranges.resize(wanted.size());
-  RunBuffer run(out, wanted.size());
   Messenger& m = CurrentMessenger();
   if (showProgress) m.ProgressBegin("VESK - Reading COMTRADE Data", "Reading samples", total);
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -365,6 +498,7 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
   if (cfg.format != ComtradeFormat::Ascii) {
     const std::size_t rs = cfg.BinaryRecordSize();
     const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(total, data.size() / rs));
+    RunBuffer run(out, wanted.size(), n);
     out.time.reserve(n);
     for (auto& v : out.values) v.reserve(n);
     const std::size_t w = cfg.format == ComtradeFormat::Binary ? 2 : 4;
@@ -413,7 +547,7 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
           std::memcpy(&raw, rec + p.offset, 4);
           v = float(p.a * double(raw) + p.b);
         }
-        row[c * RunBuffer::kPitch] = v;
+        row[c * run.Pitch()] = v;
       }
       run.EndRow();
       if (showProgress && (i % kProgressEvery) == kProgressEvery - 1 && !m.ProgressUpdate(i + 1)) {
@@ -431,6 +565,7 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
     const std::size_t fields = std::size_t(cfg.analogCount) + cfg.digitalCount + 2;
     const std::size_t fit = data.size() / (fields + 1) + 1;
     const std::size_t n = std::min<std::size_t>(total, fit);
+    RunBuffer run(out, wanted.size(), n);
     out.time.reserve(n);
     for (auto& v : out.values) v.reserve(n);
     // What each value column feeds: the output (or -1) and how its raw value is scaled.
@@ -474,7 +609,7 @@ ComtradeSamples ReadComtradeData(const ComtradeConfig& cfg, std::span<const std:
         if (col.out < 0) continue;
         float v = nan;
         if (ok) v = col.analog ? float(col.a * raw + col.b) : float(raw != 0.0 ? 1.0 : 0.0);
-        row[std::size_t(col.out) * RunBuffer::kPitch] = v;
+        row[std::size_t(col.out) * run.Pitch()] = v;
       }
       out.time.push_back(clock.Next(i, stamp));
       run.EndRow();
@@ -499,12 +634,28 @@ bool ComtradeDataFile::ReadCatalog(const ByteSource& file) {
   std::string_view text = file.text();
   cff_ = EqualsNoCase(PathExtension(path), ".cff") ||
          ComtradeCffSeparator(text.substr(0, std::min(text.find('\n'), std::size_t(128)))).has_value();
+  std::size_t firstLine = 1;
   if (cff_) {
     ComtradeSections s = SplitComtradeCff(file.bytes());
-    if (!s.found) return false;
+    if (!s.found) {
+      cfg_ = ComtradeConfig{};
+      cfg_.error = "no section line ('--- file type: CFG ---') in this single-file record";
+      return false;
+    }
+    // Lines are numbered as in the whole file.
+    if (!s.cfg.empty()) firstLine += std::size_t(std::count(text.data(), s.cfg.data(), '\n'));
     text = s.cfg;
   }
-  return ParseComtradeConfig(text, cfg_, ComtradeTextEncoding());
+  // A refusal is told through the status text (CatalogError).
+  if (!ParseComtradeConfig(text, cfg_, ComtradeTextEncoding(), firstLine)) return false;
+  if (!cfg_.notes.empty()) {
+    std::string t = path + ": " + cfg_.notes[0];
+    if (cfg_.notes.size() > 1)
+      t += " (and " + std::to_string(cfg_.notes.size() - 1) + " more line" +
+           (cfg_.notes.size() > 2 ? "s" : "") + " not as the revision has them)";
+    CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), t, MessageIcon::Information);
+  }
+  return true;
 }
 
 int ComtradeDataFile::Load(Workspace& ws) {
@@ -569,6 +720,9 @@ std::string ComtradeDataFile::HeaderText() const {
       if (src->damaged()) text.clear();
     }
   }
+  // A header saved as UTF-16 (with its mark) beside a configuration that was.
+  if (std::string decoded; DecodeUtf16WithMark(text, decoded))
+    return std::string(Utf8CutBytes(decoded, kShown));
   if (cfg_.encoding == TextEncoding::Utf8)
     text = std::string(Utf8CutBytes(text, kShown));
   else if (text.size() > kShown)
@@ -633,6 +787,28 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
     dataPath = *found;
   }
 
+  // What the data can hold is known before anything is read or allocated: a record that holds no
+  // sample is refused here, however many channels the configuration declares.
+  const std::string caption = TextOf(kIdsTitle, "VESK");
+  auto nothingLoaded = [&](std::uint64_t held) {
+    const std::string text =
+        cfg_.totalSamples == 0
+            ? "The configuration file " + path + " declares no samples; nothing was loaded."
+            : "The data file " + dataPath + " holds " + std::to_string(held) + " of the " +
+                  std::to_string(cfg_.totalSamples) +
+                  " samples the configuration file declares; nothing was loaded.";
+    CurrentMessenger().Message(caption, text, MessageIcon::Exclamation);
+    return 0;
+  };
+  std::uint64_t capacity = 0;
+  if (cfg_.format != ComtradeFormat::Ascii)
+    capacity = data.size() / cfg_.BinaryRecordSize();
+  else
+    capacity = std::any_of(data.begin(), data.end(), [](std::uint8_t c) {
+      return !(IsBlank(char(c)) || c == '\r' || c == '\n' || c == 0x1a);
+    });
+  if (cfg_.totalSamples == 0 || capacity == 0) return nothingLoaded(0);
+
   const bool progress = data.size() >= (8u << 20);
   ComtradeSamples s = ReadComtradeData(cfg_, data, wanted, progress);
   // The single file was catalogued; a separate data file is as long as it is.
@@ -643,17 +819,14 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
     ReportChanged(dataPath);
     return 0;
   }
+  if (s.count == 0) return nothingLoaded(0);
   if (s.count != cfg_.totalSamples) {
-    const char* question =
-        "The data file does not contain the number of records specified in the configuration file. Do you "
-        "want "
-        "continue to open the file?";
-    MessageResult r =
-        LoadString(2037).empty()
-            ? CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), question, MessageIcon::Exclamation,
-                                         MessageButtons::YesNo)
-            : MessageFromIds(0, kIdsTitle, MessageIcon::Exclamation, MessageButtons::YesNo, 2037);
-    if (r != MessageResult::Yes) return 0;
+    const std::string question = "The data file " + dataPath + " holds " + std::to_string(s.count) +
+                                 " of the " + std::to_string(cfg_.totalSamples) +
+                                 " samples the configuration file declares; continue?";
+    if (CurrentMessenger().Message(caption, question, MessageIcon::Exclamation, MessageButtons::YesNo) !=
+        MessageResult::Yes)
+      return 0;
   }
 
   const double scale = 1e-6 * cfg_.timeMultiplier;
@@ -723,19 +896,27 @@ std::vector<std::pair<std::string, std::string>> ComtradeDataFile::Facts() const
   }
   const std::string mult = FormatGeneral(cfg_.timeMultiplier, 10);
   const std::string freq = FormatGeneral(cfg_.lineFrequency, 10);
-  return {{"station", cfg_.stationName},
-          {"device", cfg_.deviceIdText},
-          {"revision", std::to_string(cfg_.revisionYear)},
-          {"format", fmt(cfg_.format)},
-          {"single file", cff_ ? "yes" : "no"},
-          {"analog channels", std::to_string(cfg_.analogCount)},
-          {"digital channels", std::to_string(cfg_.digitalCount)},
-          {"line frequency", freq},
-          {"rates", rates},
-          {"samples", std::to_string(cfg_.totalSamples)},
-          {"start", cfg_.startDate + " " + cfg_.startTime},
-          {"trigger", cfg_.triggerDate + " " + cfg_.triggerTime},
-          {"time multiplier", mult}};
+  std::vector<std::pair<std::string, std::string>> facts = {
+      {"station", cfg_.stationName},
+      {"device", cfg_.deviceIdText},
+      {"revision", std::to_string(cfg_.revisionYear)},
+      {"format", fmt(cfg_.format)},
+      {"single file", cff_ ? "yes" : "no"},
+      {"analog channels", std::to_string(cfg_.analogCount)},
+      {"digital channels", std::to_string(cfg_.digitalCount)},
+      {"line frequency", freq},
+      {"rates", rates},
+      {"samples", std::to_string(cfg_.totalSamples)},
+      {"start", cfg_.startDate + " " + cfg_.startTime},
+      {"trigger", cfg_.triggerDate + " " + cfg_.triggerTime},
+      {"time multiplier", mult}};
+  // Lines read by the meaning of their fields, not as their revision lays them out.
+  if (!cfg_.notes.empty()) {
+    std::string all;
+    for (const std::string& n : cfg_.notes) all += (all.empty() ? "" : "; ") + n;
+    facts.emplace_back("irregular lines", all);
+  }
+  return facts;
 }
 
 }  // namespace vesk

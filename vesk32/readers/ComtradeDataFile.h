@@ -47,14 +47,19 @@ struct ComtradeConfig {
   double timeMultiplier = 1.0;
   std::string timeCode, localCode, timeQuality, leapSecond;  // newer revisions, kept for display
   TextEncoding encoding = TextEncoding::Utf8;                // of the texts as found
+  std::string error;               // why the text is no configuration ("line 2: ..."), when it is not
+  std::vector<std::string> notes;  // lines read by the meaning of their fields ("line 5: ..."), in order
 
   std::size_t BinaryRecordSize() const;
 };
 
-// Parses configuration text (any encoding; `encoding` Auto guesses). False when a line the
-// layout needs is missing; `cfg` keeps what was read before the gap.
+// Parses configuration text (any encoding; `encoding` Auto guesses; a UTF-16 text with its
+// byte-order mark is decoded). False, with `cfg.error` naming the line, when a line the layout
+// needs is missing or does not parse; `cfg` keeps what was read before it. Lines with fields
+// other than their revision has are read by what the fields hold and listed in `cfg.notes`.
+// `firstLine` is the number the first line has in messages (a single-file record's section).
 bool ParseComtradeConfig(std::string_view text, ComtradeConfig& cfg,
-                         TextEncoding encoding = TextEncoding::Auto);
+                         TextEncoding encoding = TextEncoding::Auto, std::size_t firstLine = 1);
 
 // The samples of the wanted channels (indices into cfg.channels) read from data bytes.
 struct ComtradeSamples {
@@ -88,6 +93,7 @@ class ComtradeDataFile : public DataFile {
   LoadDialogModel BuildLoadDialog() const override;
   int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) override;
   std::vector<std::pair<std::string, std::string>> Facts() const override;
+  std::string CatalogError() const override { return cfg_.error; }
 
   const ComtradeConfig& config() const { return cfg_; }
   bool singleFile() const { return cff_; }

@@ -64,6 +64,9 @@ class DataFile {
   virtual LoadDialogModel BuildLoadDialog() const = 0;
   // Creates the curves of the chosen rows of an accepted dialog. Returns the number added.
   virtual int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) = 0;
+  // Why the last ReadCatalog refused the file, in one line ("line 2: ..."); empty when it gave
+  // no reason. The factory puts it into the status text.
+  virtual std::string CatalogError() const { return {}; }
   // Facts of the catalogue worth showing (label, value), in a fixed order.
   virtual std::vector<std::pair<std::string, std::string>> Facts() const { return {}; }
 

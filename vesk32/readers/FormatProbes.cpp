@@ -1,6 +1,5 @@
 #include "vesk32/readers/FormatProbes.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "base/AsciiCase.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
+#include "vesk32/readers/TextEncoding.h"
 #include "vesk32/readers/TextScan.h"
 
 namespace vesk {
@@ -100,19 +100,26 @@ bool CountAndLetter(std::string_view field, long long& n, char& letter) {
 
 ComtradeHead ReadComtradeHead(std::string_view text) {
   ComtradeHead h;
+  // Configurations saved as UTF-16 (with the mark) are read as the reader reads them.
+  std::string decoded;
+  if (DecodeUtf16WithMark(text, decoded)) text = decoded;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   auto lines = FirstLines(text, 2);
   if (lines.size() < 2) return h;
   // Station name and device (a revision year from 1999 on): at least two fields.
   if (SplitCommas(lines[0]).size() < 2) return h;
   auto t = SplitCommas(lines[1]);
-  if (t.size() < 3 || !AllDigits(t[0]) || t[0].size() > 9) return h;
+  // Converters write the total with a letter too ("7A,7A,0D").
+  std::string_view total = t.empty() ? std::string_view{} : t[0];
+  if (!total.empty() && std::isalpha(static_cast<unsigned char>(total.back()))) total.remove_suffix(1);
+  if (t.size() < 3 || !AllDigits(total) || total.size() > 9) return h;
   long long n1 = 0, n2 = 0;
   char l1 = 0, l2 = 0;
   if (!CountAndLetter(t[1], n1, l1) || !CountAndLetter(t[2], n2, l2) || l1 == l2) return h;
   h.found = true;
   h.analog = l1 == 'A' ? n1 : n2;
   h.digital = l1 == 'D' ? n1 : n2;
-  h.consistent = LeadingInt(t[0]) == h.analog + h.digital;
+  h.consistent = LeadingInt(total) == h.analog + h.digital;
   return h;
 }
 

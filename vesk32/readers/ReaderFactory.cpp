@@ -97,7 +97,12 @@ std::unique_ptr<DataFile> CreateReader(const std::string& path, std::uint32_t ty
   std::unique_ptr<DataFile> reader = format->make(*file);
   reader->SetFileName(d.path);
   int id = reader->Identify(*file);
-  if (id == 0 && !reader->ReadCatalog(*file)) id = kReaderReadError;
+  if (id == 0 && !reader->ReadCatalog(*file)) {
+    id = kReaderReadError;
+    // What the reader found wrong comes first: it names the line or field.
+    if (std::string why = reader->CatalogError(); !why.empty())
+      d.note = why + (d.note.empty() ? std::string() : "\n" + d.note);
+  }
   // A catalogue of a file that shrank under it lists what is no longer there.
   if (file->damaged()) id = kReaderFileChanged;
   if (id != 0) {

@@ -24,4 +24,9 @@ TextEncoding GuessEncoding(std::string_view text);
 // `text` in `from` (Auto: guessed) as UTF-8; bytes that do not decode become U+FFFD.
 std::string ToUtf8(std::string_view text, TextEncoding from);
 
+// Text that starts with a UTF-16 byte-order mark (either byte order) as UTF-8, without the
+// mark; unpaired surrogates and a lone last byte become U+FFFD. False (and `utf8` untouched)
+// when there is no such mark.
+bool DecodeUtf16WithMark(std::string_view bytes, std::string& utf8);
+
 }  // namespace vesk

@@ -28,12 +28,19 @@ bool CurveStack::AddCurve(std::unique_ptr<StackObject> curve, bool summarize) {
     return false;
   }
   StackObject* added = curve.get();
+  const TextHandle key = added->fullName.handle();
   curves_.push_back(std::move(curve));
+  byName_.insert_or_assign(key, added);
+  nameOf_.emplace(added, key);
   if (summarize) added->ComputeSummary();
   return true;
 }
 
 StackObject* CurveStack::FindByFullName(TextHandle fullName) const {
+  auto it = byName_.find(fullName);
+  if (it == byName_.end()) return nullptr;
+  if (it->second->fullName.handle() == fullName) return it->second;
+  // Renamed without Reindex: the entry is stale, the stack itself is still right.
   for (const auto& c : curves_)
     if (c->fullName.handle() == fullName) return c.get();
   return nullptr;
@@ -46,14 +53,31 @@ StackObject* CurveStack::FindByFullName(std::string_view fullName) const {
 }
 
 bool CurveStack::Contains(const StackObject* curve) const {
-  return std::any_of(curves_.begin(), curves_.end(), [&](const auto& c) { return c.get() == curve; });
+  return nameOf_.count(curve) != 0;
+}
+
+bool CurveStack::Reindex(const StackObject* curve) {
+  auto at = nameOf_.find(curve);
+  if (at == nameOf_.end()) return false;
+  const TextHandle now = curve->fullName.handle();
+  if (now == at->second) return true;
+  if (StackObject* other = FindByFullName(now); other != nullptr && other != curve) return false;
+  auto old = byName_.find(at->second);
+  if (old != byName_.end() && old->second == curve) byName_.erase(old);
+  byName_.insert_or_assign(now, const_cast<StackObject*>(curve));
+  at->second = now;
+  return true;
 }
 
 bool CurveStack::RemoveCurve(const StackObject* curve) {
+  auto at = nameOf_.find(curve);
+  if (at == nameOf_.end()) return false;
   auto it = std::find_if(curves_.begin(), curves_.end(), [&](const auto& c) { return c.get() == curve; });
-  if (it == curves_.end()) return false;
   std::unique_ptr<StackObject> owned = std::move(*it);
   curves_.erase(it);
+  auto named = byName_.find(at->second);
+  if (named != byName_.end() && named->second == curve) byName_.erase(named);
+  nameOf_.erase(at);
   if (owned->graphRefCount != 0 && host_ != nullptr) host_->CloseDocumentsUsing(*owned);
   return true;  // `owned` deletes the curve after the documents have let it go
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vesk32/stack/CurveDocumentHost.h"
@@ -45,6 +47,11 @@ class CurveStack {
   // uses it close (when graphRefCount is non-zero), and deletes it.
   bool RemoveCurve(const StackObject* curve);
 
+  // Call after changing the names of a curve on the stack: its full name is looked up again.
+  // False when the curve is not on the stack or its new name belongs to another curve (the
+  // curve then stays found under its old name).
+  bool Reindex(const StackObject* curve);
+
   // All curves in stack order (first added first).
   std::vector<StackObject*> Snapshot() const;
   std::size_t size() const { return curves_.size(); }
@@ -55,6 +62,10 @@ class CurveStack {
   CurveDocumentHost* host_ = nullptr;
   bool warnedDuplicate_ = false;
   std::vector<std::unique_ptr<StackObject>> curves_;
+  // Full names compare by interned handle (exact text); the index keeps lookups and the
+  // duplicate check of AddCurve constant-time however many curves a file brings.
+  std::unordered_map<TextHandle, StackObject*> byName_;
+  std::unordered_map<const StackObject*, TextHandle> nameOf_;  // the key each curve is indexed under
 };
 
 // One row of a list that shows curves: the tab-separated DescribeRow text and the curve.
