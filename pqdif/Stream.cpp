@@ -105,48 +105,72 @@ bool CPQDIF_S_Chunk::Write(const void* data, size_t n) {
 // ---- Processors ------------------------------------------------------------------------
 
 bool CPQDIF_SP_Nothing::Decode(std::span<const uint8_t> in, ByteBuffer& out, std::string&) {
+  limitReached_ = false;
+  produced_ = in.size();
   out.Append(in.data(), in.size());
   checksum_ = uint32_t(adler32_z(checksum_, in.data(), in.size()));
   return true;
 }
 
 bool CPQDIF_SP_ZLIB::Decode(std::span<const uint8_t> in, ByteBuffer& out, std::string& warning) {
+  limitReached_ = false;
+  produced_ = 0;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
-  size_t step = std::max<size_t>(in.size() * 4, 32768);
+  const size_t start = out.size();
+  // One byte past the limit tells that it was passed; nothing beyond it is ever allocated.
+  const uint64_t cap = limit_ == kNoLimit ? kNoLimit : limit_ + 1;
+  size_t step = std::clamp<size_t>(in.size() * 4, 32768, size_t(1) << 24);
   const uint8_t* next = in.data();
   size_t left = in.size();
   int ret = Z_OK;
   while (ret == Z_OK) {
-    size_t base = out.size();
-    out.resize_uninitialized(base + step);
+    if (produced_ >= cap) break;
     // zlib counts in 32 bits; feed very large inputs in pieces.
-    uInt chunkIn = uInt(std::min<size_t>(left, 1u << 30));
-    uInt chunkOut = uInt(std::min<size_t>(step, 1u << 30));
+    const size_t give = size_t(std::min<uint64_t>({step, cap - produced_, uint64_t(1) << 30}));
+    const size_t base = out.size();
+    out.reserve(base + give);  // exactly: growing by half again could pass the limit's memory
+    out.resize_uninitialized(base + give);
+    const uInt chunkIn = uInt(std::min<size_t>(left, size_t(1) << 30));
+    const uInt chunkOut = uInt(give);
     z.next_in = const_cast<Bytef*>(next);
     z.avail_in = chunkIn;
     z.next_out = out.data() + base;
     z.avail_out = chunkOut;
     ret = inflate(&z, Z_NO_FLUSH);
-    size_t used = chunkIn - z.avail_in;
+    const size_t used = chunkIn - z.avail_in;
     next += used;
     left -= used;
-    size_t produced = chunkOut - z.avail_out;
+    const size_t produced = chunkOut - z.avail_out;
+    produced_ += produced;
     out.resize_uninitialized(base + produced);
-    // Large bodies: grow the step so the number of rounds stays small.
-    if (ret == Z_OK && z.avail_out == 0) step = std::max(step, out.size());
+    // Large bodies: grow the step (up to 64 MiB) so the number of rounds stays small.
+    if (ret == Z_OK && z.avail_out == 0)
+      step = std::min<size_t>(std::max(step, out.size() - start), size_t(1) << 26);
     if (ret == Z_BUF_ERROR && left > 0 && produced == 0 && used == 0) break;
     if (ret == Z_BUF_ERROR && (left > 0 || z.avail_out == 0)) ret = Z_OK;  // more to do
+  }
+  inflateEnd(&z);
+  if (produced_ > limit_) {
+    limitReached_ = true;
+    out.resize_uninitialized(start);
+    warning = "the compressed body inflates to more than " + SizeText(limit_) + "; refused";
+    return false;
   }
   if (ret != Z_STREAM_END) {
     const char* why = ret == Z_DATA_ERROR  ? "corrupt data"
                       : ret == Z_BUF_ERROR ? "the stream ends early"
                                            : "zlib error";
     warning = "compressed body inflated only in part (" + std::string(why) + "); " +
-              std::to_string(out.size()) + " bytes recovered";
+              std::to_string(out.size() - start) + " bytes recovered";
   }
-  inflateEnd(&z);
   return true;
+}
+
+std::string SizeText(uint64_t bytes) {
+  constexpr uint64_t kMiB = uint64_t(1) << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 std::unique_ptr<CPQDIF_StreamProcessor> MakeStreamProcessor(uint32_t algorithm) {

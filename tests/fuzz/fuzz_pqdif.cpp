@@ -33,6 +33,8 @@ void Touch(const CPQDIF_E_Collection& c, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPQDIF_PC_FlatFile file;
+  // Bombs among the seeds are refused at this limit, well inside the fuzzer's memory.
+  file.SetMaxRecordBytes(uint64_t(16) << 20);
   file.SetMemory(data, size);
   file.Open();
   for (int i = 0; i < file.GetRecordCount(); ++i) {
