@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,19 +19,21 @@ namespace {
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 
-// `total` zero bytes as one zlib stream, deflated piece by piece so that the test never holds them.
-std::vector<uint8_t> DeflatedZeros(uint64_t total) {
+// `total` bytes of pattern[i % size] as one zlib stream, deflated piece by piece so that the test
+// never holds them.
+std::vector<uint8_t> Deflated(uint64_t total, const std::vector<uint8_t>& pattern = {0}, int level = 9) {
   z_stream z{};
-  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
-  std::vector<uint8_t> zeros(1 << 16, 0), out;
+  EXPECT_EQ(deflateInit(&z, level), Z_OK);
+  std::vector<uint8_t> piece(pattern.size() * 4096), out;
+  for (size_t i = 0; i < piece.size(); ++i) piece[i] = pattern[i % pattern.size()];
   uint8_t buf[1 << 14];
   uint64_t left = total;
   int flush = Z_NO_FLUSH;
   do {
-    const size_t n = size_t(std::min<uint64_t>(left, zeros.size()));
+    const size_t n = size_t(std::min<uint64_t>(left, piece.size()));
     left -= n;
     flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    z.next_in = zeros.data();
+    z.next_in = piece.data();
     z.avail_in = uInt(n);
     do {
       z.next_out = buf;
@@ -70,17 +75,17 @@ bool AnyWarningHas(const CPQDIF_PC_FlatFile& f, const std::string& part) {
 }  // namespace
 
 TEST(PqdifInflateLimit, InflaterStopsJustPastTheLimitWithoutItsMemory) {
-  // 16 MiB of zeros in about 16 KiB: the shape of a decompression bomb.
-  const std::vector<uint8_t> bomb = DeflatedZeros(16 * kMiB);
-  ASSERT_LT(bomb.size(), 32u * 1024);
+  // 24 MiB of zeros in about 24 KiB: the shape of a decompression bomb.
+  const std::vector<uint8_t> bomb = Deflated(24 * kMiB);
+  ASSERT_LT(bomb.size(), 48u * 1024);
   struct Case {
     const char* what;
     uint64_t limit;
     bool refused;
   } cases[] = {
       {"far below", 1 * kMiB, true},
-      {"one byte short", 16 * kMiB - 1, true},
-      {"exactly the inflated size", 16 * kMiB, false},
+      {"one byte short", 24 * kMiB - 1, true},
+      {"exactly the inflated size", 24 * kMiB, false},
       {"no limit", CPQDIF_StreamProcessor::kNoLimit, false},
   };
   for (const Case& c : cases) {
@@ -93,14 +98,52 @@ TEST(PqdifInflateLimit, InflaterStopsJustPastTheLimitWithoutItsMemory) {
     EXPECT_EQ(ok, !c.refused);
     EXPECT_EQ(zlib.OutputLimitReached(), c.refused);
     if (c.refused) {
-      // Stopped at the first byte past the limit; the buffer never grew beyond it.
+      // Stopped at the first byte past the limit; past 16 MiB a body is only counted before it
+      // is kept, so the buffer never grew beyond the smaller of the two.
       EXPECT_EQ(zlib.LastProduced(), c.limit + 1);
-      EXPECT_LE(out.capacity(), c.limit + 1);
+      EXPECT_LE(out.capacity(), std::min<uint64_t>(c.limit + 1, 16 * kMiB));
       EXPECT_EQ(out.size(), 0u);
       EXPECT_NE(warning.find("refused"), std::string::npos) << warning;
     } else {
-      EXPECT_EQ(out.size(), 16 * kMiB);
+      // Read whole into a buffer of exactly its length.
+      EXPECT_EQ(out.size(), 24 * kMiB);
+      EXPECT_EQ(out.capacity(), 24 * kMiB);
       EXPECT_TRUE(warning.empty()) << warning;
+    }
+  }
+}
+
+TEST(PqdifInflateLimit, LargeBodiesInflateToTheSameBytesWhicheverWayTheyAreRead) {
+  std::vector<uint8_t> pattern(251);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint8_t(i * 37 + 11);
+  for (uint64_t total : {uint64_t(1000), 16 * kMiB - 3, 16 * kMiB, 20 * kMiB + 5}) {
+    SCOPED_TRACE(total);
+    const std::vector<uint8_t> z = Deflated(total, pattern, 1);
+    for (bool cut : {false, true}) {
+      SCOPED_TRACE(cut ? "stream cut in the middle" : "whole stream");
+      std::span<const uint8_t> in(z);
+      if (cut) in = in.first(in.size() / 2);
+      CPQDIF_SP_ZLIB zlib;
+      ByteBuffer out;
+      const uint8_t before[3] = {9, 8, 7};  // what the buffer held is kept in front
+      out.Append(before, 3);
+      std::string warning;
+      ASSERT_TRUE(zlib.Decode(in, out, warning));
+      EXPECT_EQ(warning.empty(), !cut) << warning;
+      if (cut) {
+        EXPECT_LT(out.size(), 3 + total);
+      } else {
+        EXPECT_EQ(out.size(), 3 + total);
+      }
+      EXPECT_EQ(out.data()[0], 9);
+      std::vector<uint8_t> expect(pattern.size() * 4096);
+      for (size_t i = 0; i < expect.size(); ++i) expect[i] = pattern[i % pattern.size()];
+      size_t wrong = 0;
+      for (size_t at = 3; at < out.size(); at += expect.size()) {
+        const size_t n = std::min(expect.size(), out.size() - at);
+        wrong += std::memcmp(out.data() + at, expect.data(), n) != 0;
+      }
+      EXPECT_EQ(wrong, 0u);
     }
   }
 }
