@@ -556,9 +556,8 @@ bool PQDIFDataFile::ReadCatalog(const ByteSource& file) {
     ~End() { m.ProgressEnd(); }
   } end{m};
 
-  // Every body was read by the open: what could not be read is said before anything else, and
-  // a refusal also ends up in the reason of a failed read (the last message).
-  for (const std::string& w : pc->GetWarnings()) m.Message(kCaption, DamageText(w), MessageIcon::Exclamation);
+  // Every body was read by the open: what could not be read is said once the catalogue stands,
+  // or as the reason of a failed read.
   auto failWith = [&](const std::string& text) {
     const auto& w = pc->GetWarnings();
     if (w.empty()) return Fail(text);
@@ -612,6 +611,7 @@ bool PQDIFDataFile::ReadCatalog(const ByteSource& file) {
   if (dataSources_.empty()) return failWith("No data source records");
   if (observations_.empty()) return failWith("No observation records");
   if (descriptors_.empty()) return failWith("No usable series definitions");
+  for (const std::string& w : pc->GetWarnings()) m.Message(kCaption, DamageText(w), MessageIcon::Exclamation);
   return true;
 }
 
