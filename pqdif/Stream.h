@@ -95,8 +95,12 @@ class CPQDIF_StreamProcessor {
 
   // Most bytes one Decode of an expanding transform may produce. Past it Decode stops at once,
   // leaves `out` as it was, fails and sets OutputLimitReached(); a stored body is bounded by the
-  // file already.
-  void SetOutputLimit(uint64_t bytes) { limit_ = bytes; }
+  // file already. Setting it also clears what the last Decode reported.
+  void SetOutputLimit(uint64_t bytes) {
+    limit_ = bytes;
+    limitReached_ = false;
+    produced_ = 0;
+  }
   uint64_t GetOutputLimit() const { return limit_; }
   bool OutputLimitReached() const { return limitReached_; }
   // Bytes the last Decode produced (or had produced when it stopped).

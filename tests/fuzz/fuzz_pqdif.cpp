@@ -32,9 +32,9 @@ void Touch(const CPQDIF_E_Collection& c, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CPQDIF_PC_FlatFile file;
   // Bombs among the seeds are refused at this limit, well inside the fuzzer's memory.
-  file.SetMaxRecordBytes(uint64_t(16) << 20);
+  SetDefaultMaxRecordBytes(uint64_t(16) << 20);
+  CPQDIF_PC_FlatFile file;
   file.SetMemory(data, size);
   file.Open();
   for (int i = 0; i < file.GetRecordCount(); ++i) {
