@@ -253,7 +253,7 @@ const vesk::CommandSpec vesk::cli::kPqdifCommand{
     .synopsis = "FILE [--json]",
     .summary =
         "Shows each record of a PQDIF file and its element tree. Exit code 0: the file is complete;\n"
-        "1: records were shown but the walk ended early; 2: bad input.",
+        "1: records were shown but not all of the file was read (see the warnings); 2: bad input.",
     .options = kOptions};
 
 int vesk::cli::CmdPqdif(Args args) {
@@ -276,12 +276,15 @@ int vesk::cli::CmdPqdif(Args args) {
   }
   // Load every body first so that their warnings are complete.
   for (int i = 0; i < file.GetRecordCount(); ++i) file.GetRecordWithBody(i);
+  // Every warning is something of the file that was not read: a body cut short, inflated in
+  // part or refused, or a chain that ended early.
+  const bool complete = ok && file.GetWarnings().empty();
 
   const char* compression = file.GetCompressionAlgorithm() == 1 ? "zlib" : "none";
   std::string out;
   if (json) {
     out += "{\"file\": " + JsonString(path) + ", \"size\": " + std::to_string(file.GetFileSize()) +
-           ", \"complete\": " + (ok ? "true" : "false") + ", \"compression\": \"" + compression +
+           ", \"complete\": " + (complete ? "true" : "false") + ", \"compression\": \"" + compression +
            "\", \"warnings\": [";
     for (size_t w = 0; w < file.GetWarnings().size(); ++w)
       out += (w ? ", " : "") + JsonString(file.GetWarnings()[w]);
@@ -320,5 +323,5 @@ int vesk::cli::CmdPqdif(Args args) {
   }
   if (json) out += "]}\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return ok ? 0 : 1;
+  return complete ? 0 : 1;
 }

@@ -1,11 +1,15 @@
 // `vesk`: the command-line front end for batch work and for driving the whole program in tests.
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/Numbers.h"
 #include "cli/Commands.h"
+#include "pqdif/PersistController.h"
 #include "vesk32/readers/TextEncoding.h"
 
 namespace {
@@ -76,6 +80,17 @@ int main(int argc, char** argv) {
     if (i + 1 >= args.size() || (e == vesk::TextEncoding::Auto && args[i + 1] != "auto"))
       return vesk::cli::Fail("--encoding needs auto, utf-8, latin-1, windows-1251, koi8-r, cp866 or gbk");
     vesk::SetComtradeTextEncoding(e);
+    args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
+    break;
+  }
+  // --max-record-mb N, anywhere after the command: how far one compressed PQDIF record may
+  // inflate (MiB), as MaxRecordMB in the viewer's settings.
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--max-record-mb") continue;
+    const auto mb = i + 1 < args.size() ? vesk::ParseInteger<std::uint64_t>(args[i + 1]) : std::nullopt;
+    if (!mb || *mb < 1 || *mb > (std::uint64_t(1) << 20))
+      return vesk::cli::Fail("--max-record-mb needs a whole number of MiB from 1 to 1048576");
+    pqdif::SetDefaultMaxRecordBytes(*mb << 20);
     args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
     break;
   }

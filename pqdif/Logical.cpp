@@ -1,10 +1,12 @@
 #include "pqdif/Logical.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "base/Numbers.h"
+#include "pqdif/PersistController.h"
 
 namespace pqdif {
 
@@ -300,9 +302,36 @@ bool CPQDIF_R_Observation::GetShare(int i, int s, uint32_t& channel, uint32_t& s
   return a && b && a->GetUInt4(channel) && b->GetUInt4(series);
 }
 
-bool CPQDIF_R_Observation::GetSeriesValues(int i, int s, std::vector<double>& out) const {
+bool CPQDIF_R_Observation::GetSeriesValues(int i, int s, std::vector<double>& out,
+                                           std::string* refused) const {
   out.clear();
-  return Values(i, s, true, out);
+  if (refused) refused->clear();
+  return Values(i, s, true, out, refused);
+}
+
+size_t CPQDIF_R_Observation::IncrementLimit(int i, int s, uint32_t c, bool& beside) const {
+  // A series stored by increment (a time axis) gives one point per value stored beside it; it
+  // never needs more points than the longest of them holds.
+  const CPQDIF_E_Collection& ds = *dataSource_->GetBody();
+  size_t most = 0;
+  beside = false;
+  const int n = GetSeriesInstanceCount(i);
+  for (int k = 0; k < n; ++k) {
+    if (k == s) continue;
+    auto* sd = SeriesDefnAt(ds, int(c), k);
+    auto* si = SeriesInstance(i, k);
+    if (!sd || !si) continue;
+    uint32_t method = ID_SERIES_METHOD_VALUES;
+    if (auto* m = sd->FindScalar(tagStorageMethodID)) m->GetUInt4(method);
+    if (!(method & ID_SERIES_METHOD_VALUES)) continue;  // read as values by Values() too
+    if (auto* v = si->FindVector(tagSeriesValues)) {
+      beside = true;
+      most = std::max(most, v->GetCount());
+    }
+  }
+  if (beside) return most;
+  // Alone it is held to what a record body may inflate to, counted in values.
+  return size_t(std::min<uint64_t>(DefaultMaxRecordBytes() / sizeof(double), SIZE_MAX / 2));
 }
 
 bool CPQDIF_R_Observation::TransducerRatio(uint32_t c, double& ratio) const {
@@ -323,7 +352,8 @@ bool CPQDIF_R_Observation::TransducerRatio(uint32_t c, double& ratio) const {
   return false;
 }
 
-bool CPQDIF_R_Observation::Values(int i, int s, bool allowShare, std::vector<double>& out) const {
+bool CPQDIF_R_Observation::Values(int i, int s, bool allowShare, std::vector<double>& out,
+                                  std::string* refused) const {
   out.clear();
   if (!dataSource_ || !dataSource_->GetBody() || !rec_ || !GetBody() || i < 0 || s < 0) return false;
   uint32_t c;
@@ -361,7 +391,7 @@ bool CPQDIF_R_Observation::Values(int i, int s, bool allowShare, std::vector<dou
 
   if (hasShareChannel && hasShareSeries && allowShare) {
     if (shareChannel > INT32_MAX || shareSeries > INT32_MAX) return false;
-    return Values(int(shareChannel), int(shareSeries), false, out);
+    return Values(int(shareChannel), int(shareSeries), false, out, refused);
   }
   if (!values) return false;
 
@@ -375,19 +405,37 @@ bool CPQDIF_R_Observation::Values(int i, int s, bool allowShare, std::vector<dou
     size_t pairs = n >= 3 ? (n - 1) / 2 : 0;
     // The expanded series can be far longer than what is stored, but a sound series never
     // has more points than its record holds bytes (the values beside it take at least one
-    // byte each); this keeps a hostile run count from exhausting memory.
+    // byte each), nor more than the values stored beside it.
     const size_t decoded = rec_->GetDecodedBodySize();
-    const size_t limit = 65536 + (decoded ? decoded : SIZE_MAX / 64);
+    bool beside = false;
+    const size_t bound = IncrementLimit(i, s, c, beside);
+    const size_t bodyBound = 65536 + (decoded ? decoded : SIZE_MAX / 64);
+    if (bodyBound < bound) beside = false;
+    const size_t limit = std::min(bodyBound, bound);
     auto count = [&](size_t k) -> size_t {
       double r;
       values->GetValueAsReal(1 + 2 * k, r);
       if (!(r >= 1.0)) return 0;  // negatives and NaN
-      return r >= double(limit) ? limit + 1 : size_t(r);
+      return r > double(limit) ? limit + 1 : size_t(r);
     };
     size_t total = 0;
     for (size_t k = 0; k < pairs; ++k) {
       total += count(k);
-      if (total > limit) return false;
+      if (total > limit) {
+        if (refused) {
+          double declared = 0.0;
+          for (size_t q = 0; q < pairs; ++q) {
+            double r;
+            values->GetValueAsReal(1 + 2 * q, r);
+            if (r >= 1.0) declared += r;
+          }
+          *refused = "series " + std::to_string(s) + " of channel instance " + std::to_string(i) +
+                     " is stored by increment and expands to " + vesk::FormatGeneral(declared, 15) +
+                     " values, more than the " + std::to_string(limit) +
+                     (beside ? " stored beside it" : " one series may have") + "; refused";
+        }
+        return false;
+      }
     }
     if (total < 1) return false;
     out.resize(total);

@@ -124,6 +124,7 @@ class CPQDIF_R_Observation : public CPQDIFRecord {
   }
   const std::string& GetWarning() const override;
   size_t GetDecodedBodySize() const override { return rec_ ? rec_->GetDecodedBodySize() : 0; }
+  bool BodyFailed() const override { return rec_ && rec_->BodyFailed(); }
 
   CPQDIFRecord* GetWrapped() const { return rec_; }
   void SetDataSource(CPQDIFRecord* ds) { dataSource_ = ds; }
@@ -144,15 +145,20 @@ class CPQDIF_R_Observation : public CPQDIFRecord {
   bool GetBaseQuantity(int i, int s, double& out) const;
   bool GetScalar(int i, const Guid& tag, ScalarDisplay& out) const;
   // The values of series s of channel instance i as real numbers; false (and `out` empty)
-  // when any link of the chain is missing.
-  bool GetSeriesValues(int i, int s, std::vector<double>& out) const;
+  // when any link of the chain is missing, or when a series stored by increment would expand
+  // beyond the count of the values stored beside it (alone: beyond DefaultMaxRecordBytes() of
+  // values); `refused`, when given, then says why.
+  bool GetSeriesValues(int i, int s, std::vector<double>& out, std::string* refused = nullptr) const;
   // Where the values of (i, s) come from when the series shares another's (else false).
   bool GetShare(int i, int s, uint32_t& channel, uint32_t& series) const;
 
  private:
   CPQDIF_E_Collection* ChannelInstance(int i) const;
   CPQDIF_E_Collection* SeriesInstance(int i, int s) const;
-  bool Values(int i, int s, bool allowShare, std::vector<double>& out) const;
+  bool Values(int i, int s, bool allowShare, std::vector<double>& out, std::string* refused) const;
+  // The most values series s of channel instance i (channel c) stored by increment may expand
+  // to; `beside` tells whether values stored beside it set it.
+  size_t IncrementLimit(int i, int s, uint32_t c, bool& beside) const;
   bool TransducerRatio(uint32_t c, double& ratio) const;
 
   CPQDIFRecord* rec_;

@@ -1,8 +1,23 @@
 #include "pqdif/PersistController.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "pqdif/Dictionary.h"
 
 namespace pqdif {
+
+namespace {
+std::atomic<uint64_t> gMaxRecordBytes{kDefaultMaxRecordBytes};
+}
+
+uint64_t DefaultMaxRecordBytes() {
+  return gMaxRecordBytes.load(std::memory_order_relaxed);
+}
+
+void SetDefaultMaxRecordBytes(uint64_t bytes) {
+  gMaxRecordBytes.store(bytes ? bytes : kDefaultMaxRecordBytes, std::memory_order_relaxed);
+}
 
 CPQDIFRecord* CPQDIF_PersistController::GetRecord(int i) const {
   return i >= 0 && size_t(i) < records_.size() ? records_[size_t(i)].get() : nullptr;
@@ -26,6 +41,8 @@ bool CPQDIF_PC_FlatFile::Open() {
   warnings_.clear();
   stream_.reset();
   algorithm_ = 0;
+  inflated_ = 0;
+  limitRefused_ = false;
   containerProc_ = MakeStreamProcessor(0);
   recordProc_ = MakeStreamProcessor(0);
   if (memory_) {
@@ -112,10 +129,29 @@ CPQDIFRecord* CPQDIF_PC_FlatFile::GetRecordWithBody(int i) {
   CPQDIFRecord* rec = GetRecord(i);
   if (!rec || !stream_) return nullptr;
   if (rec->GetBody()) return rec;
+  if (rec->BodyFailed()) return nullptr;  // said once, when it failed
   // The container's body is never compressed.
   CPQDIF_StreamProcessor& proc = rec->GetTypeTag() == tagContainer || i == 0 ? *containerProc_ : *recordProc_;
-  if (!rec->ReadBody(*stream_, proc)) {
-    warnings_.push_back("record " + std::to_string(i) + ": the body cannot be read");
+  const bool inflating = &proc == recordProc_.get() && algorithm_ != 0;
+  const uint64_t fileLimit = maxRecordBytes_ > UINT64_MAX / 4 ? UINT64_MAX : 4 * maxRecordBytes_;
+  const uint64_t fileLeft = fileLimit > inflated_ ? fileLimit - inflated_ : 0;
+  const bool fileBinds = fileLeft < maxRecordBytes_;
+  proc.SetOutputLimit(inflating ? std::min(maxRecordBytes_, fileLeft) : CPQDIF_StreamProcessor::kNoLimit);
+  const bool read = rec->ReadBody(*stream_, proc);
+  if (inflating) inflated_ += proc.LastProduced();
+  if (!read) {
+    const std::string at = "record " + std::to_string(i) + ": ";
+    if (inflating && proc.OutputLimitReached()) {
+      limitRefused_ = true;
+      warnings_.push_back(at + (fileBinds
+                                    ? "refused: the compressed bodies of the file inflate to more than " +
+                                          SizeText(fileLimit) + " together"
+                                    : "refused: the compressed body inflates to more than " +
+                                          SizeText(maxRecordBytes_) + ", the limit for one record"));
+    } else {
+      warnings_.push_back(at + "the body cannot be read" +
+                          (rec->GetWarning().empty() ? "" : " (" + rec->GetWarning() + ")"));
+    }
     return nullptr;
   }
   if (!rec->GetWarning().empty())

@@ -30,8 +30,17 @@ class CPQDIF_PersistController {
   std::vector<std::unique_ptr<CPQDIFRecord>> records_;
 };
 
+// The most bytes one compressed record body may inflate to, unless a controller is told
+// otherwise; all bodies of one file together may inflate to four times as much. A hostile file
+// of a few kilobytes could otherwise ask for gigabytes.
+inline constexpr uint64_t kDefaultMaxRecordBytes = uint64_t(256) << 20;
+uint64_t DefaultMaxRecordBytes();
+// Zero restores kDefaultMaxRecordBytes.
+void SetDefaultMaxRecordBytes(uint64_t bytes);
+
 class CPQDIF_PC_FlatFile : public CPQDIF_PersistController {
  public:
+  CPQDIF_PC_FlatFile() : maxRecordBytes_(DefaultMaxRecordBytes()) {}
   void SetFileName(const std::string& path) { fileName_ = path; }
   const std::string& GetFileName() const { return fileName_; }
   // Reads from this block instead of a file (the block must outlive the controller's reads).
@@ -53,6 +62,14 @@ class CPQDIF_PC_FlatFile : public CPQDIF_PersistController {
   const std::vector<std::string>& GetWarnings() const { return warnings_; }
   uint64_t GetFileSize() const { return stream_ ? stream_->Size() : 0; }
 
+  // The inflate limit of one record body (the file's: four times that).
+  void SetMaxRecordBytes(uint64_t bytes) { maxRecordBytes_ = bytes; }
+  uint64_t GetMaxRecordBytes() const { return maxRecordBytes_; }
+  // Bytes inflated from compressed bodies so far (refused ones included, as far as they got).
+  uint64_t GetInflatedBytes() const { return inflated_; }
+  // A record body was refused for passing an inflate limit.
+  bool LimitRefused() const { return limitRefused_; }
+
  private:
   std::string fileName_;
   const uint8_t* memory_ = nullptr;
@@ -62,6 +79,9 @@ class CPQDIF_PC_FlatFile : public CPQDIF_PersistController {
   std::unique_ptr<CPQDIF_StreamProcessor> recordProc_;
   uint32_t algorithm_ = 0;
   std::vector<std::string> warnings_;
+  uint64_t maxRecordBytes_;
+  uint64_t inflated_ = 0;
+  bool limitRefused_ = false;
 };
 
 // Kind 0 is the flat-file controller; other kinds give null.

@@ -50,6 +50,7 @@ bool CPQDIF_R_General::ReadHeader(CPQDIF_StreamIO& s) {
 
 bool CPQDIF_R_General::ReadBody(CPQDIF_StreamIO& s, CPQDIF_StreamProcessor& proc) {
   if (body_) return true;
+  if (failed_) return false;
   auto body = std::make_unique<CPQDIF_E_Collection>(header_.typeTag);
   body->SetOwner(this);
   CPQDIF_E_Collection* root = body.get();
@@ -66,8 +67,14 @@ bool CPQDIF_R_General::ReadBody(CPQDIF_StreamIO& s, CPQDIF_StreamProcessor& proc
   ByteBuffer& decoded = s.processed;
   decoded.clear();
   std::string w;
-  if (!proc.Decode(raw, decoded, w)) return false;
+  const bool decodedOk = proc.Decode(raw, decoded, w);
   if (!w.empty()) warning_ = warning_.empty() ? w : warning_ + "; " + w;
+  if (!decodedOk) {
+    // A refused body must not keep the memory it was refused for.
+    if (proc.OutputLimitReached()) decoded.Release();
+    failed_ = true;
+    return false;
+  }
   body_ = std::move(body);
   decodedSize_ = decoded.size();
   if (!decoded.empty()) {

@@ -49,6 +49,9 @@ class CPQDIFRecord {
   virtual const std::string& GetWarning() const = 0;
   // Length of the body as decoded from the file (0 when it was not read from one).
   virtual size_t GetDecodedBodySize() const { return 0; }
+  // The body was refused or could not be decoded (the reason in GetWarning); it is not tried
+  // again.
+  virtual bool BodyFailed() const { return false; }
 };
 
 class CPQDIF_R_General : public CPQDIFRecord {
@@ -68,9 +71,11 @@ class CPQDIF_R_General : public CPQDIFRecord {
   void SetModified(bool m) override { modified_ = m; }
   const std::string& GetWarning() const override { return warning_; }
   size_t GetDecodedBodySize() const override { return decodedSize_; }
+  bool BodyFailed() const override { return failed_; }
 
  private:
   size_t decodedSize_ = 0;
+  bool failed_ = false;
   RecordHeader header_;
   uint64_t offset_ = 0;
   std::unique_ptr<CPQDIF_E_Collection> body_;

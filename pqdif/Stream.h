@@ -114,6 +114,8 @@ class CPQDIF_S_Chunk : public CPQDIF_StreamIO {
 // with (a truncated zlib stream) through `warning` and still succeeds.
 class CPQDIF_StreamProcessor {
  public:
+  static constexpr uint64_t kNoLimit = UINT64_MAX;
+
   virtual ~CPQDIF_StreamProcessor() = default;
   virtual bool Decode(std::span<const uint8_t> in, ByteBuffer& out, std::string& warning) = 0;
   virtual int Algorithm() const = 0;
@@ -121,8 +123,24 @@ class CPQDIF_StreamProcessor {
   uint32_t GetChecksum() const { return checksum_; }
   void ResetChecksum() { checksum_ = 1; }
 
+  // Most bytes one Decode of an expanding transform may produce. Past it Decode stops at once,
+  // leaves `out` as it was, fails and sets OutputLimitReached(); a stored body is bounded by the
+  // file already. Setting it also clears what the last Decode reported.
+  void SetOutputLimit(uint64_t bytes) {
+    limit_ = bytes;
+    limitReached_ = false;
+    produced_ = 0;
+  }
+  uint64_t GetOutputLimit() const { return limit_; }
+  bool OutputLimitReached() const { return limitReached_; }
+  // Bytes the last Decode produced (or had produced when it stopped).
+  uint64_t LastProduced() const { return produced_; }
+
  protected:
   uint32_t checksum_ = 1;
+  uint64_t limit_ = kNoLimit;
+  bool limitReached_ = false;
+  uint64_t produced_ = 0;
 };
 
 class CPQDIF_SP_Nothing : public CPQDIF_StreamProcessor {
@@ -139,5 +157,8 @@ class CPQDIF_SP_ZLIB : public CPQDIF_StreamProcessor {
 
 // 0 -> none, 1 -> zlib, anything else -> null.
 std::unique_ptr<CPQDIF_StreamProcessor> MakeStreamProcessor(uint32_t algorithm);
+
+// "256 MiB" for whole mebibytes, else "N bytes".
+std::string SizeText(uint64_t bytes);
 
 }  // namespace pqdif

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "common/Json.h"
 #include "common/RunCli.h"
 #include "pqdif/Writer.h"
+#include "readers/PqdifFixture.h"
 
 using vesk::test::Json;
 using vesk::test::RunCli;
@@ -88,4 +92,85 @@ TEST(CliPqdif, BadInputGivesOneLineAndNonZeroExit) {
     EXPECT_EQ(r.out.rfind("vesk: pqdif: ", 0), 0u) << r.out;
   }
   std::remove(notPqdif.c_str());
+}
+
+namespace {
+std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t At32(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+}  // namespace
+
+TEST(CliPqdif, BodyCutShortIsNotComplete) {
+  std::string path = WriteSample();
+  auto bytes = ReadBytes(path);
+  const size_t obs = At32(bytes, 40);
+  ASSERT_EQ(obs + 64 + At32(bytes, obs + 36), bytes.size());
+  bytes.resize(obs + 64 + At32(bytes, obs + 36) / 2);
+  const std::string cut = WriteBytes("vesk_pqdif_cli_cut.pqd", bytes);
+  auto r = RunCli("pqdif \"" + cut + "\" --json");
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  std::string err;
+  Json j = Json::Parse(r.out, &err);
+  ASSERT_TRUE(err.empty()) << err << "\n" << r.out;
+  EXPECT_FALSE(j["complete"].boolean());
+  ASSERT_GE(j["warnings"].size(), 1u);
+  EXPECT_NE(j["warnings"][0].str().find("body cut short"), std::string::npos) << j["warnings"][0].str();
+  std::remove(path.c_str());
+  std::remove(cut.c_str());
+}
+
+TEST(CliPqdif, InflateLimitIsNamedAndCanBeRaised) {
+  using namespace vesk::test;
+  // 4 MiB of values in a few kilobytes.
+  const std::vector<double> zeros(size_t(1) << 18, 0.0);
+  ObservationSpec o;
+  o.instances = {{0, {zeros, zeros}, std::nullopt, {}}};
+  SeriesSpec t{ID_SERIES_VALUE_TYPE_TIME, ID_QU_SECONDS}, v{ID_SERIES_VALUE_TYPE_VAL, ID_QU_VOLTS};
+  ChannelSpec va{"Va", ID_PHASE_AN, ID_QT_WAVEFORM, ID_QM_VOLTAGE, {t, v}};
+  const std::string path = WriteBytes(
+      "vesk_pqdif_cli_bomb.pqd",
+      PqdifFile({{tagRecDataSource, DataSourceBody({va})}, {tagRecObservation, ObservationBody(o)}}));
+  const std::string file = " \"" + path + "\"";
+
+  auto shown = RunCli("pqdif" + file + " --json --max-record-mb 1");
+  EXPECT_EQ(shown.exitCode, 1) << shown.out;
+  Json j = Json::Parse(shown.out);
+  EXPECT_FALSE(j["complete"].boolean());
+  ASSERT_EQ(j["warnings"].size(), 1u);
+  EXPECT_NE(j["warnings"][0].str().find("record 2: refused: the compressed body inflates to more than 1 MiB"),
+            std::string::npos)
+      << j["warnings"][0].str();
+  EXPECT_TRUE(j["records"][2]["body"].isNull());
+
+  auto refused = RunCli("info" + file + " --max-record-mb 1", true);
+  EXPECT_NE(refused.exitCode, 0) << refused.out;
+  EXPECT_EQ(refused.out.find('\n'), refused.out.size() - 1) << refused.out;
+  EXPECT_NE(refused.out.find("more than 1 MiB"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("--max-record-mb"), std::string::npos) << refused.out;
+
+  auto raised = RunCli("info" + file + " --max-record-mb 16 --json");
+  EXPECT_EQ(raised.exitCode, 0) << raised.out;
+  auto whole = RunCli("pqdif" + file);
+  EXPECT_EQ(whole.exitCode, 0) << whole.out;  // under the default limit
+
+  for (const char* bad : {"0", "x", "-3", "2000000"}) {
+    auto r = RunCli("info" + file + " --max-record-mb " + bad, true);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_EQ(r.out, "vesk: --max-record-mb needs a whole number of MiB from 1 to 1048576\n") << bad;
+  }
+  std::remove(path.c_str());
 }

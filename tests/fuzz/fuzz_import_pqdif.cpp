@@ -6,11 +6,14 @@
 
 #include "base/ByteSource.h"
 #include "base/Messenger.h"
+#include "pqdif/PersistController.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
 #include "vesk32/readers/Workspace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Bombs among the seeds are refused at this limit, well inside the fuzzer's memory.
+  pqdif::SetDefaultMaxRecordBytes(std::uint64_t(16) << 20);
   vesk::MemoryFileProvider files;
   files.Put("/f/r.pqd", std::vector<std::uint8_t>(data, data + size));
   vesk::ScopedFileProvider scopeFiles(files);

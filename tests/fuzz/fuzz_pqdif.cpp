@@ -32,6 +32,8 @@ void Touch(const CPQDIF_E_Collection& c, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Bombs among the seeds are refused at this limit, well inside the fuzzer's memory.
+  SetDefaultMaxRecordBytes(uint64_t(16) << 20);
   CPQDIF_PC_FlatFile file;
   file.SetMemory(data, size);
   file.Open();

@@ -68,14 +68,14 @@ struct Fixture {
   }
 
   // Written and read back, so every check also covers the file round trip.
-  std::vector<double> Values(int i, int s, bool* ok = nullptr) {
+  std::vector<double> Values(int i, int s, bool* ok = nullptr, std::string* refused = nullptr) {
     std::vector<Rec> recs = {{tagContainer, &container}, {tagRecDataSource, &ds}};
     if (withSettings) recs.push_back({tagRecMonitorSettings, &ms});
     recs.push_back({tagRecObservation, &obs});
     opened = OpenMemory(WriteFile(recs));
     views = MakeObservationViews(opened->file);
     std::vector<double> v;
-    bool r = views.size() == 1 && views[0]->GetSeriesValues(i, s, v);
+    bool r = views.size() == 1 && views[0]->GetSeriesValues(i, s, v, refused);
     if (ok) *ok = r;
     return v;
   }
@@ -130,6 +130,71 @@ TEST(PqdifLogical, StorageMethodsScalingAndSharing) {
     EXPECT_EQ(ok, c.ok) << c.what;
     ASSERT_EQ(v.size(), c.expect.size()) << c.what;
     for (size_t k = 0; k < v.size(); ++k) EXPECT_DOUBLE_EQ(v[k], c.expect[k]) << c.what << " [" << k << "]";
+  }
+}
+
+TEST(PqdifLogical, IncrementRunsNeverExpandPastWhatTheyDescribe) {
+  // A time axis stored by increment gives one point per value stored beside it; a run count
+  // beyond that (a few bytes asking for 10^8 points) is refused with its reason.
+  struct ScopedLimit {
+    explicit ScopedLimit(uint64_t bytes) { SetDefaultMaxRecordBytes(bytes); }
+    ~ScopedLimit() { SetDefaultMaxRecordBytes(0); }
+  };
+  using V = std::vector<double>;
+  struct Case {
+    const char* what;
+    std::vector<SeriesSpec> series;  // series 0 is the one read
+    uint64_t limitBytes;             // 0: the default
+    bool ok;
+    size_t count;
+    const char* reason;  // part of the refusal ("" when read)
+  } cases[] = {
+      {"as many points as values beside", {{4, {1, 3, 0.5}}, {1, {7, 8, 9}}}, 0, true, 3, ""},
+      {"more points than values beside",
+       {{4, {1, 1000, 0.5}}, {1, {7, 8, 9}}},
+       0,
+       false,
+       0,
+       "expands to 1000 values, more than the 3 stored beside it"},
+      {"a run of 10^8 beside three values",
+       {{4, {1, 1e8, 1.0}}, {1, {7, 8, 9}}},
+       0,
+       false,
+       0,
+       "stored beside it"},
+      {"runs adding up past the values beside",
+       {{4, {2, 2, 1.0, 2, 1.0}}, {1, {7, 8, 9}}},
+       0,
+       false,
+       0,
+       "expands to 4 values"},
+      {"the longest of several series beside",
+       {{4, {1, 5, 1.0}}, {1, {1, 2}}, {1, {1, 2, 3, 4, 5}}},
+       0,
+       true,
+       5,
+       ""},
+      {"alone, within the limit in values", {{4, {1, 1000, 1.0}}}, 8000, true, 1000, ""},
+      {"alone, past the limit in values",
+       {{4, {1, 1001, 1.0}}},
+       8000,
+       false,
+       0,
+       "more than the 1000 one series may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedLimit limit(c.limitBytes);
+    Fixture f({c.series});
+    bool ok = false;
+    std::string refused;
+    V v = f.Values(0, 0, &ok, &refused);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(v.size(), c.count);
+    if (*c.reason)
+      EXPECT_NE(refused.find(c.reason), std::string::npos) << refused;
+    else
+      EXPECT_TRUE(refused.empty()) << refused;
   }
 }
 

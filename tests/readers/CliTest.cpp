@@ -82,5 +82,28 @@ TEST(Cli, BadInputGivesOneLineAndNonZeroExit) {
   }
 }
 
+TEST(Cli, PlotFileWithoutVariablesIsAnError) {
+  auto dir = WriteRecord();
+  test::Bytes b;
+  b.text("16-DEC-26  12.00.00", 19)
+      .i32(0)
+      .i32(0)
+      .i32(0)
+      .i32(0)
+      .i32(0)
+      .f64(0)
+      .f32(0.0f)
+      .f32(0.001f)
+      .f32(0.002f);
+  const auto path = dir / "empty.pl4";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.b.data()), std::streamsize(b.size()));
+  auto r = test::RunCli("info \"" + path.string() + "\"", true);
+  EXPECT_NE(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out.find("Quantities"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the header lists no variables"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
 }  // namespace
 }  // namespace vesk

@@ -125,22 +125,58 @@ TEST(AtpPl4, PointRangeTimeAxisAndStoppingRules) {
   }
 }
 
-TEST(AtpPl4, BrokenHeadersAreRefused) {
+// A header with no variables, or counts the file cannot hold, is refused with what is wrong.
+Bytes EpriFramed(const std::vector<std::int32_t>& counts, int records,
+                 const std::vector<std::int32_t>& nodes = {}) {
+  Bytes h;
+  h.text("EPRI EMTP TEST", 16);
+  for (std::int32_t c : counts) h.i32(c);
+  h.text("", 8, '\0');
+  for (std::int32_t n : nodes) h.i32(n);
+  Bytes f;
+  auto rec = [&](const std::vector<std::uint8_t>& p) {
+    f.i32(std::int32_t(p.size()));
+    f.b.insert(f.b.end(), p.begin(), p.end());
+    f.i32(std::int32_t(p.size()));
+  };
+  rec(h.b);
+  for (int r = 0; r < records; ++r) rec(Bytes().f32(float(r) * 0.001f).b);
+  return f;
+}
+
+TEST(Pl4, BrokenHeadersAreRefusedSayingWhy) {
+  const char* kDate = "16-DEC-26  12.00.00";
   struct Case {
     const char* name;
     Bytes bytes;
+    const char* reason;
   } cases[] = {
-      {"one record only", ClassicAtp(Steps(1, 0.001f), false)},
-      {"equal first times", ClassicAtp({0.0f, 0.0f, 0.001f}, false)},
-      {"counts beyond the file", Bytes().text("16-DEC-26  12.00.00", 19).i32(1000000).i32(0).i32(2).i32(0).i32(0).f64(0)},
-      {"negative count", Bytes().text("16-DEC-26  12.00.00", 19).i32(-1).i32(0).i32(2).i32(0).i32(0).f64(0)},
+      {"one record only", ClassicAtp(Steps(1, 0.001f), false), "fewer than two time steps of 5 variables"},
+      {"equal first times", ClassicAtp({0.0f, 0.0f, 0.001f}, false), "the time does not increase"},
+      {"counts beyond the file", Bytes().text(kDate, 19).i32(1000000).i32(0).i32(2).i32(0).i32(0).f64(0),
+       "need 6000055 bytes, more than the file's 47"},
+      {"negative count", Bytes().text(kDate, 19).i32(-1).i32(0).i32(2).i32(0).i32(0).f64(0),
+       "negative count"},
+      {"ATP without variables",
+       Bytes().text(kDate, 19).i32(0).i32(0).i32(0).i32(0).i32(0).f64(0).f32(0.0f).f32(0.001f).f32(0.002f),
+       "the header lists no variables"},
+      {"EPRI without variables", EpriFramed({1, 0, 0, 0}, 3), "the header lists no variables"},
+      {"EPRI counts beyond the file", EpriFramed({1, 100000, 0, 0}, 3), "100000 nodes, 0 branches) need"},
+      {"EPRI without time steps", EpriFramed({1, 1, 0, 0}, 0, {1}), "no time step follows the header"},
   };
   for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
     MemoryWorld w;
     w.files.Put("/p/bad.pl4", c.bytes.b);
     int status = 0;
-    EXPECT_EQ(w.ws.OpenPath("/p/bad.pl4", &status), nullptr) << c.name;
-    EXPECT_EQ(status, 3) << c.name;
+    EXPECT_EQ(w.ws.OpenPath("/p/bad.pl4", &status), nullptr);
+    EXPECT_EQ(status, 3);
+    ASSERT_EQ(w.messenger.messages.size(), 1u);
+    const auto& m = w.messenger.messages[0];
+    EXPECT_EQ(m.icon, MessageIcon::Stop);
+    EXPECT_EQ(m.text.rfind("Not a readable PL4 file: ", 0), 0u) << m.text;
+    EXPECT_NE(m.text.find(c.reason), std::string::npos) << m.text;
+    EXPECT_EQ(m.text.find('\n'), std::string::npos) << m.text;
   }
 }
 

@@ -151,9 +151,11 @@ TEST(PqdifImport, WarningsShowOnceAndLeaveTheRestLoadable) {
   EXPECT_EQ(
       CountOf(
           texts,
-          "requires a value type TIME\nfor the independent series definition.\nThis was not found for 'NX'"),
+          "requires a value type TIME for the independent series definition. This was not found for 'NX'"),
       1);
-  EXPECT_EQ(CountOf(texts, "Channel 'NY' of quantity type WAVEFORM\nis missing a value type VAL"), 1);
+  EXPECT_EQ(CountOf(texts, "Channel 'NY' of quantity type WAVEFORM is missing a value type VAL"), 1);
+  // The command line prints each message as one line.
+  for (const std::string& t : texts) EXPECT_EQ(t.find('\n'), std::string::npos) << t;
   ASSERT_EQ(f.reader->descriptors().size(), 1u);
   EXPECT_EQ(f.reader->descriptors()[0].channel, 2);
 }

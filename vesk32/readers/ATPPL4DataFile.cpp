@@ -1,8 +1,10 @@
 #include "vesk32/readers/ATPPL4DataFile.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "vesk32/stack/AxisUnit.h"
 
 namespace vesk {
@@ -29,6 +31,12 @@ std::string FieldName(const std::uint8_t* p, std::size_t n) {
 }
 
 constexpr std::size_t kTaggedNames = 80;
+
+// A file that is not a plausible plot file: the user is told what is wrong with it.
+bool Refuse(const std::string& why) {
+  CurrentMessenger().Message("PL4 Error", "Not a readable PL4 file: " + why, MessageIcon::Stop);
+  return false;
+}
 
 }  // namespace
 
@@ -65,30 +73,41 @@ bool ATPPL4DataFile::LooksLikeTaggedHeader(std::span<const std::uint8_t> b) {
   return true;
 }
 
-bool ATPPL4DataFile::ScanRecords(std::span<const std::uint8_t> b, std::uint64_t d) {
-  if (d > b.size() || recordSize_ == 0) return false;
+bool ATPPL4DataFile::ScanRecords(std::span<const std::uint8_t> b, std::uint64_t d, bool quiet) {
+  auto refuse = [quiet](const std::string& why) { return quiet ? false : Refuse(why); };
+  if (valuesPerRecord_ == 0) return refuse("the header lists no variables");
+  if (d > b.size() || recordSize_ == 0)
+    return refuse("the data would start at byte " + std::to_string(d) + ", beyond the end of the file (" +
+                  std::to_string(b.size()) + " bytes)");
   // The count comes from the size: reading every record's time at open would read the whole
   // file twice. A record that goes back in time still ends every load at that record.
   total_ = (b.size() - d) / recordSize_;
-  if (total_ < 2) return false;
+  if (total_ < 2)
+    return refuse("fewer than two time steps of " + std::to_string(valuesPerRecord_) + " variables (" +
+                  std::to_string(recordSize_) + " bytes each) follow the " + std::to_string(d) +
+                  "-byte header in a file of " + std::to_string(b.size()) + " bytes");
   const float t0 = F32(b.data() + d), t1 = F32(b.data() + d + recordSize_);
   dt_ = t1 - t0;
-  if (!(dt_ > 0.0f)) return false;
+  if (!(dt_ > 0.0f)) return refuse("the time does not increase from the first step to the second");
   dataStart_ = d;
   maxTime_ = float(double(total_ - 1) * double(dt_));
   return true;
 }
 
 bool ATPPL4DataFile::ReadClassicHeader(std::span<const std::uint8_t> b) {
-  if (b.size() < 47) return false;
+  if (b.size() < 47) return Refuse("the file is shorter than a header (47 bytes)");
   headerText_ = std::string(reinterpret_cast<const char*>(b.data()), 19);
   const std::int32_t nb = I32(b, 19), nv = I32(b, 23), ni = I32(b, 27), na = I32(b, 31), nr = I32(b, 35);
   std::memcpy(&headerValue_, b.data() + 39, 8);
-  if (nb < 0 || nv < 0 || ni < 0 || na < 0 || nr < 0) return false;
+  if (nb < 0 || nv < 0 || ni < 0 || na < 0 || nr < 0) return Refuse("the header has a negative count");
   const std::uint64_t offA = 47, offB = offA + 6ull * std::uint64_t(na),
                       offR = offB + 6ull * std::uint64_t(nb), offI = offR + 4ull * std::uint64_t(nr),
                       h = offI + 4ull * std::uint64_t(ni);
-  if (h > b.size()) return false;
+  if (h > b.size())
+    return Refuse("the header's counts (" + std::to_string(nb) + " and " + std::to_string(na) + " names, " +
+                  std::to_string(nr) + " remaps, " + std::to_string(ni) + " indices) need " +
+                  std::to_string(h) + " bytes, more than the file's " + std::to_string(b.size()));
+  if (ni < 2) return Refuse("the header lists no variables");
   valuesPerRecord_ = std::uint32_t(ni / 2);
   recordSize_ = 4 * valuesPerRecord_ + 4;
 
@@ -130,7 +149,7 @@ bool ATPPL4DataFile::ReadClassicHeader(std::span<const std::uint8_t> b) {
     const std::uint64_t p = (h / recordSize_ + 1) * recordSize_;
     bool zeros = p <= b.size();
     for (std::uint64_t i = h; zeros && i < p; ++i) zeros = b[i] == 0;
-    if (zeros && ScanRecords(b, p)) {
+    if (zeros && ScanRecords(b, p, true)) {
       kind_ = 104;
       return true;
     }

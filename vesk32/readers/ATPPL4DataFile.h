@@ -40,7 +40,8 @@ class ATPPL4DataFile : public TimeStepDataFile {
   bool ReadClassicHeader(std::span<const std::uint8_t> b);
   bool ReadTaggedHeader(std::span<const std::uint8_t> b);
   // Counts the whole records after `d` and takes dt from the first two; false when dt <= 0.
-  bool ScanRecords(std::span<const std::uint8_t> b, std::uint64_t d);
+  // `quiet`: a trial (the packed layout), so a refusal is not shown.
+  bool ScanRecords(std::span<const std::uint8_t> b, std::uint64_t d, bool quiet = false);
 
   std::string headerText_;
   double headerValue_ = 0.0;  // the double at offset 39 of the C-like header (kept, not used)

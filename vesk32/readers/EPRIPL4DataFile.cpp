@@ -2,11 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "base/Messenger.h"
 #include "vesk32/stack/AxisUnit.h"
 
 namespace vesk {
+
+namespace {
+
+// A file that is not a plausible plot file: the user is told what is wrong with it.
+bool Refuse(const std::string& why) {
+  CurrentMessenger().Message("PL4 Error", "Not a readable PL4 file: " + why, MessageIcon::Stop);
+  return false;
+}
+
+}  // namespace
 
 Pl4FramedStream::Pl4FramedStream(std::span<const std::uint8_t> file, std::uint32_t kind)
     : b_(file), kind_(kind), pos_(kind == 101 ? 1 : 0) {}
@@ -104,19 +116,26 @@ bool EPRIPL4DataFile::ReadCatalog(const ByteSource& file) {
   Pl4FramedStream s(b, kind_);
   char text[16];
   std::int32_t counts[4];
-  if (!s.Read(text, 16) || !s.Read(counts, 16)) return false;
+  if (!s.Read(text, 16) || !s.Read(counts, 16)) return Refuse("the file ends inside its header");
   headerText_.assign(text, 16);
   const std::int32_t nb = counts[0], nn = counts[1], n3 = counts[2], nbr = counts[3];
-  if (nb < 0 || nn < 0 || n3 < 0 || nbr < 0 || n3 > nbr) return false;
+  if (nb < 0 || nn < 0 || n3 < 0 || nbr < 0) return Refuse("the header has a negative count");
+  if (n3 > nbr)
+    return Refuse("the header counts " + std::to_string(n3) + " current branches among only " +
+                  std::to_string(nbr) + " branches");
+  if (nn == 0 && nbr == 0) return Refuse("the header lists no variables");
   // Each count must fit in the file before anything is allocated for it.
   const std::uint64_t need = 8ull * std::uint64_t(nb) + 4ull * std::uint64_t(nn) + 8ull * std::uint64_t(nbr);
-  if (need > b.size()) return false;
+  if (need > b.size())
+    return Refuse("the header's counts (" + std::to_string(nb) + " buses, " + std::to_string(nn) +
+                  " nodes, " + std::to_string(nbr) + " branches) need " + std::to_string(need) +
+                  " bytes, more than the file's " + std::to_string(b.size()));
   std::vector<char> names(8 * std::size_t(nb));
   std::vector<std::int32_t> nodes(static_cast<std::size_t>(nn)), from(static_cast<std::size_t>(nbr)),
       to(static_cast<std::size_t>(nbr));
   if (!s.Read(names.data(), names.size()) || !s.Read(nodes.data(), 4 * nodes.size()) ||
       !s.Read(from.data(), 4 * from.size()) || !s.Read(to.data(), 4 * to.size()))
-    return false;
+    return Refuse("the file ends inside its header");
   auto busName = [&](std::int32_t bus) -> std::string {
     if (bus <= 1 || bus > nb) return {};
     std::string n(names.data() + 8 * std::size_t(bus - 1), 6);
@@ -135,6 +154,7 @@ bool EPRIPL4DataFile::ReadCatalog(const ByteSource& file) {
 
   dataStart_ = s.Save();
   total_ = s.CountRecords();
+  if (total_ < 1) return Refuse("no time step follows the header");
   // The first two records give the time step.
   const std::size_t recBytes = 4 * (std::size_t(valuesPerRecord_) + 1);
   std::vector<float> rec(valuesPerRecord_ + 1);

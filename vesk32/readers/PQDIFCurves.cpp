@@ -80,8 +80,16 @@ PqdifCurveResult MakePqdifCurve(const pqdif::CPQDIF_R_Observation& view, const P
     return res;
   }
   std::vector<double> v[3];
-  for (int k = 0; k < 3; ++k)
-    if (d.series[k] >= 0) view.GetSeriesValues(inst, d.series[k], v[k]);
+  for (int k = 0; k < 3; ++k) {
+    if (d.series[k] < 0) continue;
+    std::string refused;
+    view.GetSeriesValues(inst, d.series[k], v[k], &refused);
+    if (!refused.empty()) {
+      res.problem = PqdifCurveProblem::Refused;
+      res.reason = std::move(refused);
+      return res;
+    }
+  }
   const std::size_t n = v[0].size();
   if (n < 1) {
     res.problem = PqdifCurveProblem::EmptySeries;

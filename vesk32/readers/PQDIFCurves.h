@@ -3,6 +3,7 @@
 // curve class of the descriptor's type, units and per-unit bases, trigger and source information.
 // The caller names the curve and adds it to the stack.
 #include <memory>
+#include <string>
 
 #include "vesk32/readers/PQDIFDataFile.h"
 
@@ -20,11 +21,13 @@ enum class PqdifCurveProblem {
   EmptySeries,   // no X values
   Mismatch,      // Y or Z counts differ from X
   NoCurveClass,  // the curve type has no class in this build
+  Refused,       // a series would expand beyond what the file can hold (reason says why)
 };
 
 struct PqdifCurveResult {
   std::unique_ptr<PlotableStackObject> curve;
   PqdifCurveProblem problem = PqdifCurveProblem::None;
+  std::string reason;  // with Refused
 };
 
 // `view` must be read against the observation's data source and monitor settings records.

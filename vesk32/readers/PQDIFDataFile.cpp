@@ -27,6 +27,18 @@ namespace {
 
 constexpr const char* kCaption = "PQDIF Error";
 
+// What a limit refusal adds: how the user lets such a file through.
+constexpr const char* kRaiseHint =
+    " (raise the limit with --max-record-mb N on the command line, MaxRecordMB=N in the [Settings] of "
+    "VESK.INI for the viewer)";
+
+// A problem of the file's physical layer, as the user reads it.
+std::string DamageText(const std::string& warning) {
+  std::string text = "The file is damaged or refused, and what it holds there is not read: " + warning;
+  if (warning.find("refused: ") != std::string::npos) text += kRaiseHint;
+  return text;
+}
+
 // One-shot warnings, one bit each.
 enum WarnFlag {
   kWarnFewSeries,
@@ -278,7 +290,7 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
   if (n < 2) {
     self.Warn(
         kWarnFewSeries,
-        "Channel definition found with less than two series definitions\nThis channel will be ignored.");
+        "Channel definition found with less than two series definitions. This channel will be ignored.");
     return;
   }
   std::vector<SeriesDefn> sd(static_cast<std::size_t>(n));
@@ -304,8 +316,8 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
         self.Warn(
             kWarnResponseFrequency,
             FormatText(
-                "ID_QT_RESPONSE requires ID_QC_FREQUENCY\non one of the series definitions.\nThis was not "
-                "found for '%s'\n\nVESK will continue loading, assuming that the first\nseries "
+                "ID_QT_RESPONSE requires ID_QC_FREQUENCY on one of the series definitions. This was not "
+                "found for '%s'. VESK will continue loading, assuming that the first series "
                 "definition is the frequency.",
                 cd.name.c_str()));
     }
@@ -314,11 +326,10 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
       if (sd[std::size_t(s)].valueType == rule->x) x = s;
   }
   if (x < 0) {
-    self.Warn(
-        kWarnNoX,
-        FormatText("A quantity type %s\nrequires a value type %s\nfor the independent series "
-                   "definition.\nThis was not found for '%s'\n\nVESK must ignore this channel.",
-                   qtName.c_str(), GuidText(rule->x, "ID_SERIES_VALUE_TYPE_").c_str(), cd.name.c_str()));
+    self.Warn(kWarnNoX, FormatText("A quantity type %s requires a value type %s for the independent series "
+                                   "definition. This was not found for '%s'. VESK must ignore this channel.",
+                                   qtName.c_str(), GuidText(rule->x, "ID_SERIES_VALUE_TYPE_").c_str(),
+                                   cd.name.c_str()));
     return;
   }
 
@@ -395,16 +406,15 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
     const std::string yName = GuidText(rule->y, "ID_SERIES_VALUE_TYPE_");
     if (!needZ)
       self.Warn(kWarnNoY,
-                FormatText("Channel '%s' of quantity type %s\nis missing a value type %s\nfor the dependent "
-                           "variable (Y).\n\nVESK must ignore this channel.",
+                FormatText("Channel '%s' of quantity type %s is missing a value type %s for the dependent "
+                           "variable (Y). VESK must ignore this channel.",
                            cd.name.c_str(), qtName.c_str(), yName.c_str()));
     else
-      self.Warn(
-          kWarnNoYZ,
-          FormatText("Channel '%s' of quantity type %s\nneeds two value types for dependent variables "
-                     "(Y)\n\t%s\n\t%s\nOne or both of these is missing.\n\nVESK must ignore this channel.",
-                     cd.name.c_str(), qtName.c_str(), yName.c_str(),
-                     GuidText(rule->z, "ID_SERIES_VALUE_TYPE_").c_str()));
+      self.Warn(kWarnNoYZ,
+                FormatText("Channel '%s' of quantity type %s needs two value types for dependent variables "
+                           "(Y), %s and %s. One or both of these is missing. VESK must ignore this channel.",
+                           cd.name.c_str(), qtName.c_str(), yName.c_str(),
+                           GuidText(rule->z, "ID_SERIES_VALUE_TYPE_").c_str()));
   }
 }
 
@@ -546,8 +556,18 @@ bool PQDIFDataFile::ReadCatalog(const ByteSource& file) {
     ~End() { m.ProgressEnd(); }
   } end{m};
 
-  if (n < 3) return Fail("Not enough records in this file");
-  if (pc->GetRecord(0)->GetTypeTag() != tagContainer) return Fail("Missing container record");
+  // Every body was read by the open: what could not be read is said once the catalogue stands,
+  // or as the reason of a failed read.
+  auto failWith = [&](const std::string& text) {
+    const auto& w = pc->GetWarnings();
+    if (w.empty()) return Fail(text);
+    std::string why = w.front();
+    if (why.find("refused: ") != std::string::npos) why += kRaiseHint;
+    return Fail(text + " (" + why + ")");
+  };
+
+  if (n < 3) return failWith("Not enough records in this file");
+  if (pc->GetRecord(0)->GetTypeTag() != tagContainer) return failWith("Missing container record");
 
   Impl impl{*this};
   for (int i = 1; i < n; ++i) {
@@ -576,23 +596,22 @@ bool PQDIFDataFile::ReadCatalog(const ByteSource& file) {
         impl.ReadObservation(view, i);
       }
     } else if (tag == tagContainer) {
-      m.Message(
-          kCaption,
-          "Another container record was found in the file.\nLoading may proceed, but please inform\nthe "
-          "PQDIF "
-          "writer about this problem.\nNote that multiple data sources should not\nhave separate container "
-          "records in the file.",
-          MessageIcon::Exclamation);
+      m.Message(kCaption,
+                "Another container record was found in the file. Loading may proceed, but please inform the "
+                "PQDIF writer about this problem. Note that multiple data sources should not have separate "
+                "container records in the file.",
+                MessageIcon::Exclamation);
     } else if (tag != tagBlank) {
       // Blank records are the standard's free space and carry nothing.
       return Fail("Unrecognized record type");
     }
     m.ProgressUpdate(std::uint64_t(i + 1));
-    if (dataSources_.empty()) return Fail("The first record (after container) must be a data source");
+    if (dataSources_.empty()) return failWith("The first record (after container) must be a data source");
   }
-  if (dataSources_.empty()) return Fail("No data source records");
-  if (observations_.empty()) return Fail("No observation records");
-  if (descriptors_.empty()) return Fail("No usable series definitions");
+  if (dataSources_.empty()) return failWith("No data source records");
+  if (observations_.empty()) return failWith("No observation records");
+  if (descriptors_.empty()) return failWith("No usable series definitions");
+  for (const std::string& w : pc->GetWarnings()) m.Message(kCaption, DamageText(w), MessageIcon::Exclamation);
   return true;
 }
 
@@ -728,6 +747,9 @@ int PQDIFDataFile::LoadChosen(Workspace& ws, const PqdifSelection& sel) {
   std::vector<StackObject*> addedCurves;
   std::vector<std::uint32_t> missingClasses;
   std::size_t skipped = 0;
+  std::size_t refused = 0;
+  std::string firstRefusal;
+  std::vector<std::string> losses;
   bool cancelled = false;
   for (std::size_t o : obs) {
     const PqdifObservationEntry& e = observations_[o];
@@ -748,6 +770,7 @@ int PQDIFDataFile::LoadChosen(Workspace& ws, const PqdifSelection& sel) {
     CPQDIF_R_Observation view(rec);
     view.SetDataSource(ds);
     view.SetMonitorSettings(ms);
+    std::size_t wanted = 0, obtained = 0;
     for (std::size_t d : series) {
       if (!m.ProgressUpdate(++position)) {
         cancelled = true;
@@ -756,8 +779,12 @@ int PQDIFDataFile::LoadChosen(Workspace& ws, const PqdifSelection& sel) {
       const PqdifSeriesDescriptor& desc = descriptors_[d];
       // A descriptor names channels of its own data source only.
       if (desc.dataSource != e.dataSource) continue;
+      ++wanted;
       PqdifCurveResult made = MakePqdifCurve(view, desc, e, sel.normalization);
-      if (made.problem == PqdifCurveProblem::EmptySeries) {
+      if (made.curve) ++obtained;
+      if (made.problem == PqdifCurveProblem::Refused) {
+        if (refused++ == 0) firstRefusal = made.reason;
+      } else if (made.problem == PqdifCurveProblem::EmptySeries) {
         Warn(kWarnEmptySeries, "Empty series");
       } else if (made.problem == PqdifCurveProblem::Mismatch) {
         Warn(kWarnMismatch, "Mismatch in the number of points in the series");
@@ -775,6 +802,10 @@ int PQDIFDataFile::LoadChosen(Workspace& ws, const PqdifSelection& sel) {
         addedCurves.push_back(curve);
       }
     }
+    // A record read only in part: say how much of what was asked of it came through.
+    if (!cancelled && obtained < wanted && !rec->GetWarning().empty())
+      losses.push_back(FormatText("%zu of %zu series read from observation '%s': record %d: %s", obtained,
+                                  wanted, e.name.c_str(), e.recordIndex, rec->GetWarning().c_str()));
     if (cancelled) break;
   }
   m.ProgressEnd();
@@ -784,6 +815,11 @@ int PQDIFDataFile::LoadChosen(Workspace& ws, const PqdifSelection& sel) {
     ReportChanged(path);
     return 0;
   }
+  for (const std::string& loss : losses) CurrentMessenger().Message(kCaption, loss, MessageIcon::Exclamation);
+  if (refused > 0)
+    CurrentMessenger().Message(kCaption,
+                               FormatText("%zu series not loaded: %s", refused, firstRefusal.c_str()),
+                               MessageIcon::Exclamation);
   if (!missingClasses.empty()) {
     std::string labels;
     for (std::uint32_t t : missingClasses)

@@ -9,7 +9,11 @@
 #include <QMetaObject>
 #include <QVariantList>
 
+#include <cstdint>
+
 #include "base/Messenger.h"
+#include "base/Numbers.h"
+#include "pqdif/PersistController.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/WaitCursor.h"
 #include "vesk32/graphs/ui/GraphCommands.h"
@@ -59,6 +63,9 @@ void WorkspaceViewerBackend::PullSettings() {
   }
   // The code page of recorder texts that are not UTF-8 ("auto" guesses it per file).
   SetComtradeTextEncoding(ParseTextEncoding(settings_->GetString("Settings", "TextEncoding", "auto")));
+  // How far one compressed PQDIF record may inflate (MiB); absent or bad: the default.
+  const auto mb = ParseInteger<std::uint64_t>(settings_->GetString("Settings", "MaxRecordMB", ""));
+  pqdif::SetDefaultMaxRecordBytes(mb && *mb >= 1 && *mb <= (std::uint64_t(1) << 20) ? *mb << 20 : 0);
 }
 
 void WorkspaceViewerBackend::PushSettings() {
