@@ -178,6 +178,12 @@ OpenError ErrorOf(int e) {
 // could look at what the path is, so the type is checked first and blocking restored after.
 int OpenRegular(const std::string& path, OpenError& error, struct stat& st) {
   error = OpenError::None;
+  // A device is not even opened (opening some has effects); the fstat below settles a race.
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? OpenError::IsDirectory : OpenError::NotRegular;
+    errno = 0;
+    return -1;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = ErrorOf(errno);

@@ -284,6 +284,8 @@ TEST(CliErrors, EveryReasonIsOneLineWithTheSystemsReason) {
                                           "01/02/2020,10:00:00\n01/02/2020,10:00:00\nASCII\n1\n";
   std::ofstream(dir.path / "rec.dat", std::ios::binary) << "1,0,2,3\n2,0,4,5\n";
   CliRun dup = Vesk("load " + Quoted(cfg) + " --json", dir.path);
+  // The refused quantity is data not loaded: the one it kept is printed, and the exit code says so.
+  EXPECT_EQ(dup.exitCode, 3);
   ASSERT_FALSE(dup.errLines().empty());
   for (const std::string& line : dup.errLines()) EXPECT_EQ(line.rfind("vesk: load: ", 0), 0u) << dup.err;
 
