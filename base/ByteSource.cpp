@@ -169,7 +169,48 @@ std::unique_ptr<ByteSource> ReadWhole(int fd, std::size_t n) {
 OpenError ErrorOf(int e) {
   if (e == ENOENT || e == ENOTDIR) return OpenError::NotFound;
   if (e == EACCES || e == EPERM) return OpenError::NoAccess;
+  if (e == EISDIR) return OpenError::IsDirectory;
   return OpenError::Other;
+}
+
+// A regular file opened for reading, or -1 with the reason in `error` (and errno where the system
+// gave one). Opening without O_NONBLOCK would wait forever for a writer on a FIFO before we
+// could look at what the path is, so the type is checked first and blocking restored after.
+int OpenRegular(const std::string& path, OpenError& error, struct stat& st) {
+  error = OpenError::None;
+  // A device is not even opened (opening some has effects); the fstat below settles a race.
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? OpenError::IsDirectory : OpenError::NotRegular;
+    errno = 0;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorOf(errno);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    error = OpenError::Other;
+    errno = e;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = S_ISDIR(st.st_mode) ? OpenError::IsDirectory : OpenError::NotRegular;
+    errno = 0;
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    const int e = errno;
+    ::close(fd);
+    error = OpenError::Other;
+    errno = e;
+    return -1;
+  }
+  return fd;
 }
 
 DiskFileProvider gDisk;
@@ -193,15 +234,11 @@ std::unique_ptr<ByteSource> ByteSource::View(std::span<const std::uint8_t> data)
 
 std::unique_ptr<ByteSource> DiskFileProvider::Open(const std::string& path, OpenError* error) const {
   if (error) *error = OpenError::None;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = ErrorOf(errno);
-    return nullptr;
-  }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (error) *error = OpenError::Other;
+  OpenError why = OpenError::None;
+  const int fd = OpenRegular(path, why, st);
+  if (fd < 0) {
+    if (error) *error = why;
     return nullptr;
   }
   std::size_t n = std::size_t(st.st_size);
@@ -225,6 +262,20 @@ std::unique_ptr<ByteSource> DiskFileProvider::Open(const std::string& path, Open
   }
   madvise(p, n, MADV_SEQUENTIAL);
   return std::make_unique<MappedSource>(p, n, fd, slot);
+}
+
+std::optional<std::string> FileProblem(const std::string& path) {
+  struct stat st {};
+  OpenError why = OpenError::None;
+  const int fd = OpenRegular(path, why, st);
+  if (fd >= 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (why == OpenError::IsDirectory) return "'" + path + "' is a directory";
+  if (why == OpenError::NotRegular) return "'" + path + "' is not a regular file";
+  const int e = errno;
+  return "cannot open '" + path + "': " + (e != 0 ? std::strerror(e) : "unknown reason");
 }
 
 std::optional<std::string> DiskFileProvider::FindIgnoringCase(const std::string& path) const {

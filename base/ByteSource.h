@@ -42,7 +42,12 @@ class ByteSource {
 };
 
 // Why a file could not be opened.
-enum class OpenError { None, NotFound, NoAccess, Other };
+enum class OpenError { None, NotFound, NoAccess, IsDirectory, NotRegular, Other };
+
+// Why the file at `path` cannot be read as a whole, in one line with the path ("'x' is a directory",
+// "'x' is not a regular file", "cannot open 'x': <the system's reason>"), or nothing when it is a
+// regular file that can be opened. Never blocks: a FIFO or a device is only looked at.
+std::optional<std::string> FileProblem(const std::string& path);
 
 // Opens files by path. The disk provider is the default; tests install a MemoryFileProvider.
 class FileProvider {

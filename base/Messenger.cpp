@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/StringTable.h"
+#include "base/Utf8Text.h"
 
 namespace vesk {
 namespace {
@@ -63,7 +64,8 @@ void ShowText(std::string_view text, MessageIcon icon) {
 
 MessageResult StderrMessenger::Message(std::string_view caption, std::string_view text, MessageIcon,
                                        MessageButtons buttons) {
-  std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+  const std::string line = OneLine(caption) + ": " + VisibleText(OneLine(text)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   return (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel) ? MessageResult::Yes
                                                                                       : MessageResult::Ok;
 }

@@ -57,8 +57,8 @@ void ShowMessage(unsigned textId, ...);
 // A plain text in a box with caption "VESK" and the exclamation icon.
 void ShowText(std::string_view text, MessageIcon icon = MessageIcon::Exclamation);
 
-// Writes messages to stderr as "caption: text"; answers questions with the default button;
-// never cancels.
+// Writes messages to stderr as "caption: text" on one line with control characters escaped; answers questions
+// with the default button; never cancels.
 class StderrMessenger : public Messenger {
  public:
   MessageResult Message(std::string_view caption, std::string_view text, MessageIcon icon,

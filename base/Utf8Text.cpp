@@ -1,5 +1,7 @@
 #include "base/Utf8Text.h"
 
+#include <cstdio>
+
 namespace vesk {
 
 std::size_t Utf8CharBytes(std::string_view s, std::size_t i) {
@@ -83,6 +85,91 @@ std::string ValidUtf8(std::string_view s) {
     else
       out.append(s.substr(i, len));
     i += len;
+  }
+  return out;
+}
+
+namespace {
+
+void AppendHex(std::string& out, const char* format, unsigned code) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, format, code);
+  out += buf;
+}
+
+// The code point of the well-formed sequence of `len` bytes at s[i].
+unsigned CodePoint(std::string_view s, std::size_t i, std::size_t len) {
+  const unsigned lead = static_cast<unsigned char>(s[i]);
+  unsigned cp = len == 1 ? lead : len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 0x07;
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+bool IsControl(unsigned cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+}  // namespace
+
+std::string JsonQuoted(std::string_view s) {
+  std::string out = "\"";
+  out.reserve(s.size() + 2);
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = Utf8CharBytes(s, i);
+    const unsigned c = static_cast<unsigned char>(s[i]);
+    // A stray byte is the Latin-1 character of its code.
+    const unsigned cp = len == 1 ? c : CodePoint(s, i, len);
+    if (cp == '"') {
+      out += "\\\"";
+    } else if (cp == '\\') {
+      out += "\\\\";
+    } else if (cp == '\n') {
+      out += "\\n";
+    } else if (cp == '\r') {
+      out += "\\r";
+    } else if (cp == '\t') {
+      out += "\\t";
+    } else if (IsControl(cp) || (len == 1 && c >= 0x80)) {
+      AppendHex(out, "\\u%04x", cp);
+    } else {
+      out.append(s.substr(i, len));
+    }
+    i += len;
+  }
+  return out + '"';
+}
+
+std::string VisibleText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = Utf8CharBytes(s, i);
+    const unsigned c = static_cast<unsigned char>(s[i]);
+    if (len == 1 && (c < 0x20 || c >= 0x7F)) {
+      AppendHex(out, "\\x%02X", c);
+    } else if (len == 2 && IsControl(CodePoint(s, i, len))) {
+      AppendHex(out, "\\u%04X", CodePoint(s, i, len));
+    } else {
+      out.append(s.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string OneLine(std::string_view s) {
+  std::string out;
+  while (!s.empty()) {
+    const std::size_t nl = s.find('\n');
+    std::string_view line = s.substr(0, nl);
+    s = nl == std::string_view::npos ? std::string_view{} : s.substr(nl + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    // A sentence already ended needs no separator of its own.
+    if (!out.empty())
+      out += std::string_view(".;:!?").find(out.back()) == std::string_view::npos ? "; " : " ";
+    out.append(line);
   }
   return out;
 }

@@ -29,4 +29,23 @@ bool IsValidUtf8(std::string_view text);
 // `text` with every byte that is not part of a well-formed sequence replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
+// Texts from files (station, channel and file names) go to a terminal or a JSON parser as they
+// stand only when they cannot harm either: a name may hold escape sequences or bytes of an
+// unknown code page.
+//
+//   JsonQuoted("a\x1B\xFF")       -> "a\u001b\u00ff" (with the quotes)
+//   VisibleText("a\x1B[2J\xFF")   -> a\x1B[2J\xFF
+//   OneLine("first\nsecond\n")    -> first; second
+
+// A JSON string literal, quotes included: well-formed UTF-8 passes, a byte outside any
+// well-formed sequence is taken as the Latin-1 character of its code, and control characters
+// (C0, DEL, C1) are escaped.
+std::string JsonQuoted(std::string_view text);
+// `text` with control characters shown as escapes: C0 and DEL as \xHH, C1 characters as \uHHHH,
+// and a byte outside any well-formed UTF-8 sequence as \xHH (a backslash itself stays).
+std::string VisibleText(std::string_view text);
+// The lines of `text` joined with "; ", or a blank after a line that ends a sentence (blank
+// lines and trailing blanks dropped), for messages that must take one line.
+std::string OneLine(std::string_view text);
+
 }  // namespace vesk

@@ -59,6 +59,7 @@ constexpr OptionSpec kOptions[] = {
     {"--op", "", "NAME", "the operation, as in the calculator's list (any case), e.g. FFT", kRequired},
     {"--const", "", "C", "a constant as the second operand"},
     {"--name", "", "N", "the result's first name part"},
+    vesk::cli::kForceOption,
     {"--json", "", "", "print one JSON document"},
     {"--bins", "", "", "add the result's points as \"bins\": [[x, y, z], ...]"},
     {"--fundamental", "", "F", "FFT/DFT: the fundamental frequency"},
@@ -89,7 +90,8 @@ const CommandSpec kCalcCommand{
     .operands = "FILE",
     .minOperands = 1,
     .maxOperands = 1,
-    .synopsis = "FILE --select TEXT [--select TEXT] --op NAME [--const C] [options] [--json] [--bins]",
+    .synopsis =
+        "FILE --select TEXT [--select TEXT] --op NAME [--const C] [options] [--force] [--json] [--bins]",
     .summary =
         "Runs one calculator operation on curves loaded from FILE and prints the result curve like\n"
         "'vesk load' (source DERIVED).",
@@ -113,7 +115,7 @@ int CmdCalc(Args args) {
     return Fail("calc: " + op + " needs a second curve (--select) " +
                 (r.constantAllowed ? "or --const" : ""));
 
-  StderrMessenger messenger;
+  CliMessenger messenger("calc", cl.Has(kForceOption.name));
   ScopedMessenger scope(messenger);
   Workspace ws;
   LoadChoice choice;
@@ -247,7 +249,7 @@ int CmdCalc(Args args) {
     if (close != std::string::npos) out.insert(close, ",\"bins\":" + BinsJson(result));
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return ExitCode(messenger);
 }
 
 }  // namespace vesk::cli

@@ -9,6 +9,7 @@
 
 #include "base/Messenger.h"
 #include "base/Numbers.h"
+#include "base/Utf8Text.h"
 #include "cli/Commands.h"
 #include "cli/ReaderCli.h"
 #include "vesk32/export/GraphExport.h"
@@ -28,6 +29,7 @@ std::string LowerExtension(const std::string& path) {
 constexpr vesk::OptionSpec kOptions[] = {
     vesk::cli::kSelectOption,
     vesk::cli::kPointsOption,
+    vesk::cli::kForceOption,
     {"--output", "-o", "OUT", "the file to write: .txt, .csv, .cfg (COMTRADE) or .pqd", vesk::kRequired},
     {"--converter-config", "", "", "write the converter configuration for the text export as the .cfg"},
     {"--frequency", "", "HZ", "the nominal frequency written (default 60)"},
@@ -41,7 +43,7 @@ const vesk::CommandSpec vesk::cli::kExportCommand{
     .minOperands = 1,
     .maxOperands = 1,
     .synopsis =
-        "FILE [--select TEXT]... [--points FROM:TO] -o OUT.(txt|csv|cfg|pqd) [--converter-config] "
+        "FILE [--select TEXT]... [--points FROM:TO] [--force] -o OUT.(txt|csv|cfg|pqd) [--converter-config] "
         "[--frequency HZ]",
     .summary =
         "Loads the chosen quantities (all by default) and writes them as a graph exports them, by the\n"
@@ -78,7 +80,7 @@ int vesk::cli::CmdExport(Args args) {
   if (converterConfig && format != kFormatConverterConfig)
     return Fail("export: --converter-config writes a .cfg file, not '" + out + "'");
 
-  StderrMessenger messenger;
+  CliMessenger messenger("export", cl.Has(kForceOption.name));
   ScopedMessenger scope(messenger);
   Workspace ws;
   if (auto reason = LoadForCli(ws, file, choice)) return Fail("export: " + *reason);
@@ -90,6 +92,7 @@ int vesk::cli::CmdExport(Args args) {
   GraphExportResult r = ExportGraphCurves(out, format, curves, options);
   if (r.code != kExportDone)
     return Fail("export: " + (r.error.empty() ? "could not write '" + out + "'" : r.error));
-  std::printf("exported %zu curve%s to %s\n", curves.size(), curves.size() == 1 ? "" : "s", out.c_str());
-  return 0;
+  std::printf("exported %zu curve%s to %s\n", curves.size(), curves.size() == 1 ? "" : "s",
+              VisibleText(out).c_str());
+  return ExitCode(messenger);
 }

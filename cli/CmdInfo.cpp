@@ -4,6 +4,7 @@
 // overruled the extension or the file opened its record's main file.
 #include <cstdio>
 
+#include "base/Utf8Text.h"
 #include "cli/Commands.h"
 #include "cli/CurveJson.h"
 #include "cli/ReaderCli.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr vesk::OptionSpec kOptions[] = {
+    vesk::cli::kForceOption,
     {"--json", "", "", "print one JSON document"},
 };
 
@@ -22,7 +24,7 @@ const vesk::CommandSpec vesk::cli::kInfoCommand{
     .operands = "FILE",
     .minOperands = 1,
     .maxOperands = 1,
-    .synopsis = "FILE [--json]",
+    .synopsis = "FILE [--force] [--json]",
     .summary =
         "Shows the reader chosen for FILE, its facts, and every quantity with the names its curve would get.",
     .options = kOptions};
@@ -32,6 +34,8 @@ int vesk::cli::CmdInfo(Args args) {
   if (auto done = ParseArgs(kInfoCommand, args, cl)) return *done;
   const std::string& file = cl.operands[0];
   const bool json = cl.Has("--json");
+  CliMessenger messenger("info", cl.Has(kForceOption.name));
+  ScopedMessenger scope(messenger);
   Workspace ws;
   if (auto reason = OpenForCli(ws, file)) return Fail(*reason);
   DataFile& r = *ws.current();
@@ -100,22 +104,24 @@ int vesk::cli::CmdInfo(Args args) {
     }
     out += "}\n";
   } else {
-    out = "file: " + r.path + "\nreader: " + r.ReaderName() + "\n";
+    // Names and facts come from the file: escape sequences in them must not reach the terminal.
+    const auto v = [](std::string_view text) { return VisibleText(text); };
+    out = "file: " + v(r.path) + "\nreader: " + r.ReaderName() + "\n";
     out += "file format: " + formatKey + (decision.byContent ? " (by content)" : "") + "\n";
-    if (!decision.note.empty()) out += "note: " + decision.note + "\n";
-    for (const auto& [k, v] : r.Facts()) out += k + ": " + v + "\n";
+    if (!decision.note.empty()) out += "note: " + v(OneLine(decision.note)) + "\n";
+    for (const auto& [key, value] : r.Facts()) out += v(key) + ": " + v(value) + "\n";
     if (d.range)
       out += "points: " + std::to_string(d.range->total) + " (max time " + d.range->MaxTimeText() + " s)\n";
     for (const LoadList& l : d.lists) {
-      out += l.title + " (" + std::to_string(l.rows.size()) + ")\n";
-      for (const LoadRow& q : l.rows) out += "  " + q.text + "\t" + q.names.FullName() + "\n";
+      out += v(l.title) + " (" + std::to_string(l.rows.size()) + ")\n";
+      for (const LoadRow& q : l.rows) out += "  " + v(q.text) + "\t" + v(q.names.FullName()) + "\n";
     }
     if (const auto* pq = dynamic_cast<const PQDIFDataFile*>(&r)) {
       out += "Observations (" + std::to_string(pq->observations().size()) + ")\n";
       for (std::size_t i = 0; i < pq->observations().size(); ++i)
-        out += "  " + std::to_string(i) + "\t" + pq->observations()[i].Row() + "\n";
+        out += "  " + std::to_string(i) + "\t" + v(pq->observations()[i].Row()) + "\n";
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return ExitCode(messenger);
 }

@@ -15,6 +15,7 @@ constexpr vesk::OptionSpec kOptions[] = {
     vesk::cli::kSelectOption,
     vesk::cli::kPointsOption,
     vesk::cli::kObservationOption,
+    vesk::cli::kForceOption,
     {"--json", "", "", "print one JSON document of every curve"},
     {"--csv", "", "", "print the curves as CSV (X then one column per curve, CR LF)"},
 };
@@ -26,7 +27,8 @@ const vesk::CommandSpec vesk::cli::kLoadCommand{
     .operands = "FILE",
     .minOperands = 1,
     .maxOperands = 1,
-    .synopsis = "FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--json | --csv]",
+    .synopsis =
+        "FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--force] [--json | --csv]",
     .summary =
         "Loads the chosen quantities (all by default) onto a stack and prints each curve: one JSON\n"
         "object per line, one JSON document with --json, or CSV with --csv.",
@@ -41,7 +43,7 @@ int vesk::cli::CmdLoad(Args args) {
   const bool json = cl.Has("--json"), csv = cl.Has("--csv");
   if (json && csv) return Fail("load: --json and --csv exclude each other");
 
-  StderrMessenger messenger;
+  CliMessenger messenger("load", cl.Has(kForceOption.name));
   ScopedMessenger scope(messenger);
   Workspace ws;
   if (auto reason = LoadForCli(ws, file, choice)) return Fail("load: " + *reason);
@@ -58,5 +60,5 @@ int vesk::cli::CmdLoad(Args args) {
     for (const StackObject* c : curves) out += CurveJson(*c) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return ExitCode(messenger);
 }

@@ -7,6 +7,7 @@
 
 #include "base/Messenger.h"
 #include "base/Numbers.h"
+#include "base/Utf8Text.h"
 #include "cli/Commands.h"
 #include "cli/GraphCli.h"
 #include "cli/ReaderCli.h"
@@ -53,6 +54,7 @@ double ToAxisUnits(const vesk::GraphDocument& doc, double v) {
 
 constexpr vesk::OptionSpec kOptions[] = {
     vesk::cli::kSelectOption,
+    vesk::cli::kForceOption,
     {"--layout", "", "superimpose|stacked|axes|leftright",
      "how the curves share the graph (default superimpose)"},
     {"--x", "", "FROM:TO", "the X axis range"},
@@ -69,7 +71,8 @@ const vesk::CommandSpec vesk::cli::kPlotCommand{
     .minOperands = 1,
     .maxOperands = 1,
     .synopsis =
-        "FILE [--select TEXT]... [--layout superimpose|stacked|axes|leftright] [--x FROM:TO] [--y FROM:TO] "
+        "FILE [--select TEXT]... [--force] [--layout superimpose|stacked|axes|leftright] [--x FROM:TO] [--y "
+        "FROM:TO] "
         "[--size WxH] -o OUT.(png|svg|pdf)",
     .summary =
         "Loads the chosen quantities (all by default) and draws them as one graph, as the viewer would.\n"
@@ -106,7 +109,7 @@ int vesk::cli::CmdPlot(Args args) {
   if (ext != "png" && ext != "svg" && ext != "pdf")
     return Fail("plot: '" + out + "' must end in .png, .svg or .pdf");
 
-  StderrMessenger messenger;
+  CliMessenger messenger("plot", cl.Has(kForceOption.name));
   ScopedMessenger scope(messenger);
   Workspace ws;
   if (auto reason = LoadForCli(ws, file, choice)) return Fail("plot: " + *reason);
@@ -150,6 +153,6 @@ int vesk::cli::CmdPlot(Args args) {
     }
   }
   if (auto reason = WriteGraph(doc, out, size)) return Fail("plot: " + *reason);
-  std::printf("%s\n", out.c_str());
-  return 0;
+  std::printf("%s\n", VisibleText(out).c_str());
+  return ExitCode(messenger);
 }

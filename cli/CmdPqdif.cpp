@@ -8,8 +8,11 @@
 #include <ctime>
 #include <string>
 
+#include "base/ByteSource.h"
 #include "base/Numbers.h"
+#include "base/Utf8Text.h"
 #include "cli/Commands.h"
+#include "cli/CurveJson.h"
 #include "pqdif/Dictionary.h"
 #include "pqdif/Logical.h"
 #include "pqdif/PersistController.h"
@@ -18,40 +21,9 @@ using namespace pqdif;
 
 namespace {
 
-constexpr size_t kShown = 3;  // vectors longer than 2*kShown show their first and last values
+using vesk::cli::JsonString;
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c >= 0x7F) {
-          // Bytes of the file's 8-bit text are shown as the characters of the same code.
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+constexpr size_t kShown = 3;  // vectors longer than 2*kShown show their first and last values
 
 std::string Num(double v) {
   if (!std::isfinite(v)) return "null";
@@ -221,7 +193,7 @@ void Element(const CPQDIF_Element& e, bool json, int depth, std::string& out) {
       } else {
         out += indent + tag + "  " + type + "[" + std::to_string(n) + "] = ";
         if (isText)
-          out += "\"" + text + "\"";
+          out += "\"" + vesk::VisibleText(text) + "\"";
         else if (shortened)
           out += list(0, kShown, false) + " ... " + list(n - kShown, n, false);
         else
@@ -262,10 +234,8 @@ int vesk::cli::CmdPqdif(Args args) {
   const std::string& path = cl.operands[0];
   const bool json = cl.Has("--json");
 
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb"))
-    std::fclose(probe);
-  else
-    return Fail("pqdif: cannot open '" + path + "': " + std::strerror(errno));
+  // Looked at without opening it for reading: a FIFO would block the open.
+  if (auto problem = vesk::FileProblem(path)) return Fail("pqdif: " + *problem);
 
   CPQDIF_PC_FlatFile file;
   file.SetFileName(path);
@@ -290,9 +260,9 @@ int vesk::cli::CmdPqdif(Args args) {
       out += (w ? ", " : "") + JsonString(file.GetWarnings()[w]);
     out += "], \"records\": [";
   } else {
-    out += path + ": " + std::to_string(file.GetFileSize()) + " bytes, " +
+    out += vesk::VisibleText(path) + ": " + std::to_string(file.GetFileSize()) + " bytes, " +
            std::to_string(file.GetRecordCount()) + " records, record compression " + compression + "\n";
-    for (auto& w : file.GetWarnings()) out += "warning: " + w + "\n";
+    for (auto& w : file.GetWarnings()) out += "warning: " + vesk::VisibleText(vesk::OneLine(w)) + "\n";
   }
   for (int i = 0; i < file.GetRecordCount(); ++i) {
     CPQDIFRecord* r = file.GetRecord(i);

@@ -7,13 +7,17 @@
 // The first bad line stops the run with "MACRO:LINE: reason" and a non-zero exit.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "base/ByteSource.h"
 #include "base/Messenger.h"
+#include "base/Utf8Text.h"
 #include "cli/Commands.h"
 #include "cli/GraphCli.h"
 #include "cli/ReaderCli.h"
@@ -122,14 +126,8 @@ class HeadlessMacro {
     // so that a name the file does not have is reported instead of passed over.
     vesk::cli::LoadChoice choice;
     choice.selects = list;
-    Reason refused;
-    ws_.loadDialog = [&](vesk::LoadDialogModel& d) {
-      refused = vesk::cli::ApplyChoice(d, choice);
-      return !refused;
-    };
-    ws_.LoadCurrent();
-    ws_.loadDialog = nullptr;
-    if (refused) return "load: " + *refused;
+    if (Reason refused = vesk::cli::LoadCurrentForCli(ws_, choice, nullptr, false))
+      return "load: " + *refused;
     return std::nullopt;
   }
 
@@ -143,7 +141,8 @@ class HeadlessMacro {
     for (const std::string& f : files) {
       if (auto reason = vesk::cli::OpenForCli(ws_, f)) {
         // Wild cards may catch files of other kinds: those are passed over, as the viewer does.
-        std::fprintf(stderr, "vesk: run: skipped '%s': %s\n", f.c_str(), reason->c_str());
+        std::fprintf(stderr, "vesk: run: skipped '%s': %s\n", vesk::VisibleText(f).c_str(),
+                     vesk::VisibleText(*reason).c_str());
         continue;
       }
       ++opened;
@@ -176,7 +175,7 @@ class HeadlessMacro {
       const std::string path =
           (fs::path(outDir_) / (stem_ + "-" + std::to_string(graphs_) + ".png")).string();
       if (auto reason = vesk::cli::WriteGraph(doc, path, size_)) return "quickgraph: " + *reason;
-      std::printf("%s\n", path.c_str());
+      std::printf("%s\n", vesk::VisibleText(path).c_str());
     }
     return std::nullopt;
   }
@@ -193,6 +192,7 @@ class HeadlessMacro {
 namespace {
 
 constexpr vesk::OptionSpec kOptions[] = {
+    vesk::cli::kForceOption,
     {"--out", "", "DIR", "write each quick graph as DIR/<macro name>-<k>.png and print its path"},
     {"--size", "", "WxH", "the size of those images in pixels (default 640x480)"},
 };
@@ -204,7 +204,7 @@ const vesk::CommandSpec vesk::cli::kRunCommand{
     .operands = "MACRO.tm",
     .minOperands = 1,
     .maxOperands = 1,
-    .synopsis = "MACRO.tm [--out DIR] [--size WxH]",
+    .synopsis = "MACRO.tm [--force] [--out DIR] [--size WxH]",
     .summary =
         "Runs a macro file without a window: open PATH, load NAMES, loadfiles PATTERN NAMES and\n"
         "quickgraph(all, N); other lines are skipped. The first bad line stops the run.",
@@ -224,14 +224,16 @@ int vesk::cli::CmdRun(Args args) {
     std::error_code ec;
     if (!fs::is_directory(outDir, ec)) return Fail("run: '" + outDir + "' is not a folder");
   }
+  // A FIFO or folder named as the macro is refused before it is opened (a FIFO would block).
+  if (auto problem = FileProblem(macro)) return Fail("run: " + *problem);
   std::ifstream in(macro, std::ios::binary);
-  if (!in) return Fail("run: cannot read the macro file '" + macro + "'");
+  if (!in) return Fail("run: cannot read the macro file '" + macro + "': " + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
 
-  StderrMessenger messenger;
+  CliMessenger messenger("run", cl.Has(kForceOption.name));
   ScopedMessenger scope(messenger);
   HeadlessMacro run(macro, outDir, size);
   if (Reason r = run.Run(text.str())) return Fail("run: " + macro + ":" + *r);
-  return 0;
+  return ExitCode(messenger);
 }

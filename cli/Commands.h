@@ -25,7 +25,8 @@ int CmdRun(Args args);     // a macro file, headless
 extern const CommandSpec kPqdifCommand, kInfoCommand, kLoadCommand, kCalcCommand, kExprCommand,
     kExportCommand, kPlotCommand, kRunCommand;
 
-// Prints "vesk: <reason>" on stderr and returns the exit code for bad input.
+// Prints "vesk: <reason>" on stderr as one line (lines joined with "; ", control characters
+// escaped) and returns the exit code for bad input.
 int Fail(const std::string& reason);
 
 // Parses the arguments of `command` into `cl`. Returns the exit code when the command should

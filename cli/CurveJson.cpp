@@ -13,39 +13,7 @@
 namespace vesk::cli {
 
 std::string JsonString(std::string_view text) {
-  // JSON is UTF-8: bytes of an unknown code page come out as U+FFFD.
-  const std::string valid = ValidUtf8(text);
-  std::string out = "\"";
-  for (char ch : valid) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
+  return JsonQuoted(text);
 }
 
 std::string JsonNumber(double v) {
@@ -108,9 +76,11 @@ std::string CurvesCsv(const std::vector<const StackObject*>& curves) {
   std::string out = "X";
   std::vector<const PlotableStackObject*> p;
   for (const StackObject* c : curves) {
-    std::string title = c->TitleText();
-    title = std::string(Utf8Cut(title, 255));
-    out += ",\"" + title + "\"";
+    // A title from a file may hold quotes, line breaks or escape sequences: CSV quoting for the
+    // first, visible escapes for the others.
+    std::string title = VisibleText(Utf8Cut(c->TitleText(), 255)), quoted;
+    for (char ch : title) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    out += ",\"" + quoted + "\"";
     p.push_back(dynamic_cast<const PlotableStackObject*>(c));
   }
   out += "\r\n";

@@ -12,7 +12,8 @@ class StackObject;
 
 namespace vesk::cli {
 
-// A JSON string literal (quotes and escapes included).
+// A JSON string literal (quotes and escapes included), valid UTF-8 whatever the bytes of `s`:
+// every JSON text of the command line goes through it (see JsonQuoted).
 std::string JsonString(std::string_view s);
 // A number as JSON ("%.9g"); NaN and infinities as null.
 std::string JsonNumber(double v);

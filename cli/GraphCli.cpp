@@ -1,9 +1,13 @@
 #include "cli/GraphCli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -78,7 +82,13 @@ std::optional<std::string> WriteGraph(const GraphDocument& document, const std::
   } else {
     ok = chart::WritePdf(model, out, mm);
   }
-  if (!ok) return "cannot write '" + path + "'";
+  if (!ok) {
+    // The image writers say only that they failed; the folder usually says why.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+      return "cannot write '" + path + "': " + std::strerror(errno);
+    return "cannot write '" + path + "'";
+  }
   return std::nullopt;
 }
 

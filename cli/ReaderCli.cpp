@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
+#include "base/ByteSource.h"
 #include "base/Messenger.h"
 #include "base/Numbers.h"
+#include "base/StringTable.h"
+#include "base/Utf8Text.h"
 #include "pqdif/Dictionary.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
 
@@ -37,33 +41,88 @@ std::optional<std::string> ChoiceFromCommandLine(const ParsedCommandLine& cl, Lo
   return std::nullopt;
 }
 
-std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
-  RecordingMessenger rec;
-  int status = 0;
-  DataFile* r = nullptr;
-  {
-    ScopedMessenger scope(rec);
-    r = ws.OpenPath(path, &status);
+MessageResult CliMessenger::Message(std::string_view caption, std::string_view text, MessageIcon icon,
+                                    MessageButtons buttons) {
+  // The program's own name adds nothing on a line that starts with "vesk:".
+  std::string line = OneLine(text);
+  if (!caption.empty() && caption != LoadString(kIdsShortName) && caption != LoadString(kIdsTitle))
+    line = OneLine(caption) + ": " + line;
+  if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel) {
+    if (!force_) {
+      if (!refused_) refused_ = line + " (not read; --force reads what there is)";
+      return MessageResult::No;
+    }
+    Say({line + " (read on: --force)", reading_});
+    return MessageResult::Yes;
   }
+  Say({line, reading_ && (icon == MessageIcon::Exclamation || icon == MessageIcon::Stop)});
+  return MessageResult::Ok;
+}
+
+void CliMessenger::Say(const Said& s) {
+  if (holding_) {
+    held.push_back(s);
+    return;
+  }
+  if (s.loss) ++losses_;
+  const std::string out = "vesk: " + command_ + ": " + VisibleText(s.line) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+void CliMessenger::Release() {
+  holding_ = false;
+  std::vector<Said> said = std::move(held);
+  held.clear();
+  for (const Said& s : said) Say(s);
+}
+
+namespace {
+
+// Counts messages as losses while a file is being read.
+class Reading {
+ public:
+  explicit Reading(CliMessenger& m) : m_(m) { m_.SetReading(true); }
+  ~Reading() { m_.SetReading(false); }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+ private:
+  CliMessenger& m_;
+};
+
+}  // namespace
+
+std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
+  // A folder, FIFO or device is refused before a reader opens it: opening a FIFO blocks.
+  const std::string full = !path.empty() && path.front() != '/' && !ws.currentDirectory.empty()
+                               ? ws.currentDirectory + path
+                               : path;
+  if (auto problem = FileProblem(full)) return problem;
+
+  CliMessenger fallback("", false);
+  auto* installed = dynamic_cast<CliMessenger*>(&CurrentMessenger());
+  CliMessenger& m = installed ? *installed : fallback;
+  ScopedMessenger scope(m);
+  Reading reading(m);
+  m.ClearRefused();
+  m.held.clear();
+  m.Hold();
+  int status = 0;
+  DataFile* r = ws.OpenPath(path, &status);
   const FormatDecision& decision = ws.lastOpen();
   const bool pqdif = decision.format && decision.format->typeId == kTypePqdif;
-  if (r) {
-    // The header read's warnings still reach the user.
-    if (pqdif)
-      for (const auto& m : rec.messages) CurrentMessenger().Message(m.caption, m.text, m.icon, m.buttons);
+  if (r && !m.refused()) {
+    // What the reader said on the way reaches the user.
+    m.Release();
     return std::nullopt;
   }
+  std::vector<CliMessenger::Said> said = std::move(m.held);
+  m.held.clear();
+  m.Release();
+  if (m.refused()) return "'" + path + "': " + *m.refused();
   // A PQDIF header read shows its warnings first and the reason it failed last.
-  if (!rec.messages.empty()) {
-    const auto& m = pqdif ? rec.messages.back() : rec.messages.front();
-    return m.caption + ": " + m.text;
-  }
-  if (status != kReaderOk) {
-    // One line: the note follows the status text after a blank instead of a line break.
-    std::string text = ReaderStatusText(status, path, decision.note);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-  }
+  if (!said.empty()) return pqdif ? said.back().line : said.front().line;
+  if (status != kReaderOk) return OneLine(ReaderStatusText(status, path, decision.note));
   if (decision.format)
     return "nothing to read in '" + path + "' (" + std::string(decision.format->what) + ")";
   return "no reader for '" + path + "' (neither its extension nor its content names a supported file type)";
@@ -168,26 +227,42 @@ std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoi
   return std::nullopt;
 }
 
-std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, const LoadChoice& choice,
-                                      ChoiceMatches* matches) {
-  if (auto reason = OpenForCli(ws, path)) return reason;
-  if (auto* pq = dynamic_cast<PQDIFDataFile*>(ws.current())) {
+std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& choice, ChoiceMatches* matches,
+                                             bool pqdifSeries) {
+  if (!ws.current()) return std::string("no file is open");
+  CliMessenger fallback("", false);
+  auto* installed = dynamic_cast<CliMessenger*>(&CurrentMessenger());
+  CliMessenger& m = installed ? *installed : fallback;
+  ScopedMessenger scope(m);
+  Reading reading(m);
+  m.ClearRefused();
+  auto* pq = pqdifSeries ? dynamic_cast<PQDIFDataFile*>(ws.current()) : nullptr;
+  if (pq) {
     if (choice.hasPoints) return std::string("this file has no point range");
     PqdifSelection sel;
     if (auto reason = ChoosePqdif(*pq, choice, sel, matches)) return reason;
     ws.stack().BeginLoad();
     pq->LoadChosen(ws, sel);
-    return std::nullopt;
+  } else {
+    if (!choice.observations.empty())
+      return std::string("this file has no observations (--observation is for PQDIF files)");
+    std::optional<std::string> refused;
+    ws.loadDialog = [&](LoadDialogModel& d) {
+      refused = ApplyChoice(d, choice, matches);
+      return !refused;
+    };
+    ws.LoadCurrent();
+    ws.loadDialog = nullptr;
+    if (refused) return refused;
   }
-  if (!choice.observations.empty())
-    return std::string("this file has no observations (--observation is for PQDIF files)");
-  std::optional<std::string> refused;
-  ws.loadDialog = [&](LoadDialogModel& d) {
-    refused = ApplyChoice(d, choice, matches);
-    return !refused;
-  };
-  ws.LoadCurrent();
-  return refused;
+  if (m.refused()) return "'" + ws.current()->path + "': " + *m.refused();
+  return std::nullopt;
+}
+
+std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, const LoadChoice& choice,
+                                      ChoiceMatches* matches) {
+  if (auto reason = OpenForCli(ws, path)) return reason;
+  return LoadCurrentForCli(ws, choice, matches);
 }
 
 }  // namespace vesk::cli

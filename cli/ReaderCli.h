@@ -9,12 +9,73 @@
 #include <vector>
 
 #include "base/CommandLineOptions.h"
+#include "base/Messenger.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/Workspace.h"
 
 namespace vesk::cli {
 
-// Opens `path` in `ws`; on failure returns the one-line reason.
+// The exit code of a command that did its work with what could be read of a file that lost data
+// (a reader said what it could not read, or --force read on past a question).
+inline constexpr int kExitPartial = 3;
+
+inline constexpr OptionSpec kForceOption{
+    "--force", "", "",
+    "read on where a file lacks data (e.g. a data file shorter than its configuration says): what "
+    "can be read is used, each loss is one line on stderr and the exit code is 3"};
+
+// What the commands that read files show of the readers' messages. A question whether to read on
+// past lost data is answered No, which abandons the load, unless `force`; then it is answered
+// Yes and counts as a loss, as does every exclamation or stop message. Each message is one
+// line on stderr, "vesk: COMMAND: text", with control characters escaped.
+class CliMessenger : public Messenger {
+ public:
+  CliMessenger(std::string command, bool force) : command_(std::move(command)), force_(force) {}
+
+  MessageResult Message(std::string_view caption, std::string_view text, MessageIcon icon,
+                        MessageButtons buttons) override;
+  void Beep(int) override {}
+  void ProgressBegin(std::string_view, std::string_view, std::uint64_t) override {}
+  void ProgressSetText(std::string_view) override {}
+  bool ProgressUpdate(std::uint64_t) override { return true; }
+  void ProgressEnd() override {}
+
+  bool force() const { return force_; }
+  // A loss was reported: the command ends with kExitPartial.
+  bool partial() const { return losses_ > 0; }
+  // The question answered No (one line), which abandoned what was being read.
+  const std::optional<std::string>& refused() const { return refused_; }
+  void ClearRefused() { refused_.reset(); }
+  // Messages count as losses only while a file is opened or loaded (OpenForCli, LoadForCli).
+  void SetReading(bool reading) { reading_ = reading; }
+  // While held, messages are kept in `held` (not printed) so that a failed open can make one of
+  // them its reason; Release prints and counts them.
+  void Hold() { holding_ = true; }
+  void Release();
+  struct Said {
+    std::string line;  // "caption: text" on one line
+    bool loss;
+  };
+  std::vector<Said> held;
+
+ private:
+  void Say(const Said& s);
+
+  std::string command_;
+  bool force_;
+  bool holding_ = false;
+  bool reading_ = false;
+  int losses_ = 0;
+  std::optional<std::string> refused_;
+};
+
+// The exit code of a command that did its work: kExitPartial when a loss was reported, else 0.
+inline int ExitCode(const CliMessenger& messenger) {
+  return messenger.partial() ? kExitPartial : 0;
+}
+
+// Opens `path` in `ws`; on failure returns the one-line reason. Under a CliMessenger a question
+// answered No is a failure; what the reader said on a successful open reaches stderr.
 std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path);
 
 // The quantities and point range chosen on the command line.
@@ -59,6 +120,13 @@ std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice
 // name). Returns the reason when a TEXT matches nothing.
 std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoice& choice,
                                        PqdifSelection& sel, ChoiceMatches* matches = nullptr);
+
+// Loads what `choice` names from the current file of `ws` onto its stack, with no dialog; on
+// failure (a name that matches nothing, a question answered No) returns the one-line reason.
+// `pqdifSeries` false takes a PQDIF file's quantities from its load list as for other files
+// (macros name them so).
+std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& choice,
+                                             ChoiceMatches* matches = nullptr, bool pqdifSeries = true);
 
 // Opens `path` in `ws` and loads what `choice` names onto its stack, with no dialog; on failure
 // returns the one-line reason. The selection every loading command uses: `matches` (optional)

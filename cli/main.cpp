@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Numbers.h"
+#include "base/Utf8Text.h"
 #include "cli/Commands.h"
 #include "pqdif/PersistController.h"
 #include "vesk32/readers/TextEncoding.h"
@@ -43,7 +44,10 @@ void PrintUsage(std::FILE* to) {
 }  // namespace
 
 int vesk::cli::Fail(const std::string& reason) {
-  std::fprintf(stderr, "vesk: %s\n", reason.c_str());
+  // Whatever a reason quotes from a file (names with escape sequences, texts of several lines)
+  // ends up as one harmless line.
+  const std::string line = "vesk: " + vesk::VisibleText(vesk::OneLine(reason)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   return 2;
 }
 

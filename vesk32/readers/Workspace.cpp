@@ -55,8 +55,14 @@ DataFile* Workspace::OpenPath(const std::string& pathIn, int* status) {
   lastOpen_.path = path;
   OpenError err = OpenError::None;
   if (!CurrentFileProvider().Open(path, &err)) {
-    CurrentMessenger().Message(err == OpenError::NoAccess ? "No Access Permission" : "File Not Found", path,
-                               MessageIcon::Exclamation);
+    // A folder or a device is there, just not something to read.
+    if (err == OpenError::IsDirectory || err == OpenError::NotRegular)
+      CurrentMessenger().Message(
+          "Not a File", path + (err == OpenError::IsDirectory ? " is a directory" : " is not a regular file"),
+          MessageIcon::Exclamation);
+    else
+      CurrentMessenger().Message(err == OpenError::NoAccess ? "No Access Permission" : "File Not Found", path,
+                                 MessageIcon::Exclamation);
     return nullptr;
   }
   auto reader = CreateReader(path, kTypeByExtension, 0, &table_, &st, &settings, &lastOpen_);

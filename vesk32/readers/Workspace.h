@@ -47,8 +47,9 @@ class Workspace {
   // --- frame-level operations ---------------------------------------------------------------
   // Opens `path` choosing the type by its extension, or by its content where that contradicts
   // the extension (CreateReader). An unreadable file shows "File Not Found" or "No Access
-  // Permission" (text: the path). The status goes back to the caller, which reports it
-  // (ReportOpenStatus, with lastOpen().note). The previous reader stays current on failure.
+  // Permission" (text: the path), a folder or device "Not a File" (the path and what it is). The status goes
+  // back to the caller, which reports it (ReportOpenStatus, with lastOpen().note). The previous reader stays
+  // current on failure.
   DataFile* OpenPath(const std::string& path, int* status);
   // The rest of File/Open once the user chose `path` with the filter entry `filterIndex`; the
   // content is looked at as by OpenPath, with the chosen type in place of the extension's.
