@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ExportTestUtil.h"
+#include "pqdif/Record.h"
 #include "vesk32/export/GraphExport.h"
 #include "vesk32/export/PqdifExport.h"
 
@@ -89,26 +90,43 @@ TEST(ExportProgress, LongExportsShowProgressToTheEndAndShortOnesNone) {
   }
 }
 
+// The zlib level class (FLEVEL of the stream header: 0 fastest, 2 default, 3 slowest) of every
+// compressed record body of a PQDIF file.
+std::vector<int> BodyLevelClasses(const std::string& bytes) {
+  std::vector<int> out;
+  std::size_t at = 0;
+  while (at + 64 + 2 <= bytes.size()) {
+    const auto* h = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+    const pqdif::RecordHeader header = pqdif::RecordHeader::Decode(h);
+    if (at > 0) out.push_back(h[65] >> 6);  // the container is stored as it is
+    if (header.nextOffset <= at) break;
+    at = header.nextOffset;
+  }
+  return out;
+}
+
 TEST(ExportProgress, PqdifCompressionLevelIsTheCallersAndReadersTakeEveryLevel) {
   const auto v = Waves(20000);
   EXPECT_EQ(ExportOptions{}.pqdifCompressionLevel, 6);
-  std::size_t sizes[10] = {};
-  for (int level : {1, 6, 9}) {
-    SCOPED_TRACE(level);
+  struct Case {
+    int level, levelClass;
+  } cases[] = {{1, 0}, {6, 2}, {9, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
     test::ScratchDir dir;
     ExportOptions o;
     o.now = 1700000000;
-    o.pqdifCompressionLevel = level;
+    o.pqdifCompressionLevel = c.level;
     ASSERT_TRUE(WritePqdif(dir / "out.pqd", Pointers(v), o));
-    sizes[level] = test::ReadFile(dir / "out.pqd").size();
+    EXPECT_EQ(BodyLevelClasses(test::ReadFile(dir / "out.pqd")), std::vector<int>(3, c.levelClass));
     test::ReadBack back;
     ASSERT_TRUE(back.Load(dir / "out.pqd"));
     ASSERT_EQ(back.curves.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(back.curves[i]->y->samples, v[i]->y->samples);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(back.curves[i]->x->samples, v[i]->x->samples);
+      EXPECT_EQ(back.curves[i]->y->samples, v[i]->y->samples);
+    }
   }
-  // The level reaches zlib: the fastest level writes the largest file.
-  EXPECT_GT(sizes[1], sizes[6]);
-  EXPECT_GE(sizes[6], sizes[9]);
 }
 
 }  // namespace

@@ -364,7 +364,14 @@ bool PqdifExportBytes(const std::string& fileName, CurveList curves, const Expor
       obs.AddUInt4Vector(tagChannelTriggerIdx, marked);
     }
     auto& instances = obs.AddCollection(tagChannelInstances);
-    for (std::size_t i : group.members) {
+    // X series already written in this observation: curves on one grid share the first one's.
+    struct WrittenX {
+      std::uint32_t instance, series;
+      std::vector<double> values;
+    };
+    std::vector<WrittenX> written;
+    for (std::size_t k = 0; k < group.members.size(); ++k) {
+      const std::size_t i = group.members[k];
       auto& inst = instances.AddCollection(tagOneChannelInst);
       inst.AddUInt4(tagChannelDefnIdx, std::uint32_t(i));
       auto& series = inst.AddCollection(tagSeriesInstances);
@@ -372,7 +379,25 @@ bool PqdifExportBytes(const std::string& fileName, CurveList curves, const Expor
         auto& si = series.AddCollection(tagOneSeriesInstance);
         si.AddReal8(tagSeriesBaseQuantity, curves[i]->bases[ids[i].seriesAxis[s]].baseValue);
         std::vector<double> v = PqdifSeriesValues(*curves[i], ids[i], int(s), start);
-        si.AddReal8Vector(tagSeriesValues, v);
+        if (ids[i].seriesAxis[s] == 0) {
+          auto same =
+              std::find_if(written.begin(), written.end(), [&](const WrittenX& w) { return w.values == v; });
+          if (same != written.end() && !v.empty()) {
+            si.AddUInt4(tagSeriesShareChannelIdx, same->instance);
+            si.AddUInt4(tagSeriesShareSeriesIdx, same->series);
+            continue;
+          }
+        }
+        // Values stored as float are written as REAL4: the same numbers in half the bytes, and
+        // far less for the compression to work through.
+        if (std::all_of(v.begin(), v.end(),
+                        [](double x) { return std::isnan(x) || double(float(x)) == x; })) {
+          std::vector<float> f(v.begin(), v.end());
+          si.AddReal4Vector(tagSeriesValues, f);
+        } else {
+          si.AddReal8Vector(tagSeriesValues, v);
+        }
+        if (ids[i].seriesAxis[s] == 0) written.push_back({std::uint32_t(k), std::uint32_t(s), std::move(v)});
       }
     }
     ok = w.WriteRecord(tagRecObservation, obs, g + 1 == groups.size());

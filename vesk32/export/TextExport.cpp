@@ -53,7 +53,8 @@ bool EmitText(CurveList curves, char separator, const ExportOptions& options, Ex
   if (groups.empty()) line = "X";
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) line += separator;
-    line += groups.size() == 1 ? std::string("X") : "X" + std::to_string(g + 1);
+    line += 'X';
+    if (groups.size() > 1) line += std::to_string(g + 1);
     for (std::size_t i : groups[g].members) {
       line += separator;
       if (separator == ',')
