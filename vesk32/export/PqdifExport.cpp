@@ -415,10 +415,13 @@ ExportResult WritePqdif(const std::string& path, CurveList curves, const ExportO
   if (!f.Open()) return ExportResult::Fail(f.Error(), true);
   std::vector<std::uint8_t> bytes;
   std::string error;
-  // Progress counts the bytes of the values, which the compression takes nearly all the time of.
+  // Progress counts the bytes of the values, which the compression takes nearly all the time of:
+  // stored floats (REAL4), and one X series for the curves of one grid.
   std::uint64_t bodyBytes = 0;
   for (const PlotableStackObject* c : curves)
-    bodyBytes += std::uint64_t(UsablePoints(*c)) * PqdifIdsOf(*c).seriesAxis.size() * sizeof(double);
+    bodyBytes += std::uint64_t(UsablePoints(*c)) * (PqdifIdsOf(*c).seriesAxis.size() - 1) * sizeof(float);
+  for (const GridGroup& g : GroupByGrid(curves))
+    bodyBytes += std::uint64_t(UsablePoints(*curves[g.timeBase])) * sizeof(float);
   ExportProgress progress("Exporting the curves as PQDIF", ExportValueCount(curves), options, bodyBytes);
   if (!PqdifExportBytes(path, curves, options, bytes, error, &progress)) {
     f.Discard();
