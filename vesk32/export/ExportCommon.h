@@ -24,8 +24,8 @@ class PreferenceSettings;
 
 using CurveList = std::span<const PlotableStackObject* const>;
 
-// zlib level of PQDIF record bodies: 9 is several times slower than 6 on waveform data for a
-// file a few per cent smaller; readers take either.
+// zlib level of PQDIF record bodies: 9 can take many times as long as 6 on regular data (time
+// axes) for a body hardly smaller; readers take any level.
 inline constexpr int kDefaultPqdifCompressionLevel = 6;
 
 struct ExportOptions {
