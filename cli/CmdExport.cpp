@@ -1,5 +1,6 @@
 // `vesk export FILE [--select TEXT]... [--points FROM:TO] -o OUT.(txt|csv|cfg|pqd)
-//  [--converter-config] [--frequency HZ]`: loads the chosen quantities (all by default) and
+//  [--converter-config] [--frequency HZ] [--compression-level N]`: loads the chosen quantities (all by
+//  default) and
 // writes them as one graph would export them: tab text, CSV, COMTRADE (.cfg with its .hdr and
 // .dat), PQDIF, or with --converter-config the converter configuration for the text export.
 #include <cctype>
@@ -33,6 +34,7 @@ constexpr vesk::OptionSpec kOptions[] = {
     {"--output", "-o", "OUT", "the file to write: .txt, .csv, .cfg (COMTRADE) or .pqd", vesk::kRequired},
     {"--converter-config", "", "", "write the converter configuration for the text export as the .cfg"},
     {"--frequency", "", "HZ", "the nominal frequency written (default 60)"},
+    {"--compression-level", "", "N", "zlib level of a .pqd, 1 (fastest) to 9 (smallest); default 6"},
 };
 
 }  // namespace
@@ -44,7 +46,7 @@ const vesk::CommandSpec vesk::cli::kExportCommand{
     .maxOperands = 1,
     .synopsis =
         "FILE [--select TEXT]... [--points FROM:TO] [--force] -o OUT.(txt|csv|cfg|pqd) [--converter-config] "
-        "[--frequency HZ]",
+        "[--frequency HZ] [--compression-level N]",
     .summary =
         "Loads the chosen quantities (all by default) and writes them as a graph exports them, by the\n"
         "extension of OUT. A failed export leaves no partial file and keeps an existing one.",
@@ -63,6 +65,12 @@ int vesk::cli::CmdExport(Args args) {
     const double f = vesk::ParseDouble(*v).value_or(0.0);
     if (!(f > 0) || !std::isfinite(f)) return Fail("export: --frequency needs a positive number of hertz");
     options.baseFrequency = f;
+  }
+  if (const std::string* v = cl.Value("--compression-level")) {
+    const double n = vesk::ParseDouble(*v).value_or(0.0);
+    if (!(n >= 1 && n <= 9) || n != std::floor(n))
+      return Fail("export: --compression-level needs a whole number from 1 to 9: '" + *v + "'");
+    options.pqdifCompressionLevel = int(n);
   }
   if (out.empty()) return Fail("export: -o needs an output file");
 
@@ -90,6 +98,7 @@ int vesk::cli::CmdExport(Args args) {
   if (curves.empty()) return Fail("export: no curve that can be exported was loaded from '" + file + "'");
 
   GraphExportResult r = ExportGraphCurves(out, format, curves, options);
+  if (r.code == kExportCancelled) return Fail("export: cancelled; nothing was written to '" + out + "'");
   if (r.code != kExportDone)
     return Fail("export: " + (r.error.empty() ? "could not write '" + out + "'" : r.error));
   std::printf("exported %zu curve%s to %s\n", curves.size(), curves.size() == 1 ? "" : "s",

@@ -125,7 +125,8 @@ std::vector<uint8_t> BlockList::Flatten() const {
 // ---- Record writer ---------------------------------------------------------------------
 
 uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& typeTag, bool last,
-                     uint64_t offset, bool compress, std::string& error) {
+                     uint64_t offset, bool compress, std::string& error, int level,
+                     const WriteProgress& progress) {
   if (!out.Seek(offset + kRecordHeaderSize)) {
     error = "cannot seek in the output";
     return 0;
@@ -133,17 +134,28 @@ uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& ty
   const auto pieces = body.Pieces();
   uint64_t bodySize = 0;
   uint32_t checksum = 0;
+  uint64_t done = 0;
+  const auto goOn = [&](size_t n) { return !progress || progress(done += n); };
+  // Progress is told of the body in slices this large.
+  const size_t slice = progress ? size_t(1) << 20 : size_t(1) << 30;
   if (!compress) {
     for (auto& p : pieces) {
-      if (!out.Write(p.data, p.size)) {
-        error = "cannot write to the output";
-        return 0;
+      for (size_t at = 0; at < p.size; at += slice) {
+        const size_t n = std::min(slice, p.size - at);
+        if (!out.Write(p.data + at, n)) {
+          error = "cannot write to the output";
+          return 0;
+        }
+        if (!goOn(n)) {
+          error = "cancelled";
+          return 0;
+        }
       }
     }
     bodySize = body.Length();
   } else {
     z_stream z{};
-    if (deflateInit(&z, 9) != Z_OK) {
+    if (deflateInit(&z, std::clamp(level, 1, 9)) != Z_OK) {
       error = "cannot start compression";
       return 0;
     }
@@ -161,12 +173,13 @@ uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& ty
     };
     z.next_out = buf.data();
     z.avail_out = uInt(buf.size());
+    bool stopped = false;
     for (auto& p : pieces) {
       crc = crc32_z(crc, p.data, p.size);
       const uint8_t* d = p.data;
       size_t left = p.size;
-      while (left && ok) {
-        uInt chunk = uInt(std::min<size_t>(left, 1u << 30));
+      while (left && ok && !stopped) {
+        uInt chunk = uInt(std::min(left, slice));
         z.next_in = const_cast<Bytef*>(d);
         z.avail_in = chunk;
         while (z.avail_in && ok) {
@@ -175,7 +188,14 @@ uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& ty
         }
         d += chunk;
         left -= chunk;
+        stopped = ok && !goOn(chunk);
       }
+      if (stopped) break;
+    }
+    if (stopped) {
+      deflateEnd(&z);
+      error = "cancelled";
+      return 0;
     }
     int ret = Z_OK;
     while (ok && ret != Z_STREAM_END) {
@@ -297,10 +317,18 @@ bool PqdifWriter::WriteRecord(const Guid& typeTag, const CPQDIF_E_Collection& bo
     compress = compress_;
   }
   BlockList blocks = BlockList::Encode(body);
-  uint64_t next = pqdif::WriteRecord(*stream_, blocks, typeTag, last, offset_, compress, error_);
+  WriteProgress counted;
+  bool stopped = false;
+  if (progress_) {
+    const uint64_t before = bytesDone_;
+    counted = [&, before](uint64_t n) { return !(stopped = !progress_(bytesDone_ = before + n)); };
+  }
+  uint64_t next =
+      pqdif::WriteRecord(*stream_, blocks, typeTag, last, offset_, compress, error_, level_, counted);
   if (next == 0) {
     // Say why the system refused (a full disk, a size limit).
     if (file_ && file_->ErrorNumber() != 0) error_ += std::string(": ") + std::strerror(file_->ErrorNumber());
+    cancelled_ = stopped;
     failed_ = true;
     return false;
   }
@@ -326,6 +354,10 @@ void PqdifWriter::Discard() {
   file_->Discard();
   file_ = nullptr;
   stream_.reset();
+}
+
+void PqdifWriter::SetCompressionLevel(int level) {
+  level_ = std::clamp(level, 1, 9);
 }
 
 const std::vector<uint8_t>& PqdifWriter::Memory() const {

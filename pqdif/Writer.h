@@ -16,11 +16,12 @@
 //   if (!w.Close()) return w.Error();                          // w.Memory() for memory output
 //
 // The first record is written uncompressed with checksum 0. Later bodies are one zlib stream
-// (level 9) with a CRC-32 of the uncompressed body, when the container written first declares
-// record-level zlib compression (tagCompressionStyleID 2, tagCompressionAlgorithmID 1), else
-// stored as they are, so the file always says how to read it. A record not marked last gets
-// the offset of the byte behind it as next-record offset; the last one gets 0.
+// (level 9 unless SetCompressionLevel says otherwise) with a CRC-32 of the uncompressed body, when the
+// container written first declares record-level zlib compression (tagCompressionStyleID 2,
+// tagCompressionAlgorithmID 1), else stored as they are, so the file always says how to read it. A record not
+// marked last gets the offset of the byte behind it as next-record offset; the last one gets 0.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,12 +68,17 @@ class BlockList {
   size_t length_ = 0;
 };
 
-// Writes one record at `offset`: the body (compressed as one zlib stream at level 9 with a
+// Told how many body bytes have been written so far; returning false stops the write.
+using WriteProgress = std::function<bool(uint64_t bytesDone)>;
+
+// Writes one record at `offset`: the body (compressed as one zlib stream at `level` (1..9) with a
 // CRC-32 checksum when `compress`, else stored with checksum 0), then its header behind it.
 // Gives the offset of the next record (offset + 64 + body size), or 0 on failure (with the
-// reason in `error`). Offsets must fit the format's 32 bits.
+// reason in `error`). Offsets must fit the format's 32 bits. `progress`, when set, hears of the
+// body's bytes as they go.
 uint64_t WriteRecord(CPQDIF_StreamIO& out, const BlockList& body, const Guid& typeTag, bool last,
-                     uint64_t offset, bool compress, std::string& error);
+                     uint64_t offset, bool compress, std::string& error, int level = 9,
+                     const WriteProgress& progress = {});
 
 // Container body with tagVersionInfo {1, 5, 1, 5}, tagCreation, tagLastSaved, tagTimesSaved 1,
 // tagFileName, tagLanguage "English" and record-level zlib compression.
@@ -94,6 +100,13 @@ class PqdifWriter {
   bool Close();
   // Drops a file being written; the old one stays.
   void Discard();
+  // zlib level of the compressed bodies written from now on, 1 (fastest) .. 9 (smallest, the
+  // default); readers take any.
+  void SetCompressionLevel(int level);
+  // Hears of the body bytes of every record written from now on (counted over all records);
+  // when it returns false the record fails and Cancelled() is true.
+  void SetProgress(WriteProgress progress) { progress_ = std::move(progress); }
+  bool Cancelled() const { return cancelled_; }
   const std::vector<uint8_t>& Memory() const;
   const std::string& Error() const { return error_; }
   uint64_t Offset() const { return offset_; }
@@ -106,6 +119,10 @@ class PqdifWriter {
   int records_ = 0;
   bool compress_ = false;
   bool failed_ = false;
+  bool cancelled_ = false;
+  int level_ = 9;
+  uint64_t bytesDone_ = 0;
+  WriteProgress progress_;
   std::string error_;
 };
 

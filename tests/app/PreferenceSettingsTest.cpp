@@ -155,6 +155,7 @@ TEST(PreferenceSettings, RoundTripOfEveryField) {
   p.WmfY = 101.6;
   p.WmfInches = 0;
   p.DateExport = 0;
+  p.PqdifCompressionLevel = 9;
   p.NullGap = 1;
   p.MagDur = 5;
   p.EvenHarmonics = 1;
@@ -174,6 +175,22 @@ TEST(PreferenceSettings, RoundTripOfEveryField) {
   q.colors[8] = 0x123456;
   q.ResetColors();
   EXPECT_EQ(q.colors[8], 65280u);  // "Defaults" restores curve 2 to green
+}
+
+TEST(PreferenceSettings, PqdifCompressionLevelDefaultsToSixAndStaysInZlibRange) {
+  test::TempFolder tmp;
+  EXPECT_EQ(PreferenceSettings{}.PqdifCompressionLevel, 6);
+  struct Case {
+    const char* stored;
+    int read;
+  } cases[] = {{"1", 1}, {"9", 9}, {"0", 6}, {"10", 6}, {"-3", 6}, {"fast", 6}};
+  for (const Case& c : cases) {
+    { std::ofstream(tmp / "VESK.INI") << "[Preferences]\nPqdifCompressionLevel=" << c.stored << "\n"; }
+    PreferenceSettings p;
+    p.settingsPath = tmp / "VESK.INI";
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.PqdifCompressionLevel, c.read) << c.stored;
+  }
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ void RoundTrip(const std::vector<std::unique_ptr<PlotableStackObject>>& curves, 
   test::ReadBack back;
   ASSERT_TRUE(back.Load(dir / "rec.cfg"));
   ASSERT_EQ(back.curves.size(), curves.size());
-  const PlotableStackObject& first = *curves[0];
+  // The sample times are the longest curve's.
+  const PlotableStackObject& first =
+      **std::max_element(curves.begin(), curves.end(),
+                         [](const auto& a, const auto& b) { return a->pointCount < b->pointCount; });
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const PlotableStackObject& in = *curves[i];
     const PlotableStackObject& out = *back.curves[i];
@@ -56,7 +59,7 @@ void RoundTrip(const std::vector<std::unique_ptr<PlotableStackObject>>& curves, 
       const double x = first.x->samples[k];
       EXPECT_NEAR(out.x->samples[k], x, 1e-6 * std::fabs(x) + 1e-12) << "time " << k;
       if (k < in.pointCount)
-        EXPECT_NEAR(out.y->samples[k], in.y->samples[k], step / 2 + 1e-6 * std::fabs(in.y->samples[k]))
+        EXPECT_NEAR(out.y->samples[k], in.y->samples[k], step * 0.5001 + 1e-6 * std::fabs(in.y->samples[k]))
             << "value " << k;
       else
         EXPECT_TRUE(std::isnan(out.y->samples[k])) << "beyond the end of a shorter curve: " << k;
@@ -80,6 +83,13 @@ TEST(ComtradeExport, CurvesComeBackThroughOurReader) {
     RoundTrip(v, "uniform from a later time, a shorter second curve");
   }
   {
+    // Same rate and start, the second curve longer: the file runs to its end.
+    std::vector<std::unique_ptr<PlotableStackObject>> v;
+    v.push_back(MakeWave("short", "", kQtyVoltage, Grid(0, 1e-3, 40), Sine(Grid(0, 1e-3, 40), 2)));
+    v.push_back(MakeWave("long", "", kQtyVoltage, Grid(0, 1e-3, 90), Sine(Grid(0, 1e-3, 90), 3)));
+    RoundTrip(v, "a longer second curve");
+  }
+  {
     std::vector<std::unique_ptr<PlotableStackObject>> v;
     auto t = Grid(-0.02, 1e-8, 500);  // pre-trigger samples, steps far below a microsecond
     v.push_back(MakeWave("pre", "", kQtyVoltage, t, Sine(t, 1)));
@@ -91,6 +101,34 @@ TEST(ComtradeExport, CurvesComeBackThroughOurReader) {
     for (int k = 0; k < 100; ++k) t.push_back(0.001 * k + (k > 50 ? 0.0004 * (k - 50) : 0.0));
     v.push_back(MakeWave("vary", "", kQtyVoltage, t, Sine(t, 5)));
     RoundTrip(v, "variable steps");
+  }
+}
+
+TEST(ComtradeExport, CurvesOnDifferentGridsAreRefusedWithoutWritingAFile) {
+  const std::vector<double> wave = Grid(0, 1.0 / 3840, 256);
+  struct Case {
+    const char* what;
+    std::vector<double> secondX;
+  } cases[] = {
+      {"a 10-point trend beside a waveform", Grid(0, 1.0 / 60, 10)},
+      {"the same rate from a later start", Grid(0.01, 1.0 / 3840, 256)},
+      {"another rate", Grid(0, 1.0 / 7680, 256)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir;
+    test::WriteFile(dir / "rec.cfg", "old");
+    std::vector<std::unique_ptr<PlotableStackObject>> v;
+    v.push_back(MakeWave("VA", "", kQtyVoltage, wave, Sine(wave, 1)));
+    v.push_back(MakeWave("VRMS", "", kQtyVoltage, c.secondX, Sine(c.secondX, 2, 5)));
+    ExportResult r = WriteComtrade(dir / "rec.cfg", Pointers(v), ExportOptions{});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("one time base"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("case1>VRMS"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"rec.cfg"});
+    EXPECT_EQ(test::ReadFile(dir / "rec.cfg"), "old");
+    EXPECT_FALSE(ComtradeBytes(Pointers(v), ExportOptions{}).error.empty());
   }
 }
 

@@ -123,5 +123,18 @@ TEST(ConverterConfigExport, TextExportPlusConfigurationConvertsToTheSameValues) 
   }
 }
 
+TEST(ConverterConfigExport, CurvesOnSeveralGridsAreRefused) {
+  // Their text export has an X column per grid, which a configuration of one X column misreads.
+  test::ScratchDir dir;
+  auto v = ThreeWaves();
+  v.push_back(MakeWave("Vrms", "", kQtyVoltage, {0, 0.0166, 0.0333}, {230, 231, 229}));
+  ExportResult r = WriteConverterConfigExport(dir / "out.cfg", Pointers(v), ExportOptions{});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("case1>Vrms"), std::string::npos) << r.error;
+  EXPECT_TRUE(dir.Names().empty());
+  v.pop_back();
+  EXPECT_TRUE(WriteConverterConfigExport(dir / "out.cfg", Pointers(v), ExportOptions{}));
+}
+
 }  // namespace
 }  // namespace vesk

@@ -2,6 +2,8 @@
 // one-line reason with a non-zero exit for bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ExportTestUtil.h"
 #include "common/RunCli.h"
 #include "pqdif/PersistController.h"
@@ -66,6 +68,27 @@ TEST(ExportCli, WritesEveryOutputType) {
   EXPECT_EQ(c.frequency, 50);
 }
 
+TEST(ExportCli, CompressionLevelReachesThePqdifWriter) {
+  Record r;
+  for (int level : {1, 9}) {
+    SCOPED_TRACE(level);
+    const std::string out = r.dir / ("l" + std::to_string(level) + ".pqd");
+    auto res = test::RunCli(
+        "export \"" + r.cfg + "\" --compression-level " + std::to_string(level) + " -o \"" + out + "\"",
+        true);
+    ASSERT_EQ(res.exitCode, 0) << res.out;
+    // The zlib header of the last record body (behind its 64-byte header) names the level class.
+    pqdif::CPQDIF_PC_FlatFile f;
+    f.SetFileName(out);
+    ASSERT_TRUE(f.Open());
+    ASSERT_EQ(f.GetRecordCount(), 4);
+    const std::string bytes = test::ReadFile(out);
+    const std::size_t body = f.GetRecord(2)->GetHeader().nextOffset + 64u;
+    ASSERT_LT(body + 1, bytes.size());
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[body + 1]) >> 6, level == 1 ? 0 : 3);
+  }
+}
+
 TEST(ExportCli, BadInputGivesOneLineAndAnError) {
   Record r;
   const std::string in = "\"" + r.cfg + "\" ";
@@ -78,6 +101,10 @@ TEST(ExportCli, BadInputGivesOneLineAndAnError) {
       in + "-o " + r.Q("missing/out.csv"),
       "\"" + (r.dir / "absent.cfg") + "\" -o " + r.Q("out.csv"),
       in + "-o " + r.Q("out.csv") + " --bogus",
+      in + "-o " + r.Q("out.pqd") + " --compression-level 0",
+      in + "-o " + r.Q("out.pqd") + " --compression-level 10",
+      in + "-o " + r.Q("out.pqd") + " --compression-level 6.5",
+      in + "-o " + r.Q("out.pqd") + " --compression-level fast",
   };
   for (const std::string& args : cases) {
     auto res = test::RunCli("export " + args, true);

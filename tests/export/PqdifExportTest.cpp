@@ -58,7 +58,7 @@ std::vector<double> AsDoubles(const CurveArray& a) {
 TEST(PqdifExport, TwoWaveformsGiveTwoChannelsInFourRecords) {
   std::vector<std::unique_ptr<PlotableStackObject>> v;
   v.push_back(MakeWave("Va", "", kQtyVoltage, {0, 1e-4, 2e-4}, {1.25, -7.5, 3.1}, "fault7  "));
-  v.push_back(MakeWave("Ib", "", kQtyCurrent, {0, 1e-4, 2e-4}, {0.5, 0.25, -0.125}));
+  v.push_back(MakeWave("Ib", "", kQtyCurrent, {0, 1e-4, 2e-4}, {0.5, 0.25, -0.125}, "fault7  "));
   v[1]->bases[1].baseValue = 400;
   Exported e(Pointers(v));
   ASSERT_EQ(e.file.GetRecordCount(), 4);

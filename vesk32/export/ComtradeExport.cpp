@@ -52,14 +52,16 @@ ChannelScale ScaleOf(const PlotableStackObject& c, std::uint32_t n) {
   return {(hi - lo) / 65535.0, lo};
 }
 
+// Writes the rows to `sink`; false when the user cancelled through `progress`.
 template <typename Sink>
-void EmitDat(CurveList curves, const ComtradeTiming& timing, const std::vector<ChannelScale>& scales,
-             const std::vector<std::uint32_t>& points, Sink&& sink) {
-  const PlotableStackObject& first = *curves[0];
+bool EmitDat(CurveList curves, const PlotableStackObject& timeBase, const ComtradeTiming& timing,
+             const std::vector<ChannelScale>& scales, const std::vector<std::uint32_t>& points,
+             ExportProgress* progress, Sink&& sink) {
   std::string line;
   char buf[32];
-  for (std::uint32_t k = 0; k < points[0]; ++k) {
-    double stamp = std::nearbyint((ExportX(first, k) - timing.origin) / timing.unit);
+  const std::uint32_t rows = UsablePoints(timeBase);
+  for (std::uint32_t k = 0; k < rows; ++k) {
+    double stamp = std::nearbyint((ExportX(timeBase, k) - timing.origin) / timing.unit);
     stamp = std::clamp(stamp, 0.0, kMaxStamp);
     std::snprintf(buf, sizeof buf, "%u,%lld", k + 1, static_cast<long long>(stamp));
     line += buf;
@@ -78,9 +80,11 @@ void EmitDat(CurveList curves, const ComtradeTiming& timing, const std::vector<C
     if (line.size() >= (1u << 16)) {
       sink(line);
       line.clear();
+      if (progress && !progress->Update(std::uint64_t(k) * curves.size())) return false;
     }
   }
   if (!line.empty()) sink(line);
+  return true;
 }
 
 std::string HeaderText(CurveList curves) {
@@ -160,15 +164,27 @@ struct Plan {
   ComtradeTiming timing;
   std::vector<ChannelScale> scales;
   std::vector<std::uint32_t> points;
+  const PlotableStackObject* timeBase = nullptr;
+  std::uint32_t samples = 0;
+  std::string error;
 };
 
 Plan MakePlan(CurveList curves) {
   Plan p;
   for (const PlotableStackObject* c : curves) p.points.push_back(UsablePoints(*c));
   if (curves.empty()) return p;
-  p.timing = ComtradeTimingOf(*curves[0]);
-  for (std::size_t i = 0; i < curves.size(); ++i)
-    p.scales.push_back(ScaleOf(*curves[i], std::min(p.points[i], p.points[0])));
+  const std::vector<GridGroup> groups = GroupByGrid(curves);
+  if (groups.size() > 1) {
+    const GridGroup& other = groups[1];
+    p.error = "COMTRADE has one time base, but '" + curves[other.members[0]]->TitleText(256) +
+              "' is not sampled at the X values of '" + curves[groups[0].members[0]]->TitleText(256) +
+              "': export curves of different X grids separately (or as text or PQDIF)";
+    return p;
+  }
+  p.timeBase = curves[groups[0].timeBase];
+  p.samples = UsablePoints(*p.timeBase);
+  p.timing = ComtradeTimingOf(*p.timeBase);
+  for (std::size_t i = 0; i < curves.size(); ++i) p.scales.push_back(ScaleOf(*curves[i], p.points[i]));
   return p;
 }
 
@@ -244,16 +260,24 @@ std::string PathWithoutExtension(const std::string& path) {
 
 ComtradeTexts ComtradeBytes(CurveList curves, const ExportOptions& options) {
   ComtradeTexts out;
-  out.hdr = HeaderText(curves);
   const Plan p = MakePlan(curves);
-  out.cfg = ConfigText(curves, p.timing, p.scales, p.points.empty() ? 0 : p.points[0], options);
-  if (!curves.empty())
-    EmitDat(curves, p.timing, p.scales, p.points, [&](const std::string& s) { out.dat += s; });
+  if (!p.error.empty()) {
+    out.error = p.error;
+    return out;
+  }
+  out.hdr = HeaderText(curves);
+  out.cfg = ConfigText(curves, p.timing, p.scales, p.samples, options);
+  if (p.timeBase)
+    EmitDat(curves, *p.timeBase, p.timing, p.scales, p.points, nullptr,
+            [&](const std::string& s) { out.dat += s; });
   return out;
 }
 
 ExportResult WriteComtrade(const std::string& path, CurveList curves, const ExportOptions& options) {
   if (curves.size() > kMaxChannels) return ExportResult::Fail("COMTRADE holds at most 999999 channels");
+  // Refused before any file is created.
+  const Plan p = MakePlan(curves);
+  if (!p.error.empty()) return ExportResult::Fail(p.error);
   const std::string base = PathWithoutExtension(path);
   // "REC.CFG" gets "REC.HDR" and "REC.DAT" beside it.
   const std::string ext = path.substr(base.size());
@@ -264,11 +288,14 @@ ExportResult WriteComtrade(const std::string& path, CurveList curves, const Expo
   for (AtomicFile* f : {&hdr, &cfg, &dat})
     if (!f->Open()) return ExportResult::Fail(f->Error(), true);
 
-  const Plan p = MakePlan(curves);
   hdr.Write(HeaderText(curves));
-  cfg.Write(ConfigText(curves, p.timing, p.scales, p.points.empty() ? 0 : p.points[0], options));
-  if (!curves.empty())
-    EmitDat(curves, p.timing, p.scales, p.points, [&](const std::string& s) { dat.Write(s); });
+  cfg.Write(ConfigText(curves, p.timing, p.scales, p.samples, options));
+  ExportProgress progress("Exporting the curves as COMTRADE", ExportValueCount(curves), options);
+  if (p.timeBase && !EmitDat(curves, *p.timeBase, p.timing, p.scales, p.points, &progress,
+                             [&](const std::string& s) { dat.Write(s); })) {
+    for (AtomicFile* f : {&hdr, &cfg, &dat}) f->Discard();
+    return ExportResult::Cancelled();
+  }
 
   // The data first and the configuration (the file users open) last.
   AtomicFile* order[] = {&dat, &hdr, &cfg};

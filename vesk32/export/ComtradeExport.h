@@ -1,11 +1,15 @@
 #pragma once
 // IEEE COMTRADE (1999 revision, ASCII) of a graph's curves: base.hdr, base.cfg and base.dat.
-// Every curve is one analog channel sampled at the first curve's X values; samples are 16-bit
-// (0..65535) with a = (max - min) / 65535 and b = min of the curve's stored values.
+// Every curve is one analog channel; samples are 16-bit (0..65535) with a = (max - min) / 65535
+// and b = min of the curve's stored values.
 //
-// Times: a uniformly sampled first curve gets one sampling rate (1 / step), and its first X
+// The file has one time base: the curves must share one X grid (a shorter curve's X values the
+// first ones of the longest, whose X values are the sample times; the shorter one's later samples
+// are blank). Curves on different grids are refused, never written against another curve's times.
+//
+// Times: a uniformly sampled time base gets one sampling rate (1 / step), and its first X
 // as the channel skew so that readers that apply the skew return the curve's own times; any
-// other curve gets the time stamps as the critical times (rate 0) with a time multiplier that
+// other gets the time stamps as the critical times (rate 0) with a time multiplier that
 // keeps them within ten digits.
 //
 //   ExportResult r = WriteComtrade("/data/fault.cfg", curves, ExportOptions{});
@@ -32,6 +36,7 @@ std::string ComtradeChannelId(const PlotableStackObject& c);
 
 struct ComtradeTexts {
   std::string hdr, cfg, dat;
+  std::string error;  // the curves cannot share one time base: nothing else is set
 };
 ComtradeTexts ComtradeBytes(CurveList curves, const ExportOptions& options);
 

@@ -61,6 +61,13 @@ ConverterConfig ConverterConfigOf(CurveList curves, const ExportOptions& options
 
 ExportResult WriteConverterConfigExport(const std::string& path, CurveList curves,
                                         const ExportOptions& options) {
+  // The converter reads one X column; the text export of curves on several grids has one per grid.
+  const std::vector<GridGroup> groups = GroupByGrid(curves);
+  if (groups.size() > 1)
+    return ExportResult::Fail("the converter reads one X column, but '" +
+                              curves[groups[1].members[0]]->TitleText(256) + "' is not on the X grid of '" +
+                              curves[groups[0].members[0]]->TitleText(256) +
+                              "': write the configuration for curves of one grid");
   AtomicFile f(path);
   if (!f.Open()) return ExportResult::Fail(f.Error(), true);
   f.Write(WriteConverterConfigText(ConverterConfigOf(curves, options), LineEnding::Lf));

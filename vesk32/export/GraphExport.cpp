@@ -52,6 +52,7 @@ GraphExportResult ExportGraphCurves(const std::string& path, int formatId, Curve
       return {kExportWrongType, "wrong file type"};
   }
   if (r.ok) return {kExportDone, {}};
+  if (r.cancelled) return {kExportCancelled, r.error};
   return {r.cannotOpen ? kExportCannotOpen : kExportFailed, r.error};
 }
 

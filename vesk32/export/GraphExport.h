@@ -16,7 +16,8 @@ inline constexpr int kFormatMetafile = 2404, kFormatText = 2400, kFormatCsv = 24
                      kFormatPqdif = 2407, kFormatConverterConfig = 2408;
 
 // Export results as the export command reports them.
-inline constexpr int kExportDone = 1, kExportFailed = 0, kExportWrongType = 3, kExportCannotOpen = 4;
+inline constexpr int kExportDone = 1, kExportFailed = 0, kExportWrongType = 3, kExportCannotOpen = 4,
+                     kExportCancelled = 5;
 
 // The format id of graph export type 1..6; 0 outside.
 int GraphExportFormatOf(int filterIndex);

@@ -256,11 +256,35 @@ std::vector<double> PqdifSeriesValues(const PlotableStackObject& c, const PqdifC
   return v;
 }
 
+std::vector<PqdifObservationGroup> PqdifObservationGroups(CurveList curves,
+                                                          const pqdif::TimestampPQDIF& now) {
+  std::vector<PqdifObservationGroup> groups;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const PlotableStackObject& c = *curves[i];
+    const std::string name = c.hasSourceInfo ? c.name2.str() : std::string(TrimRight(c.source.str()));
+    const std::string path = c.path.str();
+    const pqdif::TimestampPQDIF start = PqdifStartOf(c, now);
+    std::size_t g = 0;
+    while (g < groups.size() &&
+           !(groups[g].name == name && paths[g] == path && groups[g].start.days == start.days &&
+             groups[g].start.seconds == start.seconds))
+      ++g;
+    if (g == groups.size()) {
+      groups.push_back(PqdifObservationGroup{name, start, {}});
+      paths.push_back(path);
+    }
+    groups[g].members.push_back(i);
+  }
+  return groups;
+}
+
 bool PqdifExportBytes(const std::string& fileName, CurveList curves, const ExportOptions& options,
-                      std::vector<std::uint8_t>& out, std::string& error) {
+                      std::vector<std::uint8_t>& out, std::string& error, ExportProgress* progress) {
   using namespace pqdif;
   const TimestampPQDIF now = PqdifTimeOf(double(options.Now()));
-  const TimestampPQDIF start = curves.empty() ? now : PqdifStartOf(*curves[0], now);
+  const std::vector<PqdifObservationGroup> groups = PqdifObservationGroups(curves, now);
+  const TimestampPQDIF first = groups.empty() ? now : groups[0].start;
   std::vector<PqdifCurveIds> ids;
   for (const PlotableStackObject* c : curves) ids.push_back(PqdifIdsOf(*c));
 
@@ -279,7 +303,7 @@ bool PqdifExportBytes(const std::string& fileName, CurveList curves, const Expor
   ds.AddGuid(tagVendorID, ID_VENDOR_VESK);
   ds.AddGuid(tagEquipmentID, ID_EQUIP_VESK32);
   ds.AddText(tagNameDS, "VESK Export");
-  ds.AddTimestamp(tagEffective, start);
+  ds.AddTimestamp(tagEffective, first);
   auto& defns = ds.AddCollection(tagChannelDefns);
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const PqdifCurveIds& id = ids[i];
@@ -300,8 +324,8 @@ bool PqdifExportBytes(const std::string& fileName, CurveList curves, const Expor
   }
 
   CPQDIF_E_Collection ms(tagRecMonitorSettings);
-  ms.AddTimestamp(tagEffective, start);
-  ms.AddTimestamp(tagTimeInstalled, start);
+  ms.AddTimestamp(tagEffective, first);
+  ms.AddTimestamp(tagTimeInstalled, first);
   ms.AddBool4(tagUseCalibration, false);
   ms.AddBool4(tagUseTransducer, false);
   ms.AddReal8(tagNominalFrequency, options.baseFrequency);
@@ -314,41 +338,71 @@ bool PqdifExportBytes(const std::string& fileName, CurveList curves, const Expor
     s.AddReal8(tagTriggerHigh, 0.0);
   }
 
-  CPQDIF_E_Collection obs(tagRecObservation);
-  std::string name;
-  if (!curves.empty())
-    name =
-        curves[0]->hasSourceInfo ? curves[0]->name2.str() : std::string(TrimRight(curves[0]->source.str()));
-  obs.AddText(tagObservationName, name);
-  obs.AddTimestamp(tagTimeCreate, now);
-  obs.AddTimestamp(tagTimeStart, start);
-  std::vector<std::uint32_t> marked;
-  for (std::size_t i = 0; i < curves.size(); ++i)
-    if (curves[i]->hasTrigger) marked.push_back(std::uint32_t(i));
-  obs.AddUInt4(tagTriggerMethodID, marked.empty() ? ID_TRIGGER_METH_NONE : ID_TRIGGER_METH_CHANNEL);
-  if (!marked.empty()) {
-    const PlotableStackObject& m = *curves[marked[0]];
-    obs.AddTimestamp(tagTimeTriggered,
-                     m.hasSourceInfo ? ToPqdif(m.sourceInfo.triggerTime) : start.AddSeconds(m.triggerOffset));
-    obs.AddUInt4Vector(tagChannelTriggerIdx, marked);
-  }
-  auto& instances = obs.AddCollection(tagChannelInstances);
-  for (std::size_t i = 0; i < curves.size(); ++i) {
-    auto& inst = instances.AddCollection(tagOneChannelInst);
-    inst.AddUInt4(tagChannelDefnIdx, std::uint32_t(i));
-    auto& series = inst.AddCollection(tagSeriesInstances);
-    for (std::size_t s = 0; s < ids[i].seriesAxis.size(); ++s) {
-      auto& si = series.AddCollection(tagOneSeriesInstance);
-      si.AddReal8(tagSeriesBaseQuantity, curves[i]->bases[ids[i].seriesAxis[s]].baseValue);
-      std::vector<double> v = PqdifSeriesValues(*curves[i], ids[i], int(s), start);
-      si.AddReal8Vector(tagSeriesValues, v);
-    }
-  }
-
   PqdifWriter w;
-  if (!w.OpenMemory() || !w.WriteRecord(tagContainer, container) || !w.WriteRecord(tagRecDataSource, ds) ||
-      !w.WriteRecord(tagRecMonitorSettings, ms) || !w.WriteRecord(tagRecObservation, obs, true) ||
-      !w.Close()) {
+  w.SetCompressionLevel(options.pqdifCompressionLevel);
+  if (progress) w.SetProgress([progress](std::uint64_t bytes) { return progress->Update(bytes); });
+  bool ok = w.OpenMemory() && w.WriteRecord(tagContainer, container) && w.WriteRecord(tagRecDataSource, ds) &&
+            w.WriteRecord(tagRecMonitorSettings, ms, groups.empty());
+  // One observation per source record and start: curves of different records keep their own
+  // name and start, and times are counted from their own start.
+  for (std::size_t g = 0; ok && g < groups.size(); ++g) {
+    const PqdifObservationGroup& group = groups[g];
+    const TimestampPQDIF& start = group.start;
+    CPQDIF_E_Collection obs(tagRecObservation);
+    obs.AddText(tagObservationName, group.name);
+    obs.AddTimestamp(tagTimeCreate, now);
+    obs.AddTimestamp(tagTimeStart, start);
+    // Trigger indexes name channel instances of this observation.
+    std::vector<std::uint32_t> marked;
+    for (std::size_t k = 0; k < group.members.size(); ++k)
+      if (curves[group.members[k]]->hasTrigger) marked.push_back(std::uint32_t(k));
+    obs.AddUInt4(tagTriggerMethodID, marked.empty() ? ID_TRIGGER_METH_NONE : ID_TRIGGER_METH_CHANNEL);
+    if (!marked.empty()) {
+      const PlotableStackObject& m = *curves[group.members[marked[0]]];
+      obs.AddTimestamp(tagTimeTriggered, m.hasSourceInfo ? ToPqdif(m.sourceInfo.triggerTime)
+                                                         : start.AddSeconds(m.triggerOffset));
+      obs.AddUInt4Vector(tagChannelTriggerIdx, marked);
+    }
+    auto& instances = obs.AddCollection(tagChannelInstances);
+    // X series already written in this observation: curves on one grid share the first one's.
+    struct WrittenX {
+      std::uint32_t instance, series;
+      std::vector<double> values;
+    };
+    std::vector<WrittenX> written;
+    for (std::size_t k = 0; k < group.members.size(); ++k) {
+      const std::size_t i = group.members[k];
+      auto& inst = instances.AddCollection(tagOneChannelInst);
+      inst.AddUInt4(tagChannelDefnIdx, std::uint32_t(i));
+      auto& series = inst.AddCollection(tagSeriesInstances);
+      for (std::size_t s = 0; s < ids[i].seriesAxis.size(); ++s) {
+        auto& si = series.AddCollection(tagOneSeriesInstance);
+        si.AddReal8(tagSeriesBaseQuantity, curves[i]->bases[ids[i].seriesAxis[s]].baseValue);
+        std::vector<double> v = PqdifSeriesValues(*curves[i], ids[i], int(s), start);
+        if (ids[i].seriesAxis[s] == 0) {
+          auto same =
+              std::find_if(written.begin(), written.end(), [&](const WrittenX& w) { return w.values == v; });
+          if (same != written.end() && !v.empty()) {
+            si.AddUInt4(tagSeriesShareChannelIdx, same->instance);
+            si.AddUInt4(tagSeriesShareSeriesIdx, same->series);
+            continue;
+          }
+        }
+        // Values stored as float are written as REAL4: the same numbers in half the bytes, and
+        // far less for the compression to work through.
+        if (std::all_of(v.begin(), v.end(),
+                        [](double x) { return std::isnan(x) || double(float(x)) == x; })) {
+          std::vector<float> f(v.begin(), v.end());
+          si.AddReal4Vector(tagSeriesValues, f);
+        } else {
+          si.AddReal8Vector(tagSeriesValues, v);
+        }
+        if (ids[i].seriesAxis[s] == 0) written.push_back({std::uint32_t(k), std::uint32_t(s), std::move(v)});
+      }
+    }
+    ok = w.WriteRecord(tagRecObservation, obs, g + 1 == groups.size());
+  }
+  if (!ok || !w.Close()) {
     error = w.Error().empty() ? "the PQDIF records could not be written" : w.Error();
     return false;
   }
@@ -361,7 +415,19 @@ ExportResult WritePqdif(const std::string& path, CurveList curves, const ExportO
   if (!f.Open()) return ExportResult::Fail(f.Error(), true);
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!PqdifExportBytes(path, curves, options, bytes, error)) return ExportResult::Fail(error);
+  // Progress counts the bytes of the values, which the compression takes nearly all the time of:
+  // stored floats (REAL4), and one X series for the curves of one grid.
+  std::uint64_t bodyBytes = 0;
+  for (const PlotableStackObject* c : curves)
+    bodyBytes += std::uint64_t(UsablePoints(*c)) * (PqdifIdsOf(*c).seriesAxis.size() - 1) * sizeof(float);
+  for (const GridGroup& g : GroupByGrid(curves))
+    bodyBytes += std::uint64_t(UsablePoints(*curves[g.timeBase])) * sizeof(float);
+  ExportProgress progress("Exporting the curves as PQDIF", ExportValueCount(curves), options, bodyBytes);
+  if (!PqdifExportBytes(path, curves, options, bytes, error, &progress)) {
+    f.Discard();
+    if (progress.cancelled()) return ExportResult::Cancelled();
+    return ExportResult::Fail(error);
+  }
   f.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!f.Commit()) return ExportResult::Fail(f.Error());
   return ExportResult::Ok();

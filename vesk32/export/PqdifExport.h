@@ -1,7 +1,8 @@
 #pragma once
 // PQDIF of a graph's curves: a container, one data source with a channel definition per curve,
-// one monitor settings record and one observation holding every curve as a channel instance
-// (REAL8 values, record bodies compressed as the container declares).
+// one monitor settings record, and one observation per source record and start time holding
+// that record's curves as channel instances, each with its own X series (REAL8 values, record
+// bodies compressed as the container declares, at options.pqdifCompressionLevel).
 //
 //   ExportResult r = WritePqdif("/data/out.pqd", curves, ExportOptions::From(prefs));
 //
@@ -46,10 +47,19 @@ pqdif::TimestampPQDIF PqdifStartOf(const PlotableStackObject& first, const pqdif
 std::vector<double> PqdifSeriesValues(const PlotableStackObject& c, const PqdifCurveIds& ids, int s,
                                       const pqdif::TimestampPQDIF& start);
 
+// The curves of one observation: those of one source (file and record name) with one start.
+struct PqdifObservationGroup {
+  std::string name;  // the observation name: a PQDIF curve's observation, else its source
+  pqdif::TimestampPQDIF start;
+  std::vector<std::size_t> members;  // indexes into the curve list, in list order
+};
+// Groups in the order of their first curve.
+std::vector<PqdifObservationGroup> PqdifObservationGroups(CurveList curves, const pqdif::TimestampPQDIF& now);
+
 // The whole file in memory; `fileName` goes into the container. False (with `error`) when the
-// writer fails.
+// writer fails or the user cancelled through `progress` (progress->cancelled()).
 bool PqdifExportBytes(const std::string& fileName, CurveList curves, const ExportOptions& options,
-                      std::vector<std::uint8_t>& out, std::string& error);
+                      std::vector<std::uint8_t>& out, std::string& error, ExportProgress* progress = nullptr);
 
 ExportResult WritePqdif(const std::string& path, CurveList curves, const ExportOptions& options);
 

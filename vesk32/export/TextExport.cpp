@@ -1,5 +1,6 @@
 #include "vesk32/export/TextExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -32,52 +33,75 @@ void AppendQuoted(std::string& out, const std::string& text) {
   out += '"';
 }
 
+struct TextGroup {
+  const PlotableStackObject* timeBase;
+  std::uint32_t rows;
+  bool dates;
+  std::vector<std::size_t> members;
+};
+
+// Writes every line to `sink`; false when the user cancelled through `progress`.
 template <typename Sink>
-void EmitText(CurveList curves, char separator, const ExportOptions& options, Sink&& sink) {
-  std::string line = "X";
-  for (const PlotableStackObject* c : curves) {
-    line += separator;
-    if (separator == ',')
-      AppendQuoted(line, c->TitleText(256));
-    else
-      line += c->TitleText(256);
+bool EmitText(CurveList curves, char separator, const ExportOptions& options, ExportProgress* progress,
+              std::uint64_t values, Sink&& sink) {
+  std::vector<TextGroup> groups;
+  for (const GridGroup& g : GroupByGrid(curves)) {
+    const PlotableStackObject& base = *curves[g.timeBase];
+    groups.push_back({&base, UsablePoints(base), options.dateExport && HasTimeStamps(base), g.members});
+  }
+  std::string line;
+  if (groups.empty()) line = "X";
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) line += separator;
+    line += 'X';
+    if (groups.size() > 1) line += std::to_string(g + 1);
+    for (std::size_t i : groups[g].members) {
+      line += separator;
+      if (separator == ',')
+        AppendQuoted(line, curves[i]->TitleText(256));
+      else
+        line += curves[i]->TitleText(256);
+    }
   }
   line += "\r\n";
-  if (curves.empty()) {
-    sink(line);
-    return;
-  }
-  const PlotableStackObject& first = *curves[0];
-  const bool dates = options.dateExport && HasTimeStamps(first);
-  const std::uint32_t rows = UsablePoints(first);
+  std::uint32_t rows = 0;
+  for (const TextGroup& g : groups) rows = std::max(rows, g.rows);
   std::vector<std::uint32_t> points;
   for (const PlotableStackObject* c : curves) points.push_back(UsablePoints(*c));
   for (std::uint32_t k = 0; k < rows; ++k) {
-    if (dates) {
-      if (separator == ',') line += '"';
-      line += UtcDateTimeText(first.xPrecise[k]);
-      if (separator == ',') line += '"';
-    } else {
-      AppendGeneral(line, ExportX(first, k), 9);
-    }
-    for (std::size_t i = 0; i < curves.size(); ++i) {
-      line += separator;
-      if (k < points[i]) AppendGeneral(line, double(curves[i]->y->samples[k]), 9);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const TextGroup& group = groups[g];
+      if (g > 0) line += separator;
+      if (k < group.rows) {
+        if (group.dates) {
+          if (separator == ',') line += '"';
+          line += UtcDateTimeText(group.timeBase->xPrecise[k]);
+          if (separator == ',') line += '"';
+        } else {
+          AppendGeneral(line, ExportX(*group.timeBase, k), 9);
+        }
+      }
+      for (std::size_t i : group.members) {
+        line += separator;
+        if (k < points[i]) AppendGeneral(line, double(curves[i]->y->samples[k]), 9);
+      }
     }
     line += "\r\n";
     if (line.size() >= (1u << 16)) {
       sink(line);
       line.clear();
+      if (progress && !progress->Update(values / rows * k)) return false;
     }
   }
   if (!line.empty()) sink(line);
+  return true;
 }
 
 }  // namespace
 
 std::string CurveTextBytes(CurveList curves, char separator, const ExportOptions& options) {
   std::string out;
-  EmitText(curves, separator, options, [&](const std::string& s) { out += s; });
+  EmitText(curves, separator, options, nullptr, 0, [&](const std::string& s) { out += s; });
   return out;
 }
 
@@ -85,7 +109,12 @@ ExportResult WriteCurveText(const std::string& path, CurveList curves, char sepa
                             const ExportOptions& options) {
   AtomicFile f(path);
   if (!f.Open()) return ExportResult::Fail(f.Error(), true);
-  EmitText(curves, separator, options, [&](const std::string& s) { f.Write(s); });
+  const std::uint64_t values = ExportValueCount(curves);
+  ExportProgress progress("Exporting the curves as text", values, options);
+  if (!EmitText(curves, separator, options, &progress, values, [&](const std::string& s) { f.Write(s); })) {
+    f.Discard();
+    return ExportResult::Cancelled();
+  }
   if (!f.Commit()) return ExportResult::Fail(f.Error());
   return ExportResult::Ok();
 }

@@ -85,6 +85,8 @@ void PreferenceSettings::ReadFrom(const IniStore& ini) {
   ReadDouble(ini, "WmfY", WmfY);
   ReadInt(ini, "WmfInches", WmfInches);
   ReadInt(ini, "DateExport", DateExport);
+  ReadInt(ini, "PqdifCompressionLevel", PqdifCompressionLevel);
+  if (PqdifCompressionLevel < 1 || PqdifCompressionLevel > 9) PqdifCompressionLevel = 6;
   ReadInt(ini, "NullGap", NullGap);
   ReadInt(ini, "MagDur", MagDur);
   ReadInt(ini, "EvenHarmonics", EvenHarmonics);
@@ -111,6 +113,7 @@ void PreferenceSettings::WriteTo(IniStore& ini) const {
   ini.SetDouble(S, "WmfY", WmfY);
   ini.SetInt(S, "WmfInches", WmfInches);
   ini.SetInt(S, "DateExport", DateExport);
+  ini.SetInt(S, "PqdifCompressionLevel", PqdifCompressionLevel);
   ini.SetInt(S, "NullGap", NullGap);
   ini.SetInt(S, "MagDur", MagDur);
   ini.SetInt(S, "EvenHarmonics", EvenHarmonics);

@@ -59,6 +59,7 @@ class PreferenceSettings {
   double WmfX = 6, WmfY = 4;
   int WmfInches = 1;
   int DateExport = 1;
+  int PqdifCompressionLevel = 6;  // zlib level of PQDIF exports, 1 (fastest) .. 9 (smallest)
   int NullGap = 0;
   int MagDur = 0;
   int EvenHarmonics = 0;
