@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -199,25 +200,36 @@ class ShellQueueTest : public QObject {
     CLoadDialog* current = nullptr;
     QTimer watcher;
     watcher.setInterval(10);
-    int nestedDialogs = 0;
+    int nestedDialogs = 0, messageBoxes = 0;
+    // A load dialog over the first one means a handed-over file was opened under it; a message
+    // box, that a request was handled inside the dialog. Closed by a timer of their own: a timer
+    // does not fire again while its own handler waits.
+    QTimer intruders;
+    intruders.setInterval(10);
+    connect(&intruders, &QTimer::timeout, [&] {
+      if (!inside) return;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          ++messageBoxes;
+          box->accept();
+          continue;
+        }
+        auto* d = qobject_cast<CLoadDialog*>(w);
+        if (!d || !d->isVisible() || d == current) continue;
+        ++nestedDialogs;
+        d->reject();
+      }
+    });
+    intruders.start();
     connect(&watcher, &QTimer::timeout, [&] {
-      if (!backend) return;
+      if (!backend || inside) return;
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* d = qobject_cast<CLoadDialog*>(w);
         if (!d || !d->isVisible()) continue;
-        if (inside) {
-          // A load dialog over the first one: a handed-over file was opened under it.
-          if (d != current) {
-            ++nestedDialogs;
-            d->reject();
-          }
-          continue;
-        }
         inside = true;
         current = d;
         dialogFiles.push_back(backend->FilePath());
         if (dialogFiles.size() == 1) {
-          std::vector<std::unique_ptr<QProcess>> running;
           for (const std::string& f : {second, missing, third, second}) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -250,6 +262,7 @@ class ShellQueueTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(children.size(), std::size_t(4), 60000);
     QCOMPARE(currentWhileFirstOpen, first);
     QCOMPARE(nestedDialogs, 0);
+    QCOMPARE(messageBoxes, 0);  // the missing file was refused to its sender, not shown here
     for (const Child& c : children) {
       const bool found = c.file != missing;
       QVERIFY2(c.exitCode == (found ? 0 : 1), qPrintable(QString::fromStdString(c.file) + c.err));
