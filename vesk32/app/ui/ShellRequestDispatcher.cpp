@@ -52,14 +52,17 @@ void CShellRequestDispatcher::Leave() {
 
 void CShellRequestDispatcher::ScheduleDrain() {
   // From the event loop, never from the code that submits or leaves; by the same zero timer as
-  // the load dialog an open posts, so that the dialog comes first.
-  if (drainPosted_) return;
-  drainPosted_ = true;
-  QTimer::singleShot(0, this, &CShellRequestDispatcher::Drain);
+  // the load dialog an open posts, so that the dialog comes first. A drain posted before the
+  // latest open would run ahead of that dialog: it is dropped (the open posts its own).
+  if (drainPostedFor_ == opens_) return;
+  drainPostedFor_ = opens_;
+  QTimer::singleShot(0, this, [this, at = opens_] {
+    if (drainPostedFor_ == at) drainPostedFor_ = kNoDrain;
+    if (at == opens_) Drain();
+  });
 }
 
 void CShellRequestDispatcher::Drain() {
-  drainPosted_ = false;
   if (queue_.pending() == 0) return;
   // Our own busy scopes call Leave, which schedules the drain again; anything else is retried.
   if (queue_.busy()) return;
@@ -69,9 +72,11 @@ void CShellRequestDispatcher::Drain() {
   }
   std::optional<std::string> path = queue_.TakeNext();
   if (!path) return;
+  retry_.stop();
+  ++opens_;
   {
     // One request at a time: what it starts (a message box, the load dialog it posts) keeps
-    // the next one waiting; Leave schedules it.
+    // the next one waiting.
     Busy busy(*this);
     if (open_) open_(QString::fromStdString(*path));
   }  // leaving schedules the next one

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 
 #include "vesk32/app/ShellOpenRequest.h"
@@ -57,7 +58,9 @@ class CShellRequestDispatcher : public QObject {
   std::function<bool()> externallyBusy_;
   ShellRequestQueue queue_;
   QTimer retry_;  // while something else keeps the viewer busy
-  bool drainPosted_ = false;
+  static constexpr std::uint64_t kNoDrain = ~std::uint64_t(0);
+  std::uint64_t opens_ = 0;                  // requests taken so far
+  std::uint64_t drainPostedFor_ = kNoDrain;  // the value of opens_ when the pending drain was posted
 };
 
 }  // namespace vesk
