@@ -59,7 +59,7 @@ class ShellStartupTest : public QObject {
     QStringList seen;
     CInstanceServer server([&](const QString& r) {
       seen << r;
-      return ParseShellOpenRequest(r.toStdString()).has_value();
+      return ShellAnswer{ParseShellOpenRequest(r.toStdString()).has_value(), {}};
     });
     const QString path = dir_.filePath(QStringLiteral("sock-a"));
     QVERIFY(server.Listen(path));
@@ -91,6 +91,11 @@ class ShellStartupTest : public QObject {
   void secondStartHandsOverItsFile() {
     FakeBackendLog log;
     const std::string file = dir_.filePath(QStringLiteral("case1.pl4")).toStdString();
+    {
+      QFile f(QString::fromStdString(file));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("x");
+    }
     CVesk32App first({QStringLiteral("vesk32"), QStringLiteral("/n")}, Options(log, {file}));
     QVERIFY(first.InitInstance());
     QVERIFY(first.frame());
@@ -109,7 +114,8 @@ class ShellStartupTest : public QObject {
     QVERIFY(!initialised);
     QVERIFY(handedOver);
     QCOMPARE(code, 0);
-    QCOMPARE(log.opened, (std::vector<std::string>{file}));
+    // It opens from the event loop, once nothing else runs.
+    QTRY_COMPARE(log.opened, (std::vector<std::string>{file}));
     QVERIFY(!first.frame()->isMinimized());
     QCOMPARE(first.frame()->windowTitle(), QStringLiteral("VESK - case1.pl4"));
 

@@ -395,10 +395,10 @@ class ViewerBackendTest : public QObject {
     QCOMPARE(dialogs, 1);
 
     WhenShown<CLoadDialog>(takeAll);
-    QVERIFY(app.HandleShellRequest(QString::fromStdString(MakeShellOpenRequest(second))));
-    QCOMPARE(backend->FilePath(), second);
+    QVERIFY(app.HandleShellRequest(QString::fromStdString(MakeShellOpenRequest(second))).accepted);
+    QTRY_COMPARE(backend->FilePath(), second);
     QTRY_COMPARE(backend->workspace().stack().size(), std::size_t(4));
-    QVERIFY(!app.HandleShellRequest(QStringLiteral("[print(\"x\")]")));
+    QVERIFY(!app.HandleShellRequest(QStringLiteral("[print(\"x\")]")).accepted);
     QCOMPARE(backend->FilePath(), second);
   }
 

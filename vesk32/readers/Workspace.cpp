@@ -125,13 +125,16 @@ int Workspace::LoadCurrent() {
     return 0;
   }
   stack_.BeginLoad();
-  return current_->Load(*this);
+  // The load dialog runs an event loop; whatever happens in it, this reader stays until the end.
+  const std::shared_ptr<DataFile> reader = current_;
+  return reader->Load(*this);
 }
 
 int Workspace::LoadNamed(std::string_view names) {
   if (!current_) return 0;
   stack_.BeginLoad();
-  return current_->LoadNamed(*this, names);
+  const std::shared_ptr<DataFile> reader = current_;
+  return reader->LoadNamed(*this, names);
 }
 
 namespace {

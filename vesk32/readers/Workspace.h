@@ -78,7 +78,8 @@ class Workspace {
 
   FileTypeTable table_;
   CurveStack stack_;
-  std::unique_ptr<DataFile> current_;
+  // Shared: a load keeps its reader alive when a new file becomes current during its dialog.
+  std::shared_ptr<DataFile> current_;
   FormatDecision lastOpen_;
 };
 

@@ -30,6 +30,7 @@
 #include "vesk32/app/SystemInfo.h"
 #include "vesk32/app/ui/AboutDlg.h"
 #include "vesk32/app/ui/FileAssocDlg.h"
+#include "vesk32/app/ui/ShellRequestDispatcher.h"
 #include "vesk32/app/ui/WorkspaceViewerBackend.h"
 
 namespace vesk {
@@ -72,8 +73,16 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
     : QMainWindow(parent),
       settings_(settings),
       backend_(backend ? std::move(backend) : std::make_unique<WorkspaceViewerBackend>()),
+      shellRequests_(std::make_unique<CShellRequestDispatcher>(
+          [this](const QString& path) {
+            ComeToFront();
+            OpenDocument(path);
+          },
+          [this] { ComeToFront(); })),
       messenger_(this),
       messengerInstalled_(messenger_) {
+  // A message box or a progress dialog runs an event loop: a handed-over file waits for its end.
+  messenger_.SetBusyHooks([this] { shellRequests_->Enter(); }, [this] { shellRequests_->Leave(); });
   setObjectName(QStringLiteral("VESKMdiFrame"));
   setWindowTitle(Q(LoadString(kIdsShortName)));
   mdi_ = new QMdiArea(this);
@@ -243,6 +252,8 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 bool CMainFrame::RunCommand(unsigned id) {
+  // A command may run a dialog or long work over the current file: handed-over files wait.
+  CShellRequestDispatcher::Busy busy(*shellRequests_);
   UpdateCommandStates();
   if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast) {
     if (!IsCommandEnabled(id, state_)) return false;
@@ -391,6 +402,7 @@ void CMainFrame::ComeToFront() {
 }
 
 bool CMainFrame::RunMacro(const QString& path) {
+  CShellRequestDispatcher::Busy busy(*shellRequests_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool ok = RunMacroFile(path.toStdString(), *this);
   QApplication::restoreOverrideCursor();

@@ -23,6 +23,8 @@ class QMenu;
 
 namespace vesk {
 
+class CShellRequestDispatcher;
+
 class CMainFrame : public QMainWindow, private MacroHost {
   Q_OBJECT
  public:
@@ -37,6 +39,8 @@ class CMainFrame : public QMainWindow, private MacroHost {
   const CommandState& commandState() const { return state_; }
   const RecentFileList& recentFiles() const { return recent_; }
   const QString& dataFolder() const { return dataFolder_; }
+  // Files handed over by other copies; commands, dialogs and long work keep them waiting.
+  CShellRequestDispatcher& shellRequests() { return *shellRequests_; }
 
   // Runs a command as the menu would (disabled commands do nothing). True when it was enabled.
   bool RunCommand(unsigned id);
@@ -88,6 +92,7 @@ class CMainFrame : public QMainWindow, private MacroHost {
 
   SettingsStore& settings_;
   std::unique_ptr<ViewerBackend> backend_;
+  std::unique_ptr<CShellRequestDispatcher> shellRequests_;  // outlives the messenger, which uses it
   QtMessenger messenger_;
   ScopedMessenger messengerInstalled_;
   CommandState state_;

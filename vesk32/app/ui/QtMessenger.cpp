@@ -38,7 +38,9 @@ MessageResult QtMessenger::Message(std::string_view caption, std::string_view te
   // Long work shows the wait cursor; a question in the middle of it takes the normal one.
   const bool waiting = QApplication::overrideCursor() != nullptr;
   if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  if (enterBusy_) enterBusy_();
   const int answer = box.exec();
+  if (leaveBusy_) leaveBusy_();
   if (waiting) QApplication::restoreOverrideCursor();
   switch (answer) {
     case QMessageBox::Cancel: return MessageResult::Cancel;
@@ -54,6 +56,10 @@ void QtMessenger::Beep(int type) {
 
 void QtMessenger::ProgressBegin(std::string_view title, std::string_view text, std::uint64_t range) {
   delete progress_;
+  if (!progressBusy_ && enterBusy_) {
+    enterBusy_();
+    progressBusy_ = true;
+  }
   range_ = range;
   scale_ = 1;
   while (range_ / std::uint64_t(scale_) > std::uint64_t(INT_MAX)) scale_ *= 2;
@@ -90,6 +96,10 @@ bool QtMessenger::ProgressUpdate(std::uint64_t position) {
 void QtMessenger::ProgressEnd() {
   delete progress_;
   range_ = 0;
+  if (progressBusy_) {
+    progressBusy_ = false;
+    if (leaveBusy_) leaveBusy_();
+  }
 }
 
 }  // namespace vesk

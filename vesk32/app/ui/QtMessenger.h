@@ -6,6 +6,8 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include <functional>
+
 #include "base/Messenger.h"
 
 namespace vesk {
@@ -25,12 +27,21 @@ class QtMessenger : public Messenger {
 
   QProgressDialog* progressDialog() const { return progress_; }
 
+  // Called around every message box and from the start to the end of progress: both let events
+  // through while the caller's work is not finished.
+  void SetBusyHooks(std::function<void()> enter, std::function<void()> leave) {
+    enterBusy_ = std::move(enter);
+    leaveBusy_ = std::move(leave);
+  }
+
  private:
   QPointer<QWidget> owner_;
   QPointer<QProgressDialog> progress_;
   std::uint64_t range_ = 0;
   int scale_ = 1;              // positions are divided by this to fit the dialog's int range
   QElapsedTimer sinceEvents_;  // since events were last processed during progress
+  std::function<void()> enterBusy_, leaveBusy_;
+  bool progressBusy_ = false;  // entered at ProgressBegin, left at ProgressEnd
 };
 
 }  // namespace vesk

@@ -1,5 +1,6 @@
 #include "vesk32/app/ui/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QPointer>
@@ -41,30 +42,34 @@ void CInstanceServer::OnNewConnection() {
       buffer->append(socket->readAll());
       if (buffer->size() < 4) return;
       quint32 length = qFromBigEndian<quint32>(buffer->constData());
-      if (length > kMaxRequestBytes) {  // refuse without reading on
-        socket->write("0", 1);
+      auto answer = [socket](const ShellAnswer& a) {
+        const std::string bytes = EncodeShellAnswer(a);
+        socket->write(bytes.data(), qint64(bytes.size()));
+        socket->flush();
         socket->disconnectFromServer();
+      };
+      if (length > kMaxRequestBytes) {  // refuse without reading on
+        buffer->clear();
+        answer({false, "the request is too long"});
         return;
       }
       if (buffer->size() < qsizetype(4 + length)) return;
       QString request = QString::fromUtf8(buffer->constData() + 4, qsizetype(length));
       buffer->clear();
-      // The handler may run a nested event loop (a message box); the socket may go meanwhile.
       QPointer<QLocalSocket> alive(socket);
-      bool ok = handler_ ? handler_(request) : false;
-      if (!alive) return;
-      alive->write(ok ? "1" : "0", 1);
-      alive->flush();
-      alive->disconnectFromServer();
+      ShellAnswer a = handler_ ? handler_(request) : ShellAnswer{false, "the viewer is not ready"};
+      if (alive) answer(a);
     });
   }
 }
 
-bool SendToRunningInstance(const QString& path, const QString& request, int timeoutMs, bool* accepted) {
-  if (accepted) *accepted = false;
+HandOverResult HandOverToRunningInstance(const QString& path, const QString& request, int connectMs,
+                                         int answerMs) {
+  HandOverResult r;
   QLocalSocket socket;
   socket.connectToServer(path);
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!socket.waitForConnected(connectMs)) return r;
+  r.reached = true;
   QByteArray bytes = request.toUtf8();
   if (quint32(bytes.size()) > kMaxRequestBytes) bytes.clear();  // too long to hand over: only activate
   char head[4];
@@ -72,13 +77,31 @@ bool SendToRunningInstance(const QString& path, const QString& request, int time
   socket.write(head, 4);
   socket.write(bytes);
   socket.flush();
-  socket.waitForBytesWritten(timeoutMs);
-  if (socket.waitForReadyRead(timeoutMs)) {
-    QByteArray answer = socket.read(1);
-    if (accepted) *accepted = answer == "1";
+  QDeadlineTimer deadline(answerMs);
+  socket.waitForBytesWritten(int(deadline.remainingTime()));
+  // Read up to the line end, or to the end of the connection (a bare '1' or '0').
+  QByteArray answer;
+  while (!answer.contains('\n') && answer.size() < 4096) {
+    answer += socket.readAll();
+    if (answer.contains('\n')) break;
+    if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) break;
+    if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+      answer += socket.readAll();
+      break;
+    }
+  }
+  if (auto a = ParseShellAnswer(std::string_view(answer.constData(), std::size_t(answer.size())))) {
+    r.answered = true;
+    r.answer = std::move(*a);
   }
   socket.disconnectFromServer();
-  return true;
+  return r;
+}
+
+bool SendToRunningInstance(const QString& path, const QString& request, int timeoutMs, bool* accepted) {
+  HandOverResult r = HandOverToRunningInstance(path, request, timeoutMs, timeoutMs);
+  if (accepted) *accepted = r.answered && r.answer.accepted;
+  return r.reached;
 }
 
 }  // namespace vesk

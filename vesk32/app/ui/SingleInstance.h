@@ -2,15 +2,18 @@
 // One viewer per user session: the first copy listens on a local socket in the user's runtime
 // folder (reachable by this user only); a later copy hands it a shell-open request and exits.
 //
-// Wire format, both ways big-endian: the request is a 32-bit byte count and that many UTF-8
-// bytes (at most kMaxRequestBytes); the answer is one byte, '1' when the request was carried
-// out and '0' when it was refused or failed. An empty request only asks the first copy to come
-// to the front.
+// Wire format: the request is a 32-bit big-endian byte count and that many UTF-8 bytes (at most
+// kMaxRequestBytes); the answer is one line, '1' when the request was accepted, or '0', a space
+// and the reason when it was refused (ShellAnswer). A reader also takes a bare '1' or '0' with
+// no line end, as earlier copies answered. An empty request only asks the first copy to come to
+// the front. The first copy answers at once: a file waits in its queue while it is busy.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+
+#include "vesk32/app/ShellOpenRequest.h"
 
 namespace vesk {
 
@@ -22,8 +25,8 @@ QString InstanceSocketPath(const QString& suffix = QStringLiteral("instance"));
 class CInstanceServer : public QObject {
   Q_OBJECT
  public:
-  // Handles one request; returns whether it was carried out.
-  using Handler = std::function<bool(const QString& request)>;
+  // Takes one request and says whether it was accepted. It must not run an event loop.
+  using Handler = std::function<ShellAnswer(const QString& request)>;
 
   explicit CInstanceServer(Handler handler, QObject* parent = nullptr);
   // Starts listening at `path`, replacing a socket file that no running copy answers.
@@ -37,8 +40,19 @@ class CInstanceServer : public QObject {
   QLocalServer server_;
 };
 
-// Hands `request` to a running copy at `path`. Returns false when none answered (this copy
-// should then start); `accepted` receives the running copy's answer.
+struct HandOverResult {
+  bool reached = false;   // a running copy took the connection
+  bool answered = false;  // and answered within the time
+  ShellAnswer answer;
+};
+
+// Hands `request` to a running copy at `path`: waits `connectMs` for the connection and
+// `answerMs` for the answer.
+HandOverResult HandOverToRunningInstance(const QString& path, const QString& request, int connectMs,
+                                         int answerMs);
+
+// The same with one time for both. Returns false when no copy runs there (this copy should
+// then start); `accepted` receives the running copy's answer (false when it gave none).
 bool SendToRunningInstance(const QString& path, const QString& request, int timeoutMs, bool* accepted);
 
 }  // namespace vesk

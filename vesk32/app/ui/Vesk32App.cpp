@@ -13,6 +13,7 @@
 #include "vesk32/app/IniSettingsStore.h"
 #include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/ui/MainFrame.h"
+#include "vesk32/app/ui/ShellRequestDispatcher.h"
 #include "vesk32/app/ui/SingleInstance.h"
 #include "vesk32/calc/Fourier.h"
 #include "vesk32/readers/FileFormat.h"
@@ -63,10 +64,24 @@ bool CVesk32App::InitInstance() {
   QString socketPath = options_.instanceSocket.isEmpty() ? InstanceSocketPath() : options_.instanceSocket;
   QString request =
       action_.path.empty() ? QString() : QString::fromStdString(MakeShellOpenRequest(action_.path));
-  bool accepted = false;
-  if (SendToRunningInstance(socketPath, request, 3000, &accepted)) {
+  HandOverResult handOver = HandOverToRunningInstance(socketPath, request, 3000, options_.answerTimeoutMs);
+  if (handOver.reached) {
     handedOver_ = true;
     exitCode_ = 0;
+    if (!handOver.answered) {
+      // The request is with the running copy; it is read once that copy's work lets it.
+      std::fprintf(stderr,
+                   "vesk32: the running viewer did not answer within %d s; it takes the request when it is free\n",
+                   options_.answerTimeoutMs / 1000);
+    } else if (!handOver.answer.accepted) {
+      std::string shown = action_.path;
+      for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+      std::fprintf(
+          stderr, "vesk32: %s: %s\n", shown.empty() ? "request" : shown.c_str(),
+          handOver.answer.reason.empty() ? "refused by the running viewer" : handOver.answer.reason.c_str());
+      exitCode_ = 1;
+    }
     return false;
   }
 
@@ -100,16 +115,9 @@ bool CVesk32App::InitInstance() {
   return true;
 }
 
-bool CVesk32App::HandleShellRequest(const QString& request) {
-  if (!frame_) return false;
-  if (request.isEmpty()) {  // a second start without a file: only come to the front
-    frame_->ComeToFront();
-    return true;
-  }
-  auto path = ParseShellOpenRequest(request.toStdString());
-  if (!path) return false;
-  frame_->ComeToFront();
-  return frame_->OpenDocument(QString::fromStdString(*path));
+ShellAnswer CVesk32App::HandleShellRequest(const QString& request) {
+  if (!frame_) return {false, "the viewer is not ready"};
+  return frame_->shellRequests().Submit(request);
 }
 
 }  // namespace vesk

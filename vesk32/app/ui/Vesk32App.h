@@ -10,6 +10,7 @@
 
 #include "vesk32/app/CommandLine.h"
 #include "vesk32/app/SettingsStore.h"
+#include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/ViewerBackend.h"
 
 namespace vesk {
@@ -20,10 +21,12 @@ class CInstanceServer;
 class CVesk32App {
  public:
   struct Options {
-    QString instanceSocket;       // empty: InstanceSocketPath()
-    QString settingsFile;         // empty: the program's settings file (VESK.INI)
+    QString instanceSocket;  // empty: InstanceSocketPath()
+    QString settingsFile;    // empty: the program's settings file (VESK.INI)
     // Makes the backend of the frame; null: the stand-in.
     std::function<std::unique_ptr<ViewerBackend>()> makeBackend;
+    // How long a second copy waits for the running copy's answer.
+    int answerTimeoutMs = 30000;
   };
 
   CVesk32App(QStringList arguments, Options options);
@@ -36,8 +39,9 @@ class CVesk32App {
   const CommandLineAction& commandLine() const { return action_; }
   bool handedOver() const { return handedOver_; }
 
-  // Handles one request that came through the instance socket.
-  bool HandleShellRequest(const QString& request);
+  // Takes one request that came through the instance socket: a file is checked and queued, and
+  // opens once the viewer is free.
+  ShellAnswer HandleShellRequest(const QString& request);
 
  private:
   bool Register(bool on);
