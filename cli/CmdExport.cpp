@@ -95,7 +95,8 @@ int vesk::cli::CmdExport(Args args) {
   std::vector<const PlotableStackObject*> curves;
   for (StackObject* c : ws.stack().Snapshot())
     if (auto* p = dynamic_cast<const PlotableStackObject*>(c)) curves.push_back(p);
-  if (curves.empty()) return Fail("export: no curve that can be exported was loaded from '" + file + "'");
+  if (curves.empty())
+    return NothingLoaded(messenger, "export: no curve that can be exported was loaded from '" + file + "'");
 
   GraphExportResult r = ExportGraphCurves(out, format, curves, options);
   if (r.code == kExportCancelled) return Fail("export: cancelled; nothing was written to '" + out + "'");

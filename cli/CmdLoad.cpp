@@ -49,7 +49,7 @@ int vesk::cli::CmdLoad(Args args) {
   if (auto reason = LoadForCli(ws, file, choice)) return Fail("load: " + *reason);
   std::vector<const StackObject*> curves;
   for (StackObject* c : ws.stack().Snapshot()) curves.push_back(c);
-  if (curves.empty()) return Fail("load: no curve was loaded from '" + file + "'");
+  if (curves.empty()) return NothingLoaded(messenger, "load: no curve was loaded from '" + file + "'");
 
   std::string out;
   if (csv) {

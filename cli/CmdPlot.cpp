@@ -116,7 +116,8 @@ int vesk::cli::CmdPlot(Args args) {
   std::vector<StackObject*> curves;
   for (StackObject* c : ws.stack().Snapshot())
     if (dynamic_cast<PlotableStackObject*>(c)) curves.push_back(c);
-  if (curves.empty()) return Fail("plot: no curve that can be drawn was loaded from '" + file + "'");
+  if (curves.empty())
+    return NothingLoaded(messenger, "plot: no curve that can be drawn was loaded from '" + file + "'");
   if (selection.layout == GraphLayout::StackedGraphs && curves.size() > GraphDocument::kMaxStackedGraphs)
     return Fail("plot: Only 6 items may be selected for viewing in a stacked graph.");
 

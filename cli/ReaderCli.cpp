@@ -10,6 +10,7 @@
 #include "base/Numbers.h"
 #include "base/StringTable.h"
 #include "base/Utf8Text.h"
+#include "cli/Commands.h"
 #include "pqdif/Dictionary.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
 
@@ -74,6 +75,10 @@ void CliMessenger::Release() {
   std::vector<Said> said = std::move(held);
   held.clear();
   for (const Said& s : said) Say(s);
+}
+
+int NothingLoaded(const CliMessenger& messenger, const std::string& reason) {
+  return messenger.partial() ? 2 : Fail(reason);
 }
 
 namespace {

@@ -74,6 +74,10 @@ inline int ExitCode(const CliMessenger& messenger) {
   return messenger.partial() ? kExitPartial : 0;
 }
 
+// The end of a command whose load gave no curve: the reader's own reason, already on stderr,
+// stands alone (exit 2); otherwise `reason` is the one line.
+int NothingLoaded(const CliMessenger& messenger, const std::string& reason);
+
 // Opens `path` in `ws`; on failure returns the one-line reason. Under a CliMessenger a question
 // answered No is a failure; what the reader said on a successful open reaches stderr.
 std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path);

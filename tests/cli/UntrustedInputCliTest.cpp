@@ -84,53 +84,63 @@ const std::string kFullDat = "1,0,2,0\n2,0,4,0\n3,0,-6,1\n4,0,8,1\n5,0,10,0\n6,0
 
 TEST(CliLostData, ShortDataFileLoadsOnlyWithForceAndThenExitsThree) {
   TempDir dir("lost");
-  struct Case {
-    const char* what;
-    std::string dat;
-    double points;  // what a forced load reads
-  };
-  const Case cases[] = {
-      {"empty .dat", "", 0},
-      {"short .dat", "1,0,2,0\n2,0,4,0\n", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const fs::path cfg = dir.path / "rec.cfg", csv = dir.path / "out.csv";
-    WriteRecord(cfg, c.dat);
-    fs::remove(csv);
+  const fs::path cfg = dir.path / "rec.cfg", csv = dir.path / "out.csv";
+  WriteRecord(cfg, "1,0,2,0\n2,0,4,0\n");
 
-    // Without --force: nothing loaded, nothing written, the reader's question as the one reason.
-    CliRun load = Vesk("load " + Quoted(cfg) + " --json", dir.path);
-    EXPECT_EQ(load.exitCode, 2);
-    EXPECT_EQ(load.out, "");
-    ASSERT_EQ(load.errLines().size(), 1u) << load.err;
-    EXPECT_EQ(load.err.rfind("vesk: load: '", 0), 0u) << load.err;
-    EXPECT_NE(load.err.find("--force"), std::string::npos) << load.err;
+  // Without --force: nothing loaded, nothing written, the reader's question as the one reason.
+  CliRun load = Vesk("load " + Quoted(cfg) + " --json", dir.path);
+  EXPECT_EQ(load.exitCode, 2);
+  EXPECT_EQ(load.out, "");
+  ASSERT_EQ(load.errLines().size(), 1u) << load.err;
+  EXPECT_EQ(load.err.rfind("vesk: load: '", 0), 0u) << load.err;
+  EXPECT_NE(load.err.find("--force"), std::string::npos) << load.err;
 
-    CliRun exported = Vesk("export " + Quoted(cfg) + " -o " + Quoted(csv), dir.path);
-    EXPECT_EQ(exported.exitCode, 2);
-    EXPECT_EQ(exported.out, "");
-    EXPECT_EQ(exported.errLines().size(), 1u) << exported.err;
-    EXPECT_FALSE(fs::exists(csv));
+  CliRun exported = Vesk("export " + Quoted(cfg) + " -o " + Quoted(csv), dir.path);
+  EXPECT_EQ(exported.exitCode, 2);
+  EXPECT_EQ(exported.out, "");
+  EXPECT_EQ(exported.errLines().size(), 1u) << exported.err;
+  EXPECT_FALSE(fs::exists(csv));
 
-    // With --force: what is there is used, the loss is said on stderr, and the exit code says so.
-    CliRun forcedExport = Vesk("export " + Quoted(cfg) + " --force -o " + Quoted(csv), dir.path);
-    EXPECT_EQ(forcedExport.exitCode, 3) << forcedExport.err;
-    EXPECT_TRUE(fs::exists(csv));
-    ASSERT_FALSE(forcedExport.errLines().empty());
-    for (const std::string& line : forcedExport.errLines())
-      EXPECT_EQ(line.rfind("vesk: export: ", 0), 0u) << line;
-    EXPECT_NE(forcedExport.err.find("(read on: --force)"), std::string::npos) << forcedExport.err;
+  // With --force: what is there is used, the loss is said on stderr, and the exit code says so.
+  CliRun forcedExport = Vesk("export " + Quoted(cfg) + " --force -o " + Quoted(csv), dir.path);
+  EXPECT_EQ(forcedExport.exitCode, 3) << forcedExport.err;
+  EXPECT_TRUE(fs::exists(csv));
+  ASSERT_FALSE(forcedExport.errLines().empty());
+  for (const std::string& line : forcedExport.errLines())
+    EXPECT_EQ(line.rfind("vesk: export: ", 0), 0u) << line;
+  EXPECT_NE(forcedExport.err.find("(read on: --force)"), std::string::npos) << forcedExport.err;
 
-    CliRun forcedLoad = Vesk("load " + Quoted(cfg) + " --force --json", dir.path);
-    EXPECT_EQ(forcedLoad.exitCode, 3) << forcedLoad.err;
-    std::string error;
-    const test::Json j = test::Json::Parse(forcedLoad.out, &error);
-    ASSERT_TRUE(error.empty()) << error << "\n" << forcedLoad.out;
-    ASSERT_EQ(j["curves"].size(), 2u);
-    EXPECT_EQ(j["curves"][0]["points"].num(), c.points);
+  CliRun forcedLoad = Vesk("load " + Quoted(cfg) + " --force --json", dir.path);
+  EXPECT_EQ(forcedLoad.exitCode, 3) << forcedLoad.err;
+  std::string error;
+  const test::Json j = test::Json::Parse(forcedLoad.out, &error);
+  ASSERT_TRUE(error.empty()) << error << "\n" << forcedLoad.out;
+  ASSERT_EQ(j["curves"].size(), 2u);
+  EXPECT_EQ(j["curves"][0]["points"].num(), 2);
+}
+
+// An empty data file has nothing to read, --force or not: one line with the numbers, exit 2, and
+// no file written.
+TEST(CliLostData, EmptyDataFileIsRefusedInOneLine) {
+  TempDir dir("empty");
+  const fs::path cfg = dir.path / "rec.cfg", csv = dir.path / "out.csv";
+  WriteRecord(cfg, "");
+  for (const char* force : {"", " --force"}) {
+    SCOPED_TRACE(force);
+    for (const std::string& command : {"load " + Quoted(cfg) + force + " --json",
+                                      "export " + Quoted(cfg) + force + " -o " + Quoted(csv)}) {
+      CliRun r = Vesk(command, dir.path);
+      EXPECT_EQ(r.exitCode, 2) << r.err;
+      EXPECT_EQ(r.out, "");
+      ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+      EXPECT_NE(r.err.find("holds 0 of the 6 samples"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(csv));
+    }
   }
+}
 
+TEST(CliLostData, WholeRecordExitsZeroWithOrWithoutForce) {
+  TempDir dir("whole");
   // The whole record: exit 0 and nothing on stderr, with or without --force.
   const fs::path cfg = dir.path / "rec.cfg";
   WriteRecord(cfg, kFullDat);
