@@ -28,6 +28,8 @@ std::string Utf8CutPad(std::string_view text, std::size_t maxChars, std::size_t 
 bool IsValidUtf8(std::string_view text);
 // `text` with every byte that is not part of a well-formed sequence replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
+// Appends the UTF-8 sequence of code point `cp` (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
 
 // Texts from files (station, channel and file names) go to a terminal or a JSON parser as they
 // stand only when they cannot harm either: a name may hold escape sequences or bytes of an

@@ -95,6 +95,27 @@ class Reading {
   CliMessenger& m_;
 };
 
+// The CliMessenger in force (a quiet one when none is), installed and counting losses while a
+// file is opened or loaded; a question refused earlier is forgotten.
+class ReadingScope {
+ public:
+  ReadingScope() : m_(Installed()), scope_(m_), reading_(m_) { m_.ClearRefused(); }
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+  CliMessenger& messenger() { return m_; }
+
+ private:
+  CliMessenger& Installed() {
+    auto* installed = dynamic_cast<CliMessenger*>(&CurrentMessenger());
+    return installed ? *installed : fallback_;
+  }
+
+  CliMessenger fallback_{"", false};
+  CliMessenger& m_;
+  ScopedMessenger scope_;
+  Reading reading_;
+};
+
 }  // namespace
 
 std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
@@ -104,12 +125,8 @@ std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
                                : path;
   if (auto problem = FileProblem(full)) return problem;
 
-  CliMessenger fallback("", false);
-  auto* installed = dynamic_cast<CliMessenger*>(&CurrentMessenger());
-  CliMessenger& m = installed ? *installed : fallback;
-  ScopedMessenger scope(m);
-  Reading reading(m);
-  m.ClearRefused();
+  ReadingScope reading;
+  CliMessenger& m = reading.messenger();
   m.held.clear();
   m.Hold();
   int status = 0;
@@ -235,12 +252,8 @@ std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoi
 std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& choice, ChoiceMatches* matches,
                                              bool pqdifSeries) {
   if (!ws.current()) return std::string("no file is open");
-  CliMessenger fallback("", false);
-  auto* installed = dynamic_cast<CliMessenger*>(&CurrentMessenger());
-  CliMessenger& m = installed ? *installed : fallback;
-  ScopedMessenger scope(m);
-  Reading reading(m);
-  m.ClearRefused();
+  ReadingScope reading;
+  CliMessenger& m = reading.messenger();
   auto* pq = pqdifSeries ? dynamic_cast<PQDIFDataFile*>(ws.current()) : nullptr;
   if (pq) {
     if (choice.hasPoints) return std::string("this file has no point range");

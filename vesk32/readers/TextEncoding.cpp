@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Utf8Text.h"
+
 namespace vesk {
 namespace {
 
@@ -302,28 +304,6 @@ std::string ToUtf8(std::string_view text, TextEncoding from) {
   }
   return std::string(text);
 }
-
-namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-}  // namespace
 
 bool DecodeUtf16WithMark(std::string_view bytes, std::string& utf8) {
   if (bytes.size() < 2) return false;
