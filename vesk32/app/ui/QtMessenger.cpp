@@ -65,6 +65,8 @@ void QtMessenger::ProgressBegin(std::string_view title, std::string_view text, s
   while (range_ / std::uint64_t(scale_) > std::uint64_t(INT_MAX)) scale_ *= 2;
   progress_ = new QProgressDialog(Q(text), QObject::tr("Cancel"), 0, int(range_ / std::uint64_t(scale_)), owner_);
   progress_->setWindowTitle(Q(title));
+  // Wide enough for its title ("VESK Progress Indicator") and a file name in the text.
+  progress_->setMinimumWidth(360);
   // The work runs on this thread while events are processed: no other window (a dialog over the
   // main window included) may start more work or change the data meanwhile.
   progress_->setWindowModality(Qt::ApplicationModal);
