@@ -118,6 +118,7 @@ TEST_F(CalcFixture, SecondOperandModes) {
 
 TEST_F(CalcFixture, DoNamesAddsAndRefuses) {
   CalcModel m(stack, options);
+  m.SetProposeNames(false);  // the name boxes take the operand's names as they stand
   rm.answers = {MessageResult::No};
   EXPECT_FALSE(m.Exit());  // nothing done yet: asks, and "No" keeps it open
   ASSERT_EQ(rm.messages.size(), 1u);

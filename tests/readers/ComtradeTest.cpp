@@ -792,5 +792,45 @@ TEST(ComtradeRealFiles, MultiRateRecordFollowsItsSegments) {
   for (const auto& e : expected) EXPECT_NEAR(x[std::size_t(e[0])], e[1], 1e-5) << e[0];
 }
 
+// The load dialog shows the start and trigger stamps in the program's date form: dd/mm/yyyy
+// from the 1999 revision on, mm/dd/yy in 1991 files, the record's text when it does not read.
+TEST(Comtrade, LoadDialogStampsInTheProgramsDateForm) {
+  const DateStyle saved = ProgramDateStyle();
+  struct Case {
+    const char* year;
+    const char* stamps;  // the two stamp lines
+    DateStyle style;
+    const char* start;
+    const char* trigger;
+  } cases[] = {
+      {"1999", "16/12/2026,10:15:00.000000\n16/12/2026,10:15:00.080000\n", DateStyle::Iso,
+       "2026-12-16 10:15:00.000", "2026-12-16 10:15:00.080"},
+      {"1999", "16/12/2026,10:15:00.000000\n16/12/2026,10:15:00.080000\n", DateStyle::Classic,
+       "16/12/2026 10:15:00.00", "16/12/2026 10:15:00.08"},
+      {"", "12/16/26,10:15:00.5\n12/16/98,23:59:59\n", DateStyle::Iso, "2026-12-16 10:15:00.500",
+       "1998-12-16 23:59:59.000"},
+      {"2013", "31/02/2026,10:15:00\n,\n", DateStyle::Iso, "31/02/2026 10:15:00",
+       "Invalid Date Invalid Time"},
+  };
+  for (const Case& c : cases) {
+    SetProgramDateStyle(c.style);
+    ComtradeConfig cfg;
+    std::string text = std::string("S,1,") + c.year +
+                       "\n1,1A,0D\n1,VA,A,,V,1,0,0,-1,1,1,1,P\n60\n1\n1000,2\n" + c.stamps + "ASCII\n1\n";
+    if (!*c.year)
+      text = "S,1\n1,1A,0D\n1,VA,A,,V,1,0,0,-1,1\n60\n1\n1000,2\n" + std::string(c.stamps) + "ASCII\n";
+    MemoryWorld w;
+    w.files.Put("/r/d.cfg", text);
+    w.files.Put("/r/d.dat", "1,0,5\n2,1000,-3\n");
+    int status = -1;
+    ASSERT_TRUE(w.ws.OpenPath("/r/d.cfg", &status)) << c.start;
+    const LoadDialogModel d = w.ws.current()->BuildLoadDialog();
+    ASSERT_GE(d.info.size(), 3u);
+    EXPECT_EQ(d.info[1].value, c.start) << c.year;
+    EXPECT_EQ(d.info[2].value, c.trigger) << c.year;
+  }
+  SetProgramDateStyle(saved);
+}
+
 }  // namespace
 }  // namespace vesk

@@ -120,7 +120,8 @@ class StackDialogsTest : public QObject {
     Pick(first, {1});
     QVERIFY(doButton->isEnabled());
     QCOMPARE(Child<QLabel>(dlg, 1083)->text(), QStringLiteral("SPEC"));
-    QCOMPARE(Child<QLineEdit>(dlg, 1050)->text(), QStringLiteral("b wave"));
+    // A free name after the operand's is proposed; here the user types a second name of their own.
+    QCOMPARE(Child<QLineEdit>(dlg, 1050)->text(), QStringLiteral("FFT(b wave)"));
     Child<QLineEdit>(dlg, 1051)->setText(QStringLiteral("fft"));
 
     QTest::mouseClick(doButton, Qt::LeftButton);
@@ -138,7 +139,7 @@ class StackDialogsTest : public QObject {
     // The refilled list keeps the operand whose names the boxes hold. The waveform again with
     // the same names: refused with the unique-name message, nothing added.
     QCOMPARE(first->SelectedRow(), 1);
-    QCOMPARE(Child<QLineEdit>(dlg, 1050)->text(), QStringLiteral("b wave"));
+    QCOMPARE(Child<QLineEdit>(dlg, 1050)->text(), QStringLiteral("FFT(b wave)"));
     QVERIFY(doButton->isEnabled());
     Child<QLineEdit>(dlg, 1051)->setText(QStringLiteral("fft"));
     QTest::mouseClick(doButton, Qt::LeftButton);
@@ -186,7 +187,13 @@ class StackDialogsTest : public QObject {
     QTimer::singleShot(0, [] {
       auto* d = qobject_cast<CFFTParamsDialog*>(QApplication::activeModalWidget());
       QVERIFY(d);
+      // Step and Item apply to the sliding FFT only; every edit shows its unit.
+      QVERIFY(!Child<QLineEdit>(*d, 1050)->isEnabled());
+      QVERIFY(!Child<QLineEdit>(*d, 1051)->isEnabled());
+      QCOMPARE(d->findChild<QLabel*>(QStringLiteral("unit1052"))->text(), QStringLiteral("Hz"));
       Child<QRadioButton>(*d, 1021)->click();
+      QVERIFY(Child<QLineEdit>(*d, 1050)->isEnabled());
+      QCOMPARE(d->findChild<QLabel*>(QStringLiteral("unit1050"))->text(), QStringLiteral("s"));
       d->accept();
     });
     dlg.OnOptions();

@@ -65,6 +65,12 @@ std::string Cut63(const std::string& s) {
   return std::string(Utf8Cut(s, 63));
 }
 
+// Short enough to leave room for the operand's name inside a 63-character name part.
+constexpr const char* kTags[kOperationCount] = {
+    "Add",      "Sub",    "Mul",   "Div",     "Neg",    "Inv",      "FFT",   "DFT",   "IDFT",  "Power",
+    "Energy",   "I2t",    "XY",    "Sqr",     "Sqrt",   "Abs",      "dBVI",  "dBPwr", "Integ", "CumProb",
+    "ProbDist", "Filter", "Shift", "Sampled", "Window", "AutoCorr", "XCorr", "TF",    "Coh"};
+
 void CodingError(const char* text) {
   CurrentMessenger().Message("VESK - Coding Error", text, MessageIcon::Exclamation);
 }
@@ -93,6 +99,33 @@ int FindOperation(std::string_view name) {
 bool OperationAllows(int row, std::uint32_t typeCode) {
   if (typeCode < 0x5000 || typeCode > 0x500A) return false;
   return (OperationRowAt(row).allowedMask >> (typeCode - 0x5000)) & 1u;
+}
+
+std::string_view OperationTag(int row) {
+  return (row >= 0 && row < kOperationCount) ? kTags[row] : "Calc";
+}
+
+void ProposeResultNames(const CurveStack& stack, const StackObject& source, int row,
+                        std::string_view typeLabel, std::string (&names)[4]) {
+  const std::string from[4] = {source.name1.str(), source.name2.str(), source.name3.str(),
+                               source.name4.str()};
+  const int k = from[1].empty() ? 0 : 1;
+  const std::string tag(OperationTag(row));
+  const std::string wrapped = from[k].empty() ? tag : tag + "(" + from[k] + ")";
+  // The stack is finite, so some number is free.
+  for (std::size_t n = 1;; ++n) {
+    const std::string suffix = n == 1 ? std::string() : " " + std::to_string(n);
+    std::string part = std::string(Utf8Cut(wrapped, 63 - suffix.size())) + suffix;
+    std::string candidate[4] = {from[0], from[1], from[2], from[3]};
+    candidate[k] = std::move(part);
+    for (auto& c : candidate) c = Cut63(c);
+    const std::string full = StackObject::BuildFullName(candidate[0], candidate[1], candidate[2],
+                                                        candidate[3], "DERIVED", typeLabel);
+    if (!stack.FindByFullName(full)) {
+      for (int i = 0; i < 4; ++i) names[i] = std::move(candidate[i]);
+      return;
+    }
+  }
 }
 
 CalcOptions& ProgramCalcOptions() {
@@ -138,6 +171,21 @@ void CalcModel::SelectFirst(int row) {
     names[3] = c->name4.str();
   }
   UpdateState();
+  Propose(true);
+}
+
+void CalcModel::SetProposeNames(bool on) {
+  proposeNames_ = on;
+  SelectFirst(firstSel_);
+}
+
+void CalcModel::Propose(bool always) {
+  if (!proposeNames_ || firstSel_ < 0 || opSel_ < 0) return;
+  if (!always)
+    for (int i = 0; i < 4; ++i)
+      if (names[i] != proposed_[i]) return;  // typed by the user: theirs to keep
+  ProposeResultNames(stack_, *first_[size_t(firstSel_)], row_, typeField_, proposed_);
+  for (int i = 0; i < 4; ++i) names[i] = proposed_[i];
 }
 
 void CalcModel::SelectSecond(int row) {
@@ -200,6 +248,7 @@ void CalcModel::UpdateState() {
   optionsEnabled_ = r.hasOptions;
   doEnabled_ = OperationAllows(row_, a->typeCode);
   if (r.needsSecond && !r.constantAllowed && mode_ != 1) SetModeCurve();
+  Propose(false);  // a new operation or result type gives a new proposal
 }
 
 OptionsDialog CalcModel::Options() {
@@ -366,7 +415,18 @@ bool CalcModel::Do() {
     if (first_[i] == a) firstSel_ = int(i);
   if (mode_ == 1) FillSecond();
   performed_ = true;
+  if (added) {
+    Propose(false);  // the next Do would otherwise meet the name just taken
+    if (addedNote_) addedNote_(AddedNote(*raw));
+  }
   return added;
+}
+
+std::string AddedNote(const StackObject& c) {
+  std::string parts;
+  for (const InternedText* t : {&c.name1, &c.name2, &c.name3, &c.name4})
+    if (!t->str().empty()) parts += (parts.empty() ? "" : " | ") + t->str();
+  return "Added to the stack: " + parts + " (" + c.typeLabel.str() + ")";
 }
 
 bool CalcModel::Exit() {

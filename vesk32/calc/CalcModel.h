@@ -7,10 +7,11 @@
 //
 //   CalcModel m(stack);              // opens: lists filled, first rows selected
 //   m.SelectOperation(kOpFFT);       // row of the operation list
-//   m.SelectFirst(row);              // name boxes take the curve's names
+//   m.SelectFirst(row);              // name boxes: a free name after the curve's, "FFT(I1)"
 //   m.names[0] = "I1 spectrum";
 //   if (m.DoEnabled()) m.Do();       // the result is on the stack
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,9 +101,17 @@ class CalcModel {
   // The curve added by the last successful Do.
   StackObject* LastResult() const { return lastResult_; }
 
+  // Off: the name boxes take the first operand's names as they stand (a second identical
+  // operation is then refused as a duplicate until renamed).
+  void SetProposeNames(bool on);
+  // Called with a one-line note after each result added to the stack (the viewer's status bar).
+  void SetAddedNote(std::function<void(const std::string&)> note) { addedNote_ = std::move(note); }
+
  private:
   void FillFirst();
   void FillSecond();
+  // Fresh proposals in the name boxes, unless the user has typed over the last proposal.
+  void Propose(bool always);
   std::unique_ptr<StackObject> Dispatch(const StackObject& a, const StackObject* b, double constant);
 
   CurveStack& stack_;
@@ -115,7 +124,22 @@ class CalcModel {
   std::string typeField_;
   bool optionsEnabled_ = false, doEnabled_ = false, performed_ = false;
   StackObject* lastResult_ = nullptr;
+  bool proposeNames_ = true;
+  std::string proposed_[4];
+  std::function<void(const std::string&)> addedNote_;
 };
+
+// The short tag a proposed result name starts with ("FFT", "Add", "Sqrt", ...).
+std::string_view OperationTag(int row);
+
+// Names for the result of operation `row` on `source` that no curve on `stack` holds with the
+// source "DERIVED" and type `typeLabel`: the source's four names with the part that names the
+// channel (name2, or name1 when name2 is empty) wrapped as "FFT(Va)", then "FFT(Va) 2", ...
+void ProposeResultNames(const CurveStack& stack, const StackObject& source, int row,
+                        std::string_view typeLabel, std::string (&names)[4]);
+
+// The status-bar note for a result just added: its non-empty names and its type label.
+std::string AddedNote(const StackObject& result);
 
 // Every curve on the stack in the order of a sorted list box (by the row text, ignoring case).
 std::vector<StackObject*> SortedCurveRows(const CurveStack& stack);

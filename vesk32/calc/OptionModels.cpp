@@ -111,6 +111,27 @@ bool FFTOptionsModel::Ok(FFTParams& p) {
   return true;
 }
 
+namespace {
+constexpr std::string_view kItemUnit = "harmonic, RMS, PEAK, CF or FF";
+}
+
+OptionField FFTOptionsModel::Field(int id) const {
+  switch (id) {
+    case 1050:
+      return {"s", type == 1};
+    case 1051:
+      return {kItemUnit, type == 1};
+    case 1052:
+      return {"Hz"};
+    case 1053:
+      return {"s"};
+    case 1054:
+      return {"cycles"};
+    default:
+      return {};
+  }
+}
+
 void DFTOptionsModel::Load(const DFTParams& p) {
   type = p.dftType;
   autoFundamental = p.autoFundamental != 0;
@@ -138,6 +159,25 @@ bool DFTOptionsModel::Ok(DFTParams& p) {
   return true;
 }
 
+OptionField DFTOptionsModel::Field(int id) const {
+  switch (id) {
+    case 1055:
+      return {"s"};
+    case 1056:
+      return {kItemUnit};
+    case 1050:
+      return {"Hz", !autoFundamental};
+    case 1052:
+      return {"s"};
+    case 1051:
+      return {"cycles"};
+    case 1054:
+      return {"harmonic"};
+    default:
+      return {};
+  }
+}
+
 void IDFTOptionsModel::Load(const IDFTParams& p) {
   sine = p.series != 0;
   cycles = FmtLong(p.cycles);
@@ -147,6 +187,10 @@ bool IDFTOptionsModel::Ok(IDFTParams& p) {
   p.series = sine ? 1 : 0;
   p.cycles = std::int32_t(ReadLong(cycles));
   return true;
+}
+
+OptionField IDFTOptionsModel::Field(int id) const {
+  return id == 1050 ? OptionField{"cycles"} : OptionField{};
 }
 
 void FilterOptionsModel::Load(const FilterParams& p) {
@@ -164,6 +208,19 @@ bool FilterOptionsModel::Ok(FilterParams& p) {
   return true;
 }
 
+OptionField FilterOptionsModel::Field(int id) const {
+  switch (id) {
+    case 1050:
+      return {"Hz"};
+    case 1051:
+      return {"Hz", type == kFilterBandPass || type == kFilterBandReject};
+    case 1052:
+      return {"sections"};
+    default:
+      return {};
+  }
+}
+
 void TimeShiftOptionsModel::Load(const TimeShiftParams& p) {
   shift = Fmt("%.3g", p.shift);
 }
@@ -171,6 +228,10 @@ void TimeShiftOptionsModel::Load(const TimeShiftParams& p) {
 bool TimeShiftOptionsModel::Ok(TimeShiftParams& p) {
   p.shift = ReadDouble(shift);
   return true;
+}
+
+OptionField TimeShiftOptionsModel::Field(int id) const {
+  return id == 1050 ? OptionField{"s"} : OptionField{};
 }
 
 void SamplingOptionsModel::Load(const SamplingParams& p) {
@@ -227,6 +288,18 @@ bool SamplingOptionsModel::Ok(SamplingParams& p) {
   return false;
 }
 
+OptionField SamplingOptionsModel::Field(int id) const {
+  switch (id) {
+    case 1199:
+    case 1200:
+      return {byIndex ? "sample index" : "X unit"};
+    case 1203:
+      return {!byStep ? "points" : byIndex ? "samples" : "X unit"};
+    default:
+      return {};
+  }
+}
+
 void ProbDistOptionsModel::Load(const ProbDistParams& p) {
   increment = Fmt("%.3g", p.increment);
 }
@@ -234,6 +307,10 @@ void ProbDistOptionsModel::Load(const ProbDistParams& p) {
 bool ProbDistOptionsModel::Ok(ProbDistParams& p) {
   p.increment = ReadDouble(increment);
   return true;
+}
+
+OptionField ProbDistOptionsModel::Field(int id) const {
+  return id == 1050 ? OptionField{"%"} : OptionField{};
 }
 
 }  // namespace vesk

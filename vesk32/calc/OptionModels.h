@@ -4,10 +4,19 @@
 // Ok returns false to keep the dialog open; Cancel is simply not calling Ok.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "vesk32/calc/OperationParams.h"
 
 namespace vesk {
+
+// What an option edit shows beside it and whether it applies with the choices made so far;
+// asked by the edit's control id. Unknown ids: no unit, enabled.
+struct OptionField {
+  std::string_view unit;
+  bool enabled = true;
+  friend bool operator==(const OptionField&, const OptionField&) = default;
+};
 
 // "Fourier Transform Parameters".
 struct FFTOptionsModel {
@@ -18,6 +27,8 @@ struct FFTOptionsModel {
   void Load(const FFTParams& p);
   // Item texts "rms", "peak", "cf", "ff" (any case) or a harmonic number >= 0.
   bool Ok(FFTParams& p);
+  // Step (1050) and Item (1051) apply to the sliding FFT only.
+  OptionField Field(int id) const;
 };
 
 // "Discrete Fourier Transform".
@@ -31,6 +42,8 @@ struct DFTOptionsModel {
   // Entering the step or item box selects "Sliding".
   void EnterSlidingBox() { type = 1; }
   bool Ok(DFTParams& p);
+  // Step and item stay open (typing there chooses "Sliding"); a found fundamental needs no entry.
+  OptionField Field(int id) const;
 };
 
 // "IDFT Options".
@@ -39,6 +52,7 @@ struct IDFTOptionsModel {
   std::string cycles;
   void Load(const IDFTParams& p);
   bool Ok(IDFTParams& p);
+  OptionField Field(int id) const;
 };
 
 // "Filter Parameters" (no checks).
@@ -47,6 +61,8 @@ struct FilterOptionsModel {
   std::string f1, f2, sections;
   void Load(const FilterParams& p);
   bool Ok(FilterParams& p);
+  // F2 (1051) is used by the band filters only.
+  OptionField Field(int id) const;
 };
 
 // "Time Shift Parameters".
@@ -54,6 +70,7 @@ struct TimeShiftOptionsModel {
   std::string shift;
   void Load(const TimeShiftParams& p);
   bool Ok(TimeShiftParams& p);
+  OptionField Field(int id) const;
 };
 
 // "Sampling Parameters": the start/stop edits show indexes or values, the one spacing edit the
@@ -70,6 +87,8 @@ struct SamplingOptionsModel {
   // Stores what it reads (even when refused), then validates; a refusal shows its message
   // (caption "Error", stop icon), shows the stored values again and returns false.
   bool Ok(SamplingParams& p);
+  // Start/stop (1199, 1200) and the spacing (1203) in samples or in the curve's X unit.
+  OptionField Field(int id) const;
 };
 
 // "Statistics Parameters": the discretization increment in percent.
@@ -77,6 +96,7 @@ struct ProbDistOptionsModel {
   std::string increment;
   void Load(const ProbDistParams& p);
   bool Ok(ProbDistParams& p);
+  OptionField Field(int id) const;
 };
 
 // The sliding item as the item box shows it: a harmonic number or RMS, PEAK, CF, FF.

@@ -91,6 +91,8 @@ void PreferenceSettings::ReadFrom(const IniStore& ini) {
   ReadInt(ini, "MagDur", MagDur);
   ReadInt(ini, "EvenHarmonics", EvenHarmonics);
   ReadInt(ini, "HighestHarmonic", HighestHarmonic);
+  ReadInt(ini, "CalcProposeNames", CalcProposeNames);
+  DateFormat = ini.GetString(S, "DateFormat", DateFormat);
   for (int i = 0; i < kColorCount; ++i) {
     std::string key = ColorKey(i);
     if (key.empty()) continue;
@@ -118,6 +120,8 @@ void PreferenceSettings::WriteTo(IniStore& ini) const {
   ini.SetInt(S, "MagDur", MagDur);
   ini.SetInt(S, "EvenHarmonics", EvenHarmonics);
   ini.SetInt(S, "HighestHarmonic", HighestHarmonic);
+  ini.SetInt(S, "CalcProposeNames", CalcProposeNames);
+  ini.SetString(S, "DateFormat", DateFormat);
   for (int i = 0; i < kColorCount; ++i) {
     std::string key = ColorKey(i);
     if (!key.empty()) ini.SetInt(S, key, long(colors[std::size_t(i)]));

@@ -64,6 +64,11 @@ class PreferenceSettings {
   int MagDur = 0;
   int EvenHarmonics = 0;
   int HighestHarmonic = 25;
+  // The calculator proposes free result names ("FFT(Va)", "FFT(Va) 2"); 0: the operand's names.
+  int CalcProposeNames = 1;
+  // Dates shown to the user: "iso" (2026-12-16 10:15:00.080), "locale", or "classic" (each
+  // view's older form: the record's own text, mm/dd/yy on trends).
+  std::string DateFormat = "iso";
   Colors colors = DefaultColors();
   ScaleSettings scale;
   GridSettings grid;

@@ -731,6 +731,50 @@ std::string ComtradeDataFile::HeaderText() const {
   return std::string(Utf8CutBytes(ToUtf8(text, cfg_.encoding), kShown));
 }
 
+bool ComtradeCivilTime(std::string_view date, std::string_view time, bool dayFirst, CivilDateTime& out) {
+  // Whole fields of digits only, between the given separators.
+  auto fields = [](std::string_view text, char sep, int(&v)[3], std::string_view* rest) {
+    for (int i = 0; i < 3; ++i) {
+      std::size_t n = 0;
+      long value = 0;
+      while (n < text.size() && n < 9 && text[n] >= '0' && text[n] <= '9')
+        value = value * 10 + (text[n++] - '0');
+      if (n == 0) return false;
+      v[i] = int(value);
+      text.remove_prefix(n);
+      if (i < 2) {
+        if (text.empty() || text.front() != sep) return false;
+        text.remove_prefix(1);
+      }
+    }
+    if (rest) *rest = text;
+    return rest || text.empty();
+  };
+  int d[3] = {}, t[3] = {};
+  std::string_view fraction;
+  if (!fields(Trim(date), '/', d, nullptr) || !fields(Trim(time), ':', t, &fraction)) return false;
+  CivilDateTime c;
+  c.day = dayFirst ? d[0] : d[1];
+  c.month = dayFirst ? d[1] : d[0];
+  c.year = d[2] < 38 ? 2000 + d[2] : d[2] < 100 ? 1900 + d[2] : d[2];
+  c.hour = t[0];
+  c.minute = t[1];
+  c.second = t[2];
+  if (!fraction.empty()) {
+    if (fraction.front() != '.') return false;
+    fraction.remove_prefix(1);
+    std::int32_t scale = 100000000;
+    for (char ch : fraction) {
+      if (ch < '0' || ch > '9') return false;
+      c.nanos += (ch - '0') * scale;
+      scale /= 10;
+    }
+  }
+  if (!IsValidCivil(c)) return false;
+  out = c;
+  return true;
+}
+
 LoadDialogModel ComtradeDataFile::BuildLoadDialog() const {
   LoadDialogModel d;
   d.templateId = 158;
@@ -739,8 +783,14 @@ LoadDialogModel ComtradeDataFile::BuildLoadDialog() const {
   char buf[512];
   std::snprintf(buf, sizeof buf, "%s, %s", cfg_.stationName.c_str(), cfg_.deviceIdText.c_str());
   d.info.push_back({1070, "Station Name and ID:", buf});
-  d.info.push_back({1071, "Start Time:", cfg_.startDate + " " + cfg_.startTime});
-  d.info.push_back({1072, "Trigger Time:", cfg_.triggerDate + " " + cfg_.triggerTime});
+  // The stamps in the program's date form; the record's own text when they do not read.
+  auto stamp = [this](const std::string& date, const std::string& time) {
+    CivilDateTime c;
+    const std::string raw = date + " " + time;
+    return ComtradeCivilTime(date, time, cfg_.layout1999, c) ? DisplayDateTime(c, raw) : raw;
+  };
+  d.info.push_back({1071, "Start Time:", stamp(cfg_.startDate, cfg_.startTime)});
+  d.info.push_back({1072, "Trigger Time:", stamp(cfg_.triggerDate, cfg_.triggerTime)});
   LoadList list;
   list.controlId = 1009;
   list.title = "Quantities:";

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/DateTimeText.h"
 #include "vesk32/readers/DataFile.h"
 #include "vesk32/readers/SampleRange.h"
 #include "vesk32/readers/TextEncoding.h"
@@ -58,6 +59,10 @@ struct ComtradeConfig {
 // needs is missing or does not parse; `cfg` keeps what was read before it. Lines with fields
 // other than their revision has are read by what the fields hold and listed in `cfg.notes`.
 // `firstLine` is the number the first line has in messages (a single-file record's section).
+// A start or trigger stamp of a configuration: "dd/mm/yyyy" (from the 1999 revision on, dayFirst)
+// or "mm/dd/yy", and "hh:mm:ss.ssssss". False when a field is missing or out of range.
+bool ComtradeCivilTime(std::string_view date, std::string_view time, bool dayFirst, CivilDateTime& out);
+
 bool ParseComtradeConfig(std::string_view text, ComtradeConfig& cfg,
                          TextEncoding encoding = TextEncoding::Auto, std::size_t firstLine = 1);
 

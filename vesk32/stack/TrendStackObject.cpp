@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/DateTimeText.h"
 #include "base/StringTable.h"
 
 namespace vesk {
@@ -19,6 +20,8 @@ void StampTexts(double seconds, std::string& date, std::string& time) {
   char buf[32];
   if (std::strftime(buf, sizeof buf, "%m/%d/%y", &tm)) date = buf;
   if (std::strftime(buf, sizeof buf, "%H:%M:%S", &tm)) time = buf;
+  const CivilDateTime c{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
+  date = DisplayDate(c, date);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@
 namespace vesk {
 
 // Statistics of a trend's Y values in displayed units; for time-stamped trends also the first
-// and last time stamp, rounded to whole seconds, as local date ("%m/%d/%y") and time
-// ("%H:%M:%S") texts.
+// and last time stamp, rounded to whole seconds, as local date (in the program's date style;
+// "%m/%d/%y" in the classic one) and time ("%H:%M:%S") texts.
 class TrendSummaryData : public SummaryData {
  public:
   SampleStatistics stats;

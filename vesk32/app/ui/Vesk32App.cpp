@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "base/DateTimeText.h"
 #include "vesk32/app/DataFolder.h"
 #include "vesk32/app/DesktopIntegration.h"
 #include "vesk32/app/IniSettingsStore.h"
@@ -16,6 +17,7 @@
 #include "vesk32/app/ui/ShellRequestDispatcher.h"
 #include "vesk32/app/ui/SingleInstance.h"
 #include "vesk32/calc/Fourier.h"
+#include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/readers/FileFormat.h"
 
 namespace vesk {
@@ -90,6 +92,8 @@ bool CVesk32App::InitInstance() {
                                   : std::filesystem::path(options_.settingsFile.toStdString());
   settings_ = std::make_unique<IniSettingsStore>(ini);
   ApplyStartDirectory(*settings_, WorkingFolder::System());
+  // The viewer shows dates in the preferred form; ISO 8601 unless the user chose otherwise.
+  SetProgramDateStyle(DateStyleFromName(ProgramPreferences().DateFormat, DateStyle::Iso));
 
   frame_ = std::make_unique<CMainFrame>(*settings_, options_.makeBackend ? options_.makeBackend() : nullptr);
   frame_->resize(1024, 700);

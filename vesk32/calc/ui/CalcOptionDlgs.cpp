@@ -25,10 +25,28 @@ COptionDialog::COptionDialog(const QString& title, QWidget* parent) : QDialog(pa
 }
 
 QLineEdit* COptionDialog::AddEdit(int id, const QString& label) {
-  auto* e = new QLineEdit(this);
+  auto* row = new QWidget(this);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* e = new QLineEdit(row);
   e->setObjectName(QStringLiteral("c%1").arg(id));
-  form_->addRow(label, e);
+  auto* unit = new QLabel(row);
+  unit->setObjectName(QStringLiteral("unit%1").arg(id));
+  layout->addWidget(e, 1);
+  layout->addWidget(unit);
+  form_->addRow(label, row);
+  fields_.push_back({id, e, unit});
   return e;
+}
+
+void COptionDialog::RefreshFields() {
+  for (const Field& f : fields_) {
+    const OptionField state = FieldOf(f.id);
+    f.unit->setText(QString::fromUtf8(state.unit.data(), qsizetype(state.unit.size())));
+    f.edit->setEnabled(state.enabled);
+    f.unit->setEnabled(state.enabled);
+    if (QWidget* label = form_->labelForField(f.edit->parentWidget())) label->setEnabled(state.enabled);
+  }
 }
 
 QButtonGroup* COptionDialog::AddRadios(const QString& title,
@@ -64,6 +82,10 @@ CFFTParamsDialog::CFFTParamsDialog(FFTParams& params, QWidget* parent)
   cycles_ = AddEdit(1054, tr("Number of Cycles:"));
   model_.Load(params_);
   Show();
+  connect(type_, &QButtonGroup::idClicked, this, [this](int id) {
+    model_.type = id == 1021 ? 1 : 0;
+    RefreshFields();
+  });
 }
 
 void CFFTParamsDialog::Show() {
@@ -74,6 +96,7 @@ void CFFTParamsDialog::Show() {
   SetText(fundamental_, model_.fundamental);
   SetText(start_, model_.start);
   SetText(cycles_, model_.cycles);
+  RefreshFields();
 }
 
 void CFFTParamsDialog::accept() {
@@ -111,6 +134,10 @@ CDFTParamsDialog::CDFTParamsDialog(DFTParams& params, QWidget* parent)
       model_.EnterSlidingBox();
       Check(type_, 1021);
     });
+  connect(auto_, &QCheckBox::toggled, this, [this](bool on) {
+    model_.autoFundamental = on;
+    RefreshFields();
+  });
   model_.Load(params_);
   Show();
 }
@@ -125,6 +152,7 @@ void CDFTParamsDialog::Show() {
   SetText(cycles_, model_.cycles);
   SetText(lastHarmonic_, model_.lastHarmonic);
   auto_->setChecked(model_.autoFundamental);
+  RefreshFields();
 }
 
 void CDFTParamsDialog::accept() {
@@ -152,6 +180,7 @@ CIDFTParamsDialog::CIDFTParamsDialog(IDFTParams& params, QWidget* parent)
   model_.Load(params_);
   Check(series_, model_.sine ? 1020 : 1021);
   SetText(cycles_, model_.cycles);
+  RefreshFields();
 }
 
 void CIDFTParamsDialog::accept() {
@@ -173,6 +202,11 @@ CFilterParamsDialog::CFilterParamsDialog(FilterParams& params, QWidget* parent)
   SetText(f1_, model_.f1);
   SetText(f2_, model_.f2);
   SetText(sections_, model_.sections);
+  RefreshFields();
+  connect(type_, &QButtonGroup::idClicked, this, [this](int id) {
+    model_.type = std::max(0, id - 1020);
+    RefreshFields();
+  });
 }
 
 void CFilterParamsDialog::accept() {
@@ -187,9 +221,9 @@ void CFilterParamsDialog::accept() {
 CTimeShiftDialog::CTimeShiftDialog(TimeShiftParams& params, QWidget* parent)
     : COptionDialog(tr("Time Shift Parameters"), parent), params_(params) {
   shift_ = AddEdit(1050, tr("Shift by:"));
-  form_->addRow(QString(), new QLabel(tr("Seconds"), this));
   model_.Load(params_);
   SetText(shift_, model_.shift);
+  RefreshFields();
 }
 
 void CTimeShiftDialog::accept() {
@@ -226,6 +260,7 @@ void CSamplingDialog::Show() {
   SetText(start_, model_.start);
   SetText(stop_, model_.stop);
   SetText(spacingEdit_, model_.spacing);
+  RefreshFields();
 }
 
 void CSamplingDialog::accept() {
@@ -245,9 +280,10 @@ void CSamplingDialog::accept() {
 CBinSizeDialog::CBinSizeDialog(ProbDistParams& params, QWidget* parent)
     : COptionDialog(tr("Statistics Parameters"), parent), params_(params) {
   form_->addRow(new QLabel(tr("Discretization"), this));
-  increment_ = AddEdit(1050, tr("Increment (%):"));
+  increment_ = AddEdit(1050, tr("Increment:"));
   model_.Load(params_);
   SetText(increment_, model_.increment);
+  RefreshFields();
 }
 
 void CBinSizeDialog::accept() {

@@ -4,11 +4,14 @@
 // it unchanged on Cancel. Small siblings, kept together.
 #include <QDialog>
 
+#include <vector>
+
 #include "vesk32/calc/OptionModels.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 
 namespace vesk {
@@ -25,7 +28,18 @@ class COptionDialog : public QDialog {
   static void SetText(QLineEdit* e, const std::string& s);
   static std::string Text(const QLineEdit* e);
   static void Check(QButtonGroup* g, int id);
+  // The unit beside each edit and whether the edit applies, as the model says now.
+  void RefreshFields();
+  virtual OptionField FieldOf(int /*id*/) const { return {}; }
   QFormLayout* form_ = nullptr;
+
+ private:
+  struct Field {
+    int id;
+    QLineEdit* edit;
+    QLabel* unit;
+  };
+  std::vector<Field> fields_;
 };
 
 // "Fourier Transform Parameters" (also the window of "Window Function").
@@ -34,6 +48,7 @@ class CFFTParamsDialog : public COptionDialog {
  public:
   CFFTParamsDialog(FFTParams& params, QWidget* parent = nullptr);
   void accept() override;
+  OptionField FieldOf(int id) const override { return model_.Field(id); }
 
  private:
   void Show();
@@ -49,6 +64,7 @@ class CDFTParamsDialog : public COptionDialog {
  public:
   CDFTParamsDialog(DFTParams& params, QWidget* parent = nullptr);
   void accept() override;
+  OptionField FieldOf(int id) const override { return model_.Field(id); }
 
  private:
   void Show();
@@ -65,6 +81,7 @@ class CIDFTParamsDialog : public COptionDialog {
  public:
   CIDFTParamsDialog(IDFTParams& params, QWidget* parent = nullptr);
   void accept() override;
+  OptionField FieldOf(int id) const override { return model_.Field(id); }
 
  private:
   IDFTParams& params_;
@@ -79,6 +96,7 @@ class CFilterParamsDialog : public COptionDialog {
  public:
   CFilterParamsDialog(FilterParams& params, QWidget* parent = nullptr);
   void accept() override;
+  OptionField FieldOf(int id) const override { return model_.Field(id); }
 
  private:
   FilterParams& params_;
@@ -93,6 +111,7 @@ class CTimeShiftDialog : public COptionDialog {
  public:
   CTimeShiftDialog(TimeShiftParams& params, QWidget* parent = nullptr);
   void accept() override;
+  OptionField FieldOf(int id) const override { return model_.Field(id); }
 
  private:
   TimeShiftParams& params_;
@@ -106,6 +125,7 @@ class CSamplingDialog : public COptionDialog {
  public:
   CSamplingDialog(SamplingParams& params, QWidget* parent = nullptr);
   void accept() override;
+  OptionField FieldOf(int id) const override { return model_.Field(id); }
 
  private:
   void Show();
@@ -121,6 +141,7 @@ class CBinSizeDialog : public COptionDialog {
  public:
   CBinSizeDialog(ProbDistParams& params, QWidget* parent = nullptr);
   void accept() override;
+  OptionField FieldOf(int id) const override { return model_.Field(id); }
 
  private:
   ProbDistParams& params_;

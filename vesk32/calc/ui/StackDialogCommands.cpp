@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/DateTimeText.h"
 #include "base/Messenger.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/ViewerCommands.h"
@@ -47,6 +48,7 @@ bool RunStackDialogCommand(unsigned id, ViewerContext& context) {
     CPreferencesDialog dlg(copy, context.frame);
     if (Run(dlg) == QDialog::Accepted) {
       ProgramPreferences() = copy;
+      SetProgramDateStyle(DateStyleFromName(copy.DateFormat, DateStyle::Iso));
       std::string error;
       if (!ProgramPreferences().Save(&error))
         ShowText("The preferences could not be saved.\n" + error, MessageIcon::Exclamation);

@@ -6,12 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "vesk32/calc/ui/CalcOptionDlgs.h"
+#include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/stack/ui/DialogHelp.h"
 #include "vesk32/stack/ui/StackListBox.h"
 #include "vesk32/app/ui/WaitCursor.h"
@@ -87,6 +90,12 @@ CVeskCalcDialog::CVeskCalcDialog(CurveStack& stack, QWidget* parent, CalcOptions
   top->addLayout(nameRow);
   top->addLayout(buttons);
 
+  model_.SetProposeNames(ProgramPreferences().CalcProposeNames != 0);
+  // What was added shows in the main window's status bar; the dialog stays in front of it.
+  if (auto* frame = qobject_cast<QMainWindow*>(parent))
+    model_.SetAddedNote([frame](const std::string& note) {
+      frame->statusBar()->showMessage(QString::fromStdString(note), 20000);
+    });
   FillFirst();
   {
     const QSignalBlocker block(operations_);
@@ -172,7 +181,7 @@ bool CVeskCalcDialog::OnDo() {
     WaitCursor wait;
     added = model_.Do();
   }
-  // The lists show the stack as it is now; the names typed stay.
+  // The lists show the stack as it is now; typed names stay, a proposal moves on to a free name.
   FillFirst();
   model_.UpdateState();
   if (model_.Mode() == 1) FillSecond();

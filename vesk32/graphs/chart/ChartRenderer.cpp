@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/DateTimeText.h"
 #include "vesk32/graphs/ProbabilityScale.h"
 #include "vesk32/graphs/ScaleCalculator.h"
 
@@ -62,12 +63,20 @@ double LinearGrid(const Axis& a) {
   return ScaleCalculator::Linear(a.min, a.max, false, false, false).gridUnit;
 }
 
+// The date of a tick in the program's date style (MM/dd/yy in the classic one).
+QString TickDate(const QDateTime& t) {
+  const QString classic = t.toString(QStringLiteral("MM/dd/yy"));
+  CivilDateTime c;
+  if (!CivilFromUnixSeconds(double(t.toMSecsSinceEpoch()) / 1000.0, c)) return classic;
+  return QString::fromStdString(DisplayDate(c, classic.toStdString()));
+}
+
 QString DateLabel(double days, double gridDays, bool withDate) {
   const auto ms = static_cast<qint64>(std::llround((days - 25569.0) * 86400000.0));
   const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-  if (gridDays >= 1.0 - 1e-9) return t.toString(QStringLiteral("MM/dd/yy"));
+  if (gridDays >= 1.0 - 1e-9) return TickDate(t);
   const QString time = t.toString(gridDays < 1.0 / 1440 - 1e-12 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
-  return withDate ? time + QLatin1Char('\n') + t.toString(QStringLiteral("MM/dd/yy")) : time;
+  return withDate ? time + QLatin1Char('\n') + TickDate(t) : time;
 }
 
 std::vector<Tick> MajorTicks(const Axis& a) {

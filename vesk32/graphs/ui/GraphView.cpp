@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/DateTimeText.h"
 
 namespace vesk {
 namespace {
@@ -19,7 +20,10 @@ QString DateText(double days) {
   const double secs = (days - 25569.0) * 86400.0;
   if (!std::isfinite(secs) || std::fabs(secs) > 1e13) return Number(days);
   QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secs * 1000)), QTimeZone::utc());
-  return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+  const QString classic = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+  CivilDateTime c;
+  if (!CivilFromUnixSeconds(double(t.toMSecsSinceEpoch()) / 1000.0, c)) return classic;
+  return QString::fromStdString(DisplayDateTime(c, classic.toStdString(), 3));
 }
 
 }  // namespace
