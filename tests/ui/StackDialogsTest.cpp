@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -152,6 +154,28 @@ class StackDialogsTest : public QObject {
     dlg.reject();
     QCOMPARE(rec.messages.size(), shown);
     QVERIFY(!dlg.isVisible());
+  }
+
+  // Two FFTs of one curve with the proposed names: both added, the second as "FFT(a) 2", and the
+  // main window's status bar says what the last Do added.
+  void calculatorProposesFreeNamesAndReportsInStatusBar() {
+    CurveStack stack;
+    RecordingMessenger rec;
+    ScopedMessenger scoped(rec);
+    AddSine(stack, "a");
+    QMainWindow frame;
+    CalcOptions options;
+    CVeskCalcDialog dlg(stack, &frame, options);
+    Child<QListWidget>(dlg, 1086)->setCurrentRow(kOpFFT);
+    QCOMPARE(Child<QLineEdit>(dlg, 1050)->text(), QStringLiteral("FFT(a)"));
+    auto* doButton = Child<QPushButton>(dlg, 1060);
+    QTest::mouseClick(doButton, Qt::LeftButton);
+    QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Added to the stack: FFT(a) (SPEC)"));
+    QCOMPARE(Child<QLineEdit>(dlg, 1050)->text(), QStringLiteral("FFT(a) 2"));
+    QTest::mouseClick(doButton, Qt::LeftButton);
+    QCOMPARE(stack.size(), std::size_t(3));
+    QVERIFY(rec.messages.empty());
+    QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Added to the stack: FFT(a) 2 (SPEC)"));
   }
 
   void calculatorModesOptionsAndExitQuestion() {
@@ -499,7 +523,7 @@ class StackDialogsTest : public QObject {
     QVERIFY(RunStackDialogCommand(cmd::kVeskCalc, context));
     QCOMPARE(ws.stack().size(), std::size_t(2));
     QCOMPARE(ws.stack().at(1)->fullName.str(),
-             std::string("(v       )(neg     )(        )(        )(DERIVED )(WAVE)"));
+             std::string("(Neg(v)  )(neg     )(        )(        )(DERIVED )(WAVE)"));  // proposed, typed
   }
 
   void preferencesCommandWritesOnOkOnly() {
