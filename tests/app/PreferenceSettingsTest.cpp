@@ -132,7 +132,9 @@ TEST(PreferenceSettings, SaveWritesEveryKeyAndKeepsOtherSections) {
               {"uTicY", "10"},
               {"bProbX", "0"},
               {"eGrid", "3"},
-              {"bMinorY", "0"}};
+              {"bMinorY", "0"},
+              {"DateFormat", "iso"},
+              {"CalcProposeNames", "1"}};
   for (const auto& k : keys) EXPECT_EQ(ini.GetString("Preferences", k.key, "<none>"), k.text) << k.key;
   int colorKeys = 0;
   for (const auto& k : ini.Keys("Preferences")) colorKeys += k.rfind("color_", 0) == 0;
