@@ -223,6 +223,7 @@ int CmdCalc(Args args) {
   }
 
   CalcModel model(ws.stack(), o);
+  model.SetProposeNames(false);  // the result keeps the operand's names, as README documents
   model.SelectOperation(row);
   for (std::size_t i = 0; i < model.FirstList().size(); ++i)
     if (model.FirstList()[i] == operand[0]) model.SelectFirst(int(i));

@@ -63,6 +63,8 @@ TEST(CalcCli, OperandsByTheChannelsOwnName) {
   Json loaded = Curve("load " + file + " --select Va --json");
   EXPECT_EQ(loaded["name2"].str(), "Va");
   Json added = Curve("calc " + file + " --select Va --op Add --const 1 --json");
+  EXPECT_EQ(added["name1"].str(), "1_A");  // the command line keeps the operand's names
+  EXPECT_EQ(added["name2"].str(), "Va");
   ASSERT_EQ(added["y_first"].size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(added["y_first"][i].num(), double(i + 1) + 1.0, 1e-6) << i;
 
