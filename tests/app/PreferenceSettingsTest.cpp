@@ -78,8 +78,9 @@ TEST(PreferenceSettings, WithoutASettingsFileNewGraphsGetTheDefaultLook) {
        [](const GraphDocument&, const GraphPlan& g) { return g.backgroundColor == 0xFFFFFFu; }},
       {"black text", [](PreferenceSettings& p) { p.colors[PreferenceSettings::kText] = 0xFFFFFF; },
        [](const GraphDocument&, const GraphPlan& g) { return g.textColor == 0u; }},
-      {"second curve green", [](PreferenceSettings& p) { p.colors[PreferenceSettings::kCurve1 + 1] = 0xFF; },
-       [](const GraphDocument& d, const GraphPlan&) { return d.CurveColor(1) == 0x00FF00u; }},
+      {"second curve vermillion",
+       [](PreferenceSettings& p) { p.colors[PreferenceSettings::kCurve1 + 1] = 0xFF; },
+       [](const GraphDocument& d, const GraphPlan&) { return d.CurveColor(1) == 0x005ED5u; }},
       {"X autoscaled to the data",
        [](PreferenceSettings& p) { p.scale = {.autoX = 0, .maxX = 2, .minX = 1}; },
        [](const GraphDocument& d, const GraphPlan&) {
