@@ -368,7 +368,9 @@ void GraphDocument::BuildTexts() {
     const PlotableStackObject& c = *curves_[i];
     std::string legend = i < dataCount_ ? StackObject::LegendLabel(c, state) : c.name1.str();
     if (legendUnits && i < dataCount_) {
-      if (std::string u = UnitText(c, yQuantity_); !u.empty()) legend += " (" + u + ")";
+      // Names that end with the unit already (a recorder's channel unit) are not told twice.
+      const std::string u = UnitText(c, yQuantity_);
+      if (!u.empty() && !legend.ends_with("(" + u + ")")) legend += " (" + u + ")";
     }
     t.legendTexts.push_back(Cut(legend, kMaxTextLength));
     std::string axis = c.shortName.str();
