@@ -69,7 +69,8 @@ TEST(Comtrade, ChannelsInVoltsAndAmperesAreVoltagesAndCurrents) {
   struct Case {
     const char* unit;
     std::uint16_t quantity;
-  } cases[] = {{"V", kQtyVoltage}, {" A ", kQtyCurrent}, {"kV", kQtyMagnitude}, {"pu", kQtyMagnitude}};
+  } cases[] = {{"V", kQtyVoltage},    {" A ", kQtyCurrent},     {"kV", kQtyMagnitude}, {"pu", kQtyMagnitude},
+               {"volt", kQtyVoltage}, {"Amperes", kQtyCurrent}, {"v", kQtyMagnitude}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     MemoryWorld w;

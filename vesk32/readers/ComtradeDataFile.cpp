@@ -24,7 +24,8 @@ using namespace textscan;
 
 namespace {
 
-// The quantity a channel's values are shown as: plain volts and amperes name their axis
+// The quantity a channel's values are shown as: plain volts and amperes ("V", "volt", "A",
+// "ampere"; the single letters in capitals, "a" or "v" being no unit) name their axis
 // "Voltage (V)" or "Current (A)". Other units (kV among them: the samples are kilovolts already)
 // keep the generic magnitude.
 std::uint16_t QuantityOfChannel(const ComtradeChannel& ch) {
@@ -32,8 +33,10 @@ std::uint16_t QuantityOfChannel(const ComtradeChannel& ch) {
   std::string_view u = ch.units;
   while (!u.empty() && u.front() == ' ') u.remove_prefix(1);
   while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
-  if (u == "V") return kQtyVoltage;
-  if (u == "A") return kQtyCurrent;
+  for (std::string_view v : {"V", "volt", "volts"})
+    if (u == v || (v.size() > 1 && EqualsNoCase(u, v))) return kQtyVoltage;
+  for (std::string_view a : {"A", "amp", "amps", "ampere", "amperes"})
+    if (u == a || (a.size() > 1 && EqualsNoCase(u, a))) return kQtyCurrent;
   return kQtyMagnitude;
 }
 

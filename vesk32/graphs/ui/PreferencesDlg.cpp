@@ -115,8 +115,10 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   palette_->addItem(tr("Contrast (colour-blind safe)"), PreferenceSettings::kPaletteContrast);
   palette_->addItem(tr("Classic"), PreferenceSettings::kPaletteClassic);
   palette_->setToolTip(tr("Curve colours; choosing a set replaces the 16 curve colours"));
-  colorLayout->addWidget(new QLabel(tr("Curve Palette:"), colorBox), 4, 0);
-  colorLayout->addWidget(palette_, 5, 0, 1, 2);
+  auto* paletteRow = new QHBoxLayout;
+  paletteRow->addWidget(new QLabel(tr("Curve Palette:"), colorBox));
+  paletteRow->addWidget(palette_, 1);
+  colorLayout->addLayout(paletteRow, 4, 0, 1, 2);
   colorLayout->addWidget(colors_, 0, 0, 4, 1);
   colorLayout->addWidget(swatch_, 0, 1);
   colorLayout->addWidget(change, 1, 1);
