@@ -276,9 +276,6 @@ class GraphDocument {
   // Superimposed curves of exactly two units (quantity and prefix) with UnitAxes on: the first
   // unit on the left axis, the second on a right one.
   bool UnitAxesSplit() const;
-  // The unit groups of the data curves in order of first appearance ("Voltage (kV)"), and the
-  // group of each data curve.
-  const std::vector<std::string>& UnitGroups() const { return unitGroups_; }
   // X shows time stamps on a date axis (days since 1899-12-30). A manual or zoomed date range
   // is kept in the scale record as seconds since 1970.
   bool IsDateAxisX() const;
@@ -327,6 +324,8 @@ class GraphDocument {
   bool crosshair_ = false;
   bool isBar_ = false, is3D_ = false, isMagDur_ = false, isDateX_ = false;
   bool harmonicGridX_ = false, harmonicGridY_ = false;
+  // The units of the data curves' Y quantity, each once, in order of first appearance
+  // ("Voltage (kV)", "Voltage (V)", "Current (A)"), and the unit of each data curve.
   std::vector<std::string> unitGroups_;
   std::vector<int> unitGroupOfCurve_;
   std::string unitList_;  // "Voltage (kV, V), Current (A)"
