@@ -329,7 +329,7 @@ TEST(SpectrumRange, XRangeFitsTheHarmonicsThatCarryContent) {
   }
 }
 
-TEST(SpectrumRange, LogFrequencyAxisStartsAtTheFirstBinAboveZero) {
+TEST(SpectrumRange, LogFrequencyAxisSpansFirstBinAboveZeroToTheContent) {
   PreferenceSettings prefs;
   auto spec = Spectrum(83, Harmonics);
   GraphSelection sel;
@@ -339,8 +339,7 @@ TEST(SpectrumRange, LogFrequencyAxisStartsAtTheFirstBinAboveZero) {
   GraphAxisPlan x = doc.XAxis();
   EXPECT_EQ(x.kind, GraphAxisKind::Log);
   EXPECT_DOUBLE_EQ(x.min, 60);
-  EXPECT_GE(x.max, 1500);
-  EXPECT_LE(x.max, 10000);
+  EXPECT_DOUBLE_EQ(x.max, 1500);  // the 25th harmonic, not the decade above
 
   // Switched to log X afterwards, the same.
   GraphDocument later(prefs);

@@ -693,8 +693,12 @@ GraphAxisPlan GraphDocument::XAxis() const {
     // Zero (DC, the first time sample) has no place on a log axis: it starts at the first X above.
     const double first = range_.xMin > 0 ? range_.xMin : range_.xMinPositive;
     AxisScale s = scale_.autoX ? ScaleCalculator::Log(first, range_.xMax) : ManualLog(lo, hi);
-    // Spectra start at their first frequency rather than a decade below it.
-    if (scale_.autoX && harmonicGridX_ && first > s.min && first < s.max) s.min = first;
+    // Spectra run from their first frequency to the end of their content rather than to the
+    // decades around them.
+    if (scale_.autoX && harmonicGridX_) {
+      if (first > s.min && first < s.max) s.min = first;
+      if (range_.xMax > s.min && range_.xMax < s.max) s.max = range_.xMax;
+    }
     a.min = s.min;
     a.max = s.max;
     a.gridUnit = 0;
