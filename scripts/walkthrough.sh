@@ -259,6 +259,20 @@ sleep 1
 tile
 shot graph_left_right
 close_graphs
+# Superimposed voltage and current: each unit gets its own axis, the current on the right.
+menu g n
+graph_dialog "1 8"
+key Return
+sleep 1
+tile
+shot graph_two_units
+close_graphs
+# Curve colours: the palette choice in the preferences.
+menu e r
+focus '^Preferences$' 10
+shot preferences_palette
+key Escape
+gone '^Preferences$' 5
 alive
 
 # The calculator: an FFT of Va (first list: Home, Down; the operation typed into its list).

@@ -78,8 +78,9 @@ TEST(PreferenceSettings, WithoutASettingsFileNewGraphsGetTheDefaultLook) {
        [](const GraphDocument&, const GraphPlan& g) { return g.backgroundColor == 0xFFFFFFu; }},
       {"black text", [](PreferenceSettings& p) { p.colors[PreferenceSettings::kText] = 0xFFFFFF; },
        [](const GraphDocument&, const GraphPlan& g) { return g.textColor == 0u; }},
-      {"second curve green", [](PreferenceSettings& p) { p.colors[PreferenceSettings::kCurve1 + 1] = 0xFF; },
-       [](const GraphDocument& d, const GraphPlan&) { return d.CurveColor(1) == 0x00FF00u; }},
+      {"second curve vermillion",
+       [](PreferenceSettings& p) { p.colors[PreferenceSettings::kCurve1 + 1] = 0xFF; },
+       [](const GraphDocument& d, const GraphPlan&) { return d.CurveColor(1) == 0x005ED5u; }},
       {"X autoscaled to the data",
        [](PreferenceSettings& p) { p.scale = {.autoX = 0, .maxX = 2, .minX = 1}; },
        [](const GraphDocument& d, const GraphPlan&) {
@@ -125,8 +126,11 @@ TEST(PreferenceSettings, SaveWritesEveryKeyAndKeepsOtherSections) {
               {"BaseFrequency", "60"},
               {"WmfX", "6"},
               {"color_desktop", "16777215"},
-              {"color_curve2", "65280"},
-              {"color_curve16", "32896"},
+              {"color_curve2", "24277"},     // the contrast palette's vermillion 0xD55E00
+              {"color_curve16", "8596086"},  // its purple 0x762A83
+              {"Palette", "contrast"},
+              {"SpectrumRange", "fit"},
+              {"UnitAxes", "auto"},
               {"bZeroY", "0"},
               {"fGridX", "10"},
               {"uTicY", "10"},
@@ -162,6 +166,9 @@ TEST(PreferenceSettings, RoundTripOfEveryField) {
   p.MagDur = 5;
   p.EvenHarmonics = 1;
   p.HighestHarmonic = 100;
+  p.Palette = PreferenceSettings::kPaletteClassic;
+  p.SpectrumRange = PreferenceSettings::kSpectrumFull;
+  p.UnitAxes = 0;
   for (int i = 0; i < PreferenceSettings::kColorCount; ++i)
     if (i != PreferenceSettings::kUnused) p.colors[std::size_t(i)] = 0x010203u * std::uint32_t(i + 1);
   p.scale = {1, 1, 1, 1, 0, 0, 2.5f, 0.25f, 100, -100, 1e-3f, -2e6f, 4, 5, 1, 1, 1, 1};
@@ -176,7 +183,36 @@ TEST(PreferenceSettings, RoundTripOfEveryField) {
 
   q.colors[8] = 0x123456;
   q.ResetColors();
-  EXPECT_EQ(q.colors[8], 65280u);  // "Defaults" restores curve 2 to green
+  EXPECT_EQ(q.colors[8], 65280u);  // "Defaults" restores curve 2 to the classic green
+}
+
+TEST(PreferenceSettings, FileFromBeforeThePaletteChoiceGetsReadableCurveColours) {
+  // Such files hold all 16 curve colours: the classic defaults among them give way to the
+  // contrast palette (pure yellow on white is unreadable), a colour the user picked stays.
+  const auto contrast = PreferenceSettings::PaletteColors(PreferenceSettings::kPaletteContrast);
+  struct Case {
+    const char* what;
+    const char* paletteLine;
+    std::uint32_t curve4, curve2;
+  } cases[] = {
+      {"no palette key", "", contrast[3], 0x123456},
+      {"classic chosen", "Palette=classic\n", 0x00FFFF, 0x123456},
+      {"contrast chosen", "Palette=contrast\n", 0x00FFFF, 0x123456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder tmp;
+    const auto path = tmp / "VESK.INI";
+    {
+      std::ofstream out(path);
+      out << "[Preferences]\n" << c.paletteLine << "color_curve2=1193046\ncolor_curve4=65535\n";
+    }
+    PreferenceSettings p;
+    p.settingsPath = path;
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.colors[PreferenceSettings::kCurve1 + 3], c.curve4);
+    EXPECT_EQ(p.colors[PreferenceSettings::kCurve1 + 1], c.curve2);
+  }
 }
 
 TEST(PreferenceSettings, PqdifCompressionLevelDefaultsToSixAndStaysInZlibRange) {

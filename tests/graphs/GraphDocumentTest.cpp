@@ -99,7 +99,7 @@ TEST_F(GraphDocumentTest, LayoutsGiveAxesAreasColoursAndStyles) {
     GraphLayout layout;
     int axes, areas;
     std::vector<int> yAxisOfCurve;
-    bool sameColour;  // every curve in the first colour, solid
+    bool solid;  // every curve solid (stacked panes); colours always differ
   };
   const Case cases[] = {
       {GraphLayout::Superimpose, 1, 1, {0, 0, 0}, false},
@@ -120,10 +120,9 @@ TEST_F(GraphDocumentTest, LayoutsGiveAxesAreasColoursAndStyles) {
     ASSERT_EQ(plan.series.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(plan.series[i].yAxis, c.yAxisOfCurve[i]) << i;
-      const std::uint32_t expected =
-          prefs.colors[PreferenceSettings::kCurve1 + (c.sameColour ? 0 : static_cast<int>(i))];
+      const std::uint32_t expected = prefs.colors[PreferenceSettings::kCurve1 + static_cast<int>(i)];
       EXPECT_EQ(plan.series[i].color, expected) << i;
-      EXPECT_EQ(plan.series[i].lineStyle, c.sameColour ? 0 : static_cast<int>(i)) << i;
+      EXPECT_EQ(plan.series[i].lineStyle, c.solid ? 0 : static_cast<int>(i)) << i;
     }
     for (int a = 0; a < c.axes; ++a) {
       EXPECT_EQ(plan.yAxes[static_cast<std::size_t>(a)].area, c.layout == GraphLayout::StackedGraphs ? a : 0);

@@ -68,14 +68,15 @@ TEST(PreferencesModel, ColoursByListOrderAndDefaults) {
   m.colorItem = 7;  // "Curve 2"
   EXPECT_EQ(m.SelectedColor(), 0x123456u);
   m.DefaultColors();
-  EXPECT_EQ(m.SelectedColor(), 65280u);
+  EXPECT_EQ(m.SelectedColor(), PreferenceSettings::PaletteColors(PreferenceSettings::kPaletteContrast)[1]);
   m.colorItem = 2;
   m.SetSelectedColor(0x0000FF);
   m.magDur = 3;
   m.highestOrder = "40";
   ASSERT_TRUE(m.Ok(p));
   EXPECT_EQ(p.colors[PreferenceSettings::kText], 0x0000FFu);
-  EXPECT_EQ(p.colors[PreferenceSettings::kCurve1 + 1], 65280u);
+  EXPECT_EQ(p.colors[PreferenceSettings::kCurve1 + 1],
+            PreferenceSettings::PaletteColors(PreferenceSettings::kPaletteContrast)[1]);
   EXPECT_EQ(p.MagDur, 3);
   EXPECT_EQ(p.HighestHarmonic, 40);
 }

@@ -63,6 +63,27 @@ TEST(Comtrade, RatiosAreKeptForAsciiAndDefaultedForBinary) {
   }
 }
 
+TEST(Comtrade, ChannelsInVoltsAndAmperesAreVoltagesAndCurrents) {
+  // Their graphs title the axes "Voltage (V)" and "Current (A)"; a kV channel holds kilovolts
+  // already and stays a plain magnitude rather than being scaled again.
+  struct Case {
+    const char* unit;
+    std::uint16_t quantity;
+  } cases[] = {{"V", kQtyVoltage},    {" A ", kQtyCurrent},     {"kV", kQtyMagnitude}, {"pu", kQtyMagnitude},
+               {"volt", kQtyVoltage}, {"Amperes", kQtyCurrent}, {"v", kQtyMagnitude}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    MemoryWorld w;
+    w.files.Put("/r/u.cfg", Cfg("1999", {std::string("1,X,A,BUS,") + c.unit + ",2,1,0,-32767,32767,1,1,P"},
+                                {}, "1\n1000,2\n", "ASCII"));
+    w.files.Put("/r/u.dat", "1,0,5\n2,1000,-3\n");
+    ASSERT_EQ(LoadAll(w, "/r/u.cfg"), 1);
+    auto curves = Curves(w.ws);
+    EXPECT_EQ(curves[0]->units[1].quantityId, c.quantity);
+    EXPECT_FLOAT_EQ(curves[0]->y->samples[0] * curves[0]->y->displayScale, 11.0f);
+  }
+}
+
 TEST(Comtrade, SampleTimesBySegmentWithSkewAndMultiplier) {
   struct Case {
     const char* name;

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "base/Messenger.h"
@@ -53,6 +54,12 @@ std::unique_ptr<WaveStackObject> Wave(const char* name, bool cosine = false) {
   auto w = test::MakeWave(xs, ys);
   w->SetNames("/t/case.pl4", "case", name, "", "", "", "WAVE");
   return w;
+}
+
+// A pixel of a thin smoothed line: the line's colour within a little blending with the white.
+bool Near(const QColor& px, const QColor& line) {
+  return std::abs(px.red() - line.red()) <= 24 && std::abs(px.green() - line.green()) <= 24 &&
+         std::abs(px.blue() - line.blue()) <= 24;
 }
 
 // The stack's host as the frame implements it: every child window that shows the curve closes.
@@ -505,9 +512,9 @@ class GraphWindowTest : public QObject {
       int hits = 0;
       for (int y = 0; y < image.height(); y += 1)
         for (int x = 0; x < image.width(); x += 1)
-          if (image.pixelColor(x, y) == colour) ++hits;
-      QVERIFY2(hits > 20, c.name);
+          if (Near(image.pixelColor(x, y), colour)) ++hits;
       QVERIFY(image.save(shots + QStringLiteral("/graph-%1.png").arg(QString::fromLatin1(c.name))));
+      QVERIFY2(hits > 20, c.name);
     }
     if (qEnvironmentVariableIsSet("VESK_GRAPH_SHOTS")) {
       // Zoom, crosshair and cursors on the superimposed graph, as a user does them.

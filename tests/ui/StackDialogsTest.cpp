@@ -563,7 +563,7 @@ class StackDialogsTest : public QObject {
     QCOMPARE(ProgramPreferences().BaseFrequency, 50.0);
     QCOMPARE(ProgramPreferences().WmfInches, 0);
     QCOMPARE(ProgramPreferences().LegendActive, 0);
-    QCOMPARE(ProgramPreferences().colors[PreferenceSettings::kCurve1 + 1], 65280u);
+    QCOMPARE(ProgramPreferences().colors[PreferenceSettings::kCurve1 + 1], 0x005ED5u);  // contrast palette
     PreferenceSettings reread;
     reread.settingsPath = ini;
     QVERIFY(reread.Load());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/Messenger.h"
 #include "base/StringTable.h"
@@ -12,6 +13,7 @@
 #include "vesk32/graphs/NullValue.h"
 #include "vesk32/graphs/ProbabilityScale.h"
 #include "vesk32/stack/PlotableStackObject.h"
+#include "vesk32/stack/SpectrumStackObject.h"
 
 namespace vesk {
 namespace {
@@ -39,9 +41,10 @@ int AxisOf(PlotQuantity q) {
   }
 }
 
-// "Voltage (kV)": quantity name and the prefixed abbreviation (the unit name when the quantity
-// text has no abbreviation, as "Phase,Degrees"). Empty when the curve has no unit there.
-std::string UnitLabel(const StackObject& curve, PlotQuantity q) {
+// Quantity name and prefixed abbreviation of a curve's axis ("Voltage", "kV"); the unit name when
+// the quantity text has no abbreviation (as "Phase,Degrees"). Empty name when the curve has no
+// unit there.
+std::pair<std::string, std::string> UnitParts(const StackObject& curve, PlotQuantity q) {
   const int axis = AxisOf(q);
   if (static_cast<std::uint32_t>(axis) >= curve.axisCount && !(axis == 0 && curve.axisCount == 0)) return {};
   const AxisUnit& u = curve.units[axis];
@@ -55,8 +58,14 @@ std::string UnitLabel(const StackObject& curve, PlotQuantity q) {
     if (u.prefix[0] != 0 && u.prefix[0] != ' ') unit.push_back(u.prefix[0]);
     unit += t.abbreviation.empty() ? t.unitName : t.abbreviation;
   }
-  if (unit.empty()) return t.name;
-  return t.name + " (" + unit + ")";
+  return {t.name, unit};
+}
+
+// "Voltage (kV)".
+std::string UnitLabel(const StackObject& curve, PlotQuantity q) {
+  auto [name, unit] = UnitParts(curve, q);
+  if (unit.empty()) return name;
+  return name + " (" + unit + ")";
 }
 
 // The unit text after a curve's short name in its axis label ("kV").
@@ -142,6 +151,48 @@ ValueRange QuantityRange(const PlotableStackObject& c, PlotQuantity q) {
       return RangeOf(ExtractQuantity(ValuesOf(c), q));
   }
   return r;
+}
+
+// The X (display units) a spectrum needs: up to its last bin above a thousandth of its largest
+// magnitude, and at least to the highest harmonic of the preferences; never beyond its data.
+double FittedSpectrumMax(const PlotableStackObject& c, int highestHarmonic, double baseFrequency) {
+  const std::size_t n = PointsOf(c);
+  if (n == 0 || !c.x || c.HasPreciseX()) return kInverted;
+  double largest = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float m = c.y->samples[i];
+    if (!IsNullValue(m) && std::isfinite(m)) largest = std::max(largest, std::fabs(static_cast<double>(m)));
+  }
+  if (!(largest > 0)) return kInverted;
+  const double xScale = XScaleOf(c);
+  double last = -kInverted;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float m = c.y->samples[i], f = c.x->samples[i];
+    if (IsNullValue(m) || IsNullValue(f) || !(std::fabs(static_cast<double>(m)) > 1e-3 * largest)) continue;
+    last = std::max(last, f * xScale);
+  }
+  const auto* s = dynamic_cast<const SpectrumStackObject*>(&c);
+  const double f0 = (s && s->fundamental > 0) ? static_cast<double>(s->fundamental) : baseFrequency;
+  const double floor = highestHarmonic > 0 && f0 > 0 ? highestHarmonic * f0 * xScale : 0;
+  return std::max(last, floor);
+}
+
+// The smallest X above zero (display units): where a log X axis can start.
+double SmallestPositiveX(const PlotableStackObject& c) {
+  const std::size_t n = PointsOf(c);
+  double lo = kInverted;
+  if (c.HasPreciseX()) {
+    for (std::size_t i = 0; i < n && i < c.xPrecise.size(); ++i)
+      if (c.xPrecise[i] > 0) lo = std::min(lo, c.xPrecise[i]);
+    return lo;
+  }
+  if (!c.x) return lo;
+  const double scale = XScaleOf(c);
+  for (std::size_t i = 0; i < n && i < c.x->size(); ++i) {
+    const double v = c.x->samples[i] * scale;
+    if (!IsNullValue(c.x->samples[i]) && v > 0 && std::isfinite(v)) lo = std::min(lo, v);
+  }
+  return lo;
 }
 
 // Evenly spaced float X within a tenth of a step (float time stamps wobble by a few ulps):
@@ -305,14 +356,23 @@ void GraphDocument::BuildTexts() {
   if (std::string l = UnitLabel(first, xQuantity_); !l.empty()) t.xLabel = Cut(l, kMaxTextLength);
   // Time stamps are shown as dates and clock times, not in the curve's own time unit.
   if (isDateX_ && xQuantity_ == PlotQuantity::Baseline) t.xLabel = kDateAxisTitle;
-  if (std::string l = UnitLabel(first, yQuantity_); !l.empty()) t.yLabel = Cut(l, kMaxTextLength);
+  BuildUnitGroups();
+  if (std::string l = AutoYLabel(UnitAxesSplit()); !l.empty()) t.yLabel = Cut(l, kMaxTextLength);
+  t.y2Label = unitGroups_.size() == 2 ? Cut(unitGroups_[1], kMaxTextLength) : std::string();
   std::vector<const StackObject*> data(curves_.begin(),
                                        curves_.begin() + static_cast<std::ptrdiff_t>(dataCount_));
   const LegendState state = StackObject::PrepareLegend(data);
+  // With several units on the graph each legend line carries its curve's unit.
+  const bool legendUnits = unitGroups_.size() > 1;
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     const PlotableStackObject& c = *curves_[i];
-    t.legendTexts.push_back(
-        Cut(i < dataCount_ ? StackObject::LegendLabel(c, state) : c.name1.str(), kMaxTextLength));
+    std::string legend = i < dataCount_ ? StackObject::LegendLabel(c, state) : c.name1.str();
+    if (legendUnits && i < dataCount_) {
+      // Names that end with the unit already (a recorder's channel unit) are not told twice.
+      const std::string u = UnitText(c, yQuantity_);
+      if (!u.empty() && !legend.ends_with("(" + u + ")")) legend += " (" + u + ")";
+    }
+    t.legendTexts.push_back(Cut(legend, kMaxTextLength));
     std::string axis = c.shortName.str();
     if (std::string u = UnitText(c, yQuantity_); !u.empty()) axis += " " + u;
     t.axisLabels.push_back(Cut(axis, 47));
@@ -323,11 +383,53 @@ void GraphDocument::BuildTexts() {
   }
 }
 
+void GraphDocument::BuildUnitGroups() {
+  unitGroups_.clear();
+  unitGroupOfCurve_.clear();
+  unitList_.clear();
+  // Quantity names in order, each with its units in order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> byName;
+  for (std::size_t i = 0; i < dataCount_; ++i) {
+    auto [name, unit] = UnitParts(*curves_[i], yQuantity_);
+    const std::string label = unit.empty() ? name : name + " (" + unit + ")";
+    auto g = std::find(unitGroups_.begin(), unitGroups_.end(), label);
+    unitGroupOfCurve_.push_back(static_cast<int>(g - unitGroups_.begin()));
+    if (g != unitGroups_.end()) continue;
+    unitGroups_.push_back(label);
+    auto n = std::find_if(byName.begin(), byName.end(), [&](const auto& e) { return e.first == name; });
+    if (n == byName.end()) n = byName.insert(byName.end(), {name, {}});
+    if (!unit.empty()) n->second.push_back(unit);
+  }
+  for (const auto& [name, units] : byName) {
+    if (name.empty()) continue;
+    if (!unitList_.empty()) unitList_ += ", ";
+    unitList_ += name;
+    for (std::size_t u = 0; u < units.size(); ++u) unitList_ += (u ? ", " : " (") + units[u];
+    if (!units.empty()) unitList_ += ")";
+  }
+}
+
+std::string GraphDocument::AutoYLabel(bool split) const {
+  if (unitGroups_.empty()) return {};
+  if (unitGroups_.size() == 1 || split) return unitGroups_.front();
+  return unitList_;
+}
+
+bool GraphDocument::UnitAxesSplit() const {
+  return prefs_.UnitAxes != 0 && layout_ == GraphLayout::Superimpose && unitGroups_.size() == 2 &&
+         !IsPolar() && !is3D_ && !isMagDur_;
+}
+
 void GraphDocument::BuildRanges() {
   GraphDataRange r;
   for (const PlotableStackObject* c : curves_) {
-    const ValueRange x = QuantityRange(*c, xQuantity_);
+    ValueRange x = QuantityRange(*c, xQuantity_);
     const ValueRange y = QuantityRange(*c, yQuantity_);
+    if (xQuantity_ == PlotQuantity::Baseline && !x.Empty()) {
+      if (c->typeCode == kTypeSpectrum && prefs_.SpectrumRange != PreferenceSettings::kSpectrumFull)
+        x.max = std::min(x.max, FittedSpectrumMax(*c, prefs_.HighestHarmonic, prefs_.BaseFrequency));
+      if (scale_.logX) r.xMinPositive = std::min(r.xMinPositive, SmallestPositiveX(*c));
+    }
     if (!x.Empty()) {
       r.xMin = std::min(r.xMin, x.min);
       r.xMax = std::max(r.xMax, x.max);
@@ -404,6 +506,7 @@ void GraphDocument::ToggleCrosshair() {
 void GraphDocument::SetScale(const ScaleSettings& scale) {
   if (RefuseOn3D("Manual scaling and zooming not available on 3D histograms.")) return;
   const bool polarChanged = (scale.polar != 0) != (scale_.polar != 0);
+  const bool logBefore = scale_.logX != 0;
   scale_ = scale;
   if (scale_.polar) {
     scale_.logX = scale_.probX = 0;
@@ -413,6 +516,11 @@ void GraphDocument::SetScale(const ScaleSettings& scale) {
   if (scale_.logX && scale_.probX) scale_.probX = 0;
   rightZoomed_ = false;
   zoomXValid_ = zoomYValid_ = false;
+  if (scale_.logX && !logBefore) BuildRanges();
+  // Polar graphs have one radius axis: the unit axes split ends or comes back, and the automatic
+  // Y label follows unless the user wrote another.
+  if (polarChanged && texts_.yLabel == AutoYLabel(!UnitAxesSplit()))
+    texts_.yLabel = AutoYLabel(UnitAxesSplit());
   Notify(polarChanged ? GraphHint::NewChart : GraphHint::ScaleChanged);
 }
 
@@ -444,7 +552,8 @@ void GraphDocument::EditChartProperties() {
 
 bool GraphDocument::Zoom(const GraphZoom& zoom) {
   if (is3D_ || IsPolar()) return false;
-  if (AxisCount() > 1 && layout_ != GraphLayout::LeftRightAxes) return false;
+  const bool twoSides = layout_ == GraphLayout::LeftRightAxes || UnitAxesSplit();
+  if (AxisCount() > 1 && !twoSides) return false;
   if (!(zoom.xMax > zoom.xMin) || !std::isfinite(zoom.xMin) || !std::isfinite(zoom.xMax)) return false;
   for (const GraphZoom::Y& y : zoom.y)
     if (!(y.max > y.min) || !std::isfinite(y.min) || !std::isfinite(y.max)) return false;
@@ -477,7 +586,7 @@ bool GraphDocument::Zoom(const GraphZoom& zoom) {
   for (const GraphZoom::Y& y : zoom.y) {
     const AxisScale s = scale_.logY ? ScaleCalculator::Log(y.min, y.max)
                                     : ScaleCalculator::Linear(y.min, y.max, false, false, harmonicGridY_);
-    if (y.axis == 1 && layout_ == GraphLayout::LeftRightAxes) {
+    if (y.axis == 1 && twoSides) {
       rightZoomed_ = true;
       rightMin_ = y.min;
       rightMax_ = y.max;
@@ -501,6 +610,7 @@ bool GraphDocument::Zoom(const GraphZoom& zoom) {
 
 int GraphDocument::AxisCount() const {
   if (IsPolar() || dataCount_ < 2) return 1;
+  if (UnitAxesSplit()) return 2;
   switch (layout_) {
     case GraphLayout::StackedGraphs:
     case GraphLayout::StackedAxes:
@@ -522,6 +632,7 @@ bool GraphDocument::IsDateAxisX() const {
 
 int GraphDocument::AxisOfCurve(std::size_t i) const {
   if (i >= dataCount_) return 0;  // background curves share the first axis
+  if (UnitAxesSplit()) return i < unitGroupOfCurve_.size() ? unitGroupOfCurve_[i] : 0;
   switch (AxisCount() > 1 ? layout_ : GraphLayout::Superimpose) {
     case GraphLayout::StackedGraphs:
     case GraphLayout::StackedAxes:
@@ -579,7 +690,15 @@ GraphAxisPlan GraphDocument::XAxis() const {
   }
   if (scale_.logX) {
     a.kind = GraphAxisKind::Log;
-    const AxisScale s = scale_.autoX ? ScaleCalculator::Log(range_.xMin, range_.xMax) : ManualLog(lo, hi);
+    // Zero (DC, the first time sample) has no place on a log axis: it starts at the first X above.
+    const double first = range_.xMin > 0 ? range_.xMin : range_.xMinPositive;
+    AxisScale s = scale_.autoX ? ScaleCalculator::Log(first, range_.xMax) : ManualLog(lo, hi);
+    // Spectra run from their first frequency to the end of their content rather than to the
+    // decades around them.
+    if (scale_.autoX && harmonicGridX_) {
+      if (first > s.min && first < s.max) s.min = first;
+      if (range_.xMax > s.min && range_.xMax < s.max) s.max = range_.xMax;
+    }
     a.min = s.min;
     a.max = s.max;
     a.gridUnit = 0;
@@ -617,10 +736,27 @@ GraphAxisPlan GraphDocument::YAxis(int axis) const {
       hi = std::max(hi, range_.curveYMax[i]);
     }
     const std::size_t first = static_cast<std::size_t>(axis);
-    if (first < texts_.axisLabels.size()) a.title = texts_.axisLabels[first];
-    a.color = CurveColor(first);
-    if (layout_ == GraphLayout::StackedGraphs) a.area = axis;
-    if (layout_ == GraphLayout::LeftRightAxes && axis == 1) a.right = true;
+    if (UnitAxesSplit()) {
+      // One axis per unit, titled with it; its curves keep their own colours.
+      a.title = axis == 0 ? texts_.yLabel : texts_.y2Label;
+      a.right = axis == 1;
+    } else {
+      if (first < texts_.axisLabels.size()) a.title = texts_.axisLabels[first];
+      a.color = CurveColor(first);
+      if (layout_ == GraphLayout::StackedGraphs) a.area = axis;
+      if (layout_ == GraphLayout::LeftRightAxes && axis == 1) {
+        a.right = true;
+        // The right axis takes every later curve: when their units differ it names each one.
+        for (std::size_t i = 2; i < dataCount_ && i < unitGroupOfCurve_.size(); ++i) {
+          if (unitGroupOfCurve_[i] == unitGroupOfCurve_[1]) continue;
+          a.title.clear();
+          for (std::size_t j = 1; j < dataCount_ && j < texts_.axisLabels.size(); ++j)
+            a.title += (j > 1 ? ", " : "") + texts_.axisLabels[j];
+          a.color = prefs_.colors[PreferenceSettings::kYAxis];
+          break;
+        }
+      }
+    }
   }
   const bool rightZoom = a.right && rightZoomed_;
   const bool manual = rightZoom || !scale_.autoY;
@@ -675,7 +811,6 @@ AxisScale GraphDocument::ManualLog(double lo, double hi) {
 // --- drawing -----------------------------------------------------------------------------------
 
 std::uint32_t GraphDocument::CurveColor(std::size_t i) const {
-  if (layout_ == GraphLayout::StackedGraphs && AxisCount() > 1) i = 0;
   return prefs_.colors[PreferenceSettings::kCurve1 + static_cast<int>(i % 16)];
 }
 

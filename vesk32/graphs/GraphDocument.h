@@ -41,9 +41,9 @@ class PlotableStackObject;
 // several curves: it makes one graph per curve.
 enum class GraphLayout : int {
   Superimpose = 0,
-  StackedGraphs = 1,   // one plot area per curve, stacked in one column (at most 6 curves)
-  StackedAxes = 2,     // one Y axis per curve, all in one plot area
-  LeftRightAxes = 3,   // the first curve on the left Y axis, the second on the right one
+  StackedGraphs = 1,  // one plot area per curve, stacked in one column (at most 6 curves)
+  StackedAxes = 2,    // one Y axis per curve, all in one plot area
+  LeftRightAxes = 3,  // the first curve on the left Y axis, the second on the right one
   AutoCreateWindows = 4,
 };
 
@@ -72,14 +72,14 @@ struct GraphSelection {
 };
 
 // Legend positions (the values the Text dialog stores).
-inline constexpr int kLegendAbove = 0, kLegendBelow = 1, kLegendLeft = 2, kLegendRight = 3,
-                     kLegendNone = 4;
+inline constexpr int kLegendAbove = 0, kLegendBelow = 1, kLegendLeft = 2, kLegendRight = 3, kLegendNone = 4;
 
 // Text settings of a graph (the "Graph Text" dialog edits a copy and gives it back with SetTexts).
 struct GraphTextSettings {
-  std::string title;   // at most 337 characters
-  std::string xLabel;  // "X Axis" when the first curve has no unit for the X quantity
-  std::string yLabel;  // "Y Axis" likewise
+  std::string title;    // at most 337 characters
+  std::string xLabel;   // "X Axis" when the first curve has no unit for the X quantity
+  std::string yLabel;   // "Y Axis" likewise; curves of several units: their units listed
+  std::string y2Label;  // the right axis when superimposed curves of a second unit are drawn on it
   std::vector<std::string> legendTexts;  // one per curve (background curves included)
   std::vector<std::string> axisLabels;   // one per curve: short name, a blank and the unit text
   int legendPosition = kLegendAbove;
@@ -96,6 +96,7 @@ struct GraphDataRange {
   double xMin = 3.4028235e38, xMax = -3.4028235e38;
   double yMin = 3.4028235e38, yMax = -3.4028235e38;
   std::vector<double> curveYMin, curveYMax;  // per curve, for stacked and left-right axes
+  double xMinPositive = 3.4028235e38;        // smallest X above zero (log X axes; only with log X)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -121,8 +122,8 @@ struct GraphAxisPlan {
   std::uint32_t color = 0;
   bool majorGrid = true, minorGrid = false;
   std::vector<GraphAxisLabel> customLabels;  // probability axes: the percent grid
-  int area = 0;        // Y axes: plot area counted from the top
-  bool right = false;  // Y axes: drawn at the right edge
+  int area = 0;                              // Y axes: plot area counted from the top
+  bool right = false;                        // Y axes: drawn at the right edge
 };
 
 // The values of one curve as drawn. Either uniform (x0 + i * dx, float Y: the big waveforms stay
@@ -136,7 +137,7 @@ struct GraphSeriesPlan {
   int yAxis = 0;
   bool background = false;  // a magnitude-duration background curve
   bool uniform = false;
-  double x0 = 0, dx = 1;    // uniform
+  double x0 = 0, dx = 1;        // uniform
   std::vector<float> yUniform;  // uniform
   std::vector<double> x, y;     // points
   std::size_t Size() const { return uniform ? yUniform.size() : y.size(); }
@@ -154,8 +155,8 @@ struct GraphSubtitle {
 struct GraphPlan {
   GraphChartKind kind = GraphChartKind::XY;
   // Window background, graph background, grid and tics, text, X axis, Y axes.
-  std::uint32_t desktopColor = 0xFFFFFF, backgroundColor = 0xFFFFFF, foregroundColor = 0,
-                textColor = 0, xAxisColor = 0, yAxisColor = 0;
+  std::uint32_t desktopColor = 0xFFFFFF, backgroundColor = 0xFFFFFF, foregroundColor = 0, textColor = 0,
+                xAxisColor = 0, yAxisColor = 0;
   std::string title;
   std::vector<GraphSubtitle> subtitles;  // at most 10
   bool subtitlesAbove = true;
@@ -234,9 +235,9 @@ class GraphDocument {
   // Scale dialog OK: the new record; hint NewChart when the polar choice changed, else
   // ScaleChanged.
   void SetScale(const ScaleSettings& scale);
-  void SetGrid(const GridSettings& grid);        // hint GridChanged
-  void SetTexts(const GraphTextSettings& texts); // texts cut to 337 characters; hint TextChanged
-  void EditChartProperties();                    // hint ChartProperties
+  void SetGrid(const GridSettings& grid);         // hint GridChanged
+  void SetTexts(const GraphTextSettings& texts);  // texts cut to 337 characters; hint TextChanged
+  void EditChartProperties();                     // hint ChartProperties
   // A mouse zoom (not polar; with several Y axes only in LeftRightAxes): the ranges become a
   // manual scale with grid units from the scale calculator (a date X keeps its own steps);
   // hint ScaleChanged. False when zooming is not allowed here or a range is empty.
@@ -270,8 +271,11 @@ class GraphDocument {
   std::string WindowTitle() const;
   // The Y axis curve i is drawn against (background curves: 0).
   int AxisOfCurve(std::size_t i) const;
-  // Colour of curve i (0x00BBGGRR): curve colour i, all the first one in StackedGraphs.
+  // Colour of curve i (0x00BBGGRR): curve colour i, in every layout.
   std::uint32_t CurveColor(std::size_t i) const;
+  // Superimposed curves of exactly two units (quantity and prefix) with UnitAxes on: the first
+  // unit on the left axis, the second on a right one.
+  bool UnitAxesSplit() const;
   // X shows time stamps on a date axis (days since 1899-12-30). A manual or zoomed date range
   // is kept in the scale record as seconds since 1970.
   bool IsDateAxisX() const;
@@ -289,8 +293,7 @@ class GraphDocument {
 
   // Background curves of magnitude-duration graphs: given the background choice (MagDur, 0..5),
   // the curves to draw behind the data. Set once by the statistics curves; unset: none.
-  using BackgroundProvider =
-      std::function<std::vector<std::unique_ptr<PlotableStackObject>>(int magDur)>;
+  using BackgroundProvider = std::function<std::vector<std::unique_ptr<PlotableStackObject>>(int magDur)>;
   static void SetBackgroundProvider(BackgroundProvider provider);
 
  private:
@@ -298,6 +301,8 @@ class GraphDocument {
   void TakeCurves(std::span<StackObject* const> curves);
   void BuildTexts();
   void BuildRanges();
+  void BuildUnitGroups();
+  std::string AutoYLabel(bool split) const;
   void SetKinds();
   bool RefuseOn3D(const char* text) const;
   GraphSeriesPlan SeriesOf(std::size_t index, std::size_t chartPoints) const;
@@ -319,6 +324,11 @@ class GraphDocument {
   bool crosshair_ = false;
   bool isBar_ = false, is3D_ = false, isMagDur_ = false, isDateX_ = false;
   bool harmonicGridX_ = false, harmonicGridY_ = false;
+  // The units of the data curves' Y quantity, each once, in order of first appearance
+  // ("Voltage (kV)", "Voltage (V)", "Current (A)"), and the unit of each data curve.
+  std::vector<std::string> unitGroups_;
+  std::vector<int> unitGroupOfCurve_;
+  std::string unitList_;  // "Voltage (kV, V), Current (A)"
   // Manual ranges of the right axis after a zoom in LeftRightAxes (the record has one Y).
   bool rightZoomed_ = false;
   double rightMin_ = 0, rightMax_ = 0, rightGrid_ = 0;

@@ -58,10 +58,24 @@ void ForEachRecordKey(Ini& ini, Scale& s, Grid& g, IntF onInt, UnsF onUnsigned, 
 
 }  // namespace
 
-PreferenceSettings::Colors PreferenceSettings::DefaultColors() {
-  return {16777215, 16777215, 0,       0,        0,       0,        1,        0,
-          65280,    16711680, 65535,   16711935, 255,     16776960, 12632256, 5263440,
-          8388736,  32768,    8421504, 8421376,  8388608, 128,      32896};
+std::array<std::uint32_t, 16> PreferenceSettings::PaletteColors(int palette) {
+  // 0x00BBGGRR.
+  static constexpr std::array<std::uint32_t, 16> kClassic{
+      0,       65280,   16711680, 65535,   16711935, 255,     16776960, 12632256,
+      5263440, 8388736, 32768,    8421504, 8421376,  8388608, 128,      32896};
+  // Blue, vermillion, bluish green, reddish purple and black first (three phases and a neutral
+  // stay apart for every common colour-vision deficiency), then darker hues.
+  static constexpr std::array<std::uint32_t, 16> kContrast{
+      0xB27200, 0x005ED5, 0x739E00, 0xA779CC, 0x000000, 0x0078B0, 0xC48E3A, 0x007D8C,
+      0x9A3D6A, 0x552288, 0x37781B, 0x7D1BC5, 0x555555, 0x5E6601, 0x0A518C, 0x832A76};
+  return palette == kPaletteClassic ? kClassic : kContrast;
+}
+
+PreferenceSettings::Colors PreferenceSettings::DefaultColors(int palette) {
+  Colors c{16777215, 16777215, 0, 0, 0, 0, 1};
+  const auto curves = PaletteColors(palette);
+  for (std::size_t i = 0; i < curves.size(); ++i) c[kCurve1 + i] = curves[i];
+  return c;
 }
 
 std::string PreferenceSettings::ColorKey(int entry) {
@@ -93,11 +107,28 @@ void PreferenceSettings::ReadFrom(const IniStore& ini) {
   ReadInt(ini, "HighestHarmonic", HighestHarmonic);
   ReadInt(ini, "CalcProposeNames", CalcProposeNames);
   DateFormat = ini.GetString(S, "DateFormat", DateFormat);
+  const std::string palette = ini.GetString(S, "Palette", "");
+  if (palette == "classic") Palette = kPaletteClassic;
+  if (palette == "contrast") Palette = kPaletteContrast;
+  const std::string spectrum = ini.GetString(S, "SpectrumRange", "");
+  if (spectrum == "fit") SpectrumRange = kSpectrumFit;
+  if (spectrum == "full") SpectrumRange = kSpectrumFull;
+  const std::string unitAxes = ini.GetString(S, "UnitAxes", "");
+  if (unitAxes == "auto") UnitAxes = 1;
+  if (unitAxes == "shared") UnitAxes = 0;
+  // A file written before the palette choice holds every curve colour, mostly the classic
+  // defaults: those take the chosen palette's colour, colours the user picked stay.
+  const bool beforePalette = palette.empty();
+  const auto classic = PaletteColors(kPaletteClassic);
+  const auto chosen = PaletteColors(Palette);
   for (int i = 0; i < kColorCount; ++i) {
     std::string key = ColorKey(i);
     if (key.empty()) continue;
     long v = ini.GetInt(S, key, long(colors[std::size_t(i)]));
-    if (v >= 0 && v <= 0xFFFFFFFFL) colors[std::size_t(i)] = std::uint32_t(v);
+    if (v < 0 || v > 0xFFFFFFFFL) continue;
+    const std::size_t curve = std::size_t(i - kCurve1);
+    if (beforePalette && i >= kCurve1 && std::uint32_t(v) == classic[curve]) v = long(chosen[curve]);
+    colors[std::size_t(i)] = std::uint32_t(v);
   }
   ForEachRecordKey(ini, scale, grid, ReadInt, ReadUnsigned, ReadFloat);
 }
@@ -122,6 +153,9 @@ void PreferenceSettings::WriteTo(IniStore& ini) const {
   ini.SetInt(S, "HighestHarmonic", HighestHarmonic);
   ini.SetInt(S, "CalcProposeNames", CalcProposeNames);
   ini.SetString(S, "DateFormat", DateFormat);
+  ini.SetString(S, "Palette", Palette == kPaletteClassic ? "classic" : "contrast");
+  ini.SetString(S, "SpectrumRange", SpectrumRange == kSpectrumFull ? "full" : "fit");
+  ini.SetString(S, "UnitAxes", UnitAxes ? "auto" : "shared");
   for (int i = 0; i < kColorCount; ++i) {
     std::string key = ColorKey(i);
     if (!key.empty()) ini.SetInt(S, key, long(colors[std::size_t(i)]));

@@ -43,7 +43,15 @@ class PreferenceSettings {
   enum ColorEntry { kDesktop = 0, kBackground, kForeground, kText, kXAxis, kYAxis, kUnused, kCurve1 };
   using Colors = std::array<std::uint32_t, kColorCount>;
 
-  static Colors DefaultColors();
+  // Curve colour sets. Contrast: every colour at least 3:1 against white and the first ones told
+  // apart by colour-blind readers; Classic: the original pure hues (yellow and light grey included).
+  static constexpr int kPaletteClassic = 0, kPaletteContrast = 1;
+  // Spectrum X range: fitted to the harmonics that carry content, or every bin.
+  static constexpr int kSpectrumFit = 0, kSpectrumFull = 1;
+
+  // The default colours with the curve colours of `palette`.
+  static Colors DefaultColors(int palette = kPaletteContrast);
+  static std::array<std::uint32_t, 16> PaletteColors(int palette);
   // The settings key of a colour entry; empty for entry 6, which is never stored.
   static std::string ColorKey(int entry);
 
@@ -69,12 +77,17 @@ class PreferenceSettings {
   // Dates shown to the user: "iso" (2026-12-16 10:15:00.080), "locale", or "classic" (each
   // view's older form: the record's own text, mm/dd/yy on trends).
   std::string DateFormat = "iso";
+  int Palette = kPaletteContrast;    // "Palette=classic|contrast"
+  int SpectrumRange = kSpectrumFit;  // "SpectrumRange=fit|full"
+  // Superimposed curves of two units: the second unit on a right axis ("UnitAxes=auto"), or all
+  // on one axis whose label lists the units ("UnitAxes=shared").
+  int UnitAxes = 1;
   Colors colors = DefaultColors();
   ScaleSettings scale;
   GridSettings grid;
 
   // Every colour back to its default (the dialog's "Defaults").
-  void ResetColors() { colors = DefaultColors(); }
+  void ResetColors() { colors = DefaultColors(Palette); }
 
   // Fields from the store; a missing or unreadable key keeps the field's default.
   void ReadFrom(const IniStore& ini);

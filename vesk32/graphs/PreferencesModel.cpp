@@ -64,11 +64,15 @@ PreferencesModel::PreferencesModel(const PreferenceSettings& p)
       nullGap(p.NullGap != 0),
       dateExport(p.DateExport != 0),
       magDur(p.MagDur >= 0 && p.MagDur <= 5 ? p.MagDur : 0),
+      spectrumFit(p.SpectrumRange != PreferenceSettings::kSpectrumFull),
+      unitAxes(p.UnitAxes != 0),
       wmfX(G3(p.WmfX)),
       wmfY(G3(p.WmfY)),
       baseFrequency(G3(p.BaseFrequency)),
       highestOrder(FormatText("%d", p.HighestHarmonic)),
       inches_(p.WmfInches != 0),
+      palette_(p.Palette == PreferenceSettings::kPaletteClassic ? PreferenceSettings::kPaletteClassic
+                                                                : PreferenceSettings::kPaletteContrast),
       colors_(p.colors) {}
 
 void PreferencesModel::SetInches(bool inches) {
@@ -78,6 +82,13 @@ void PreferencesModel::SetInches(bool inches) {
     const double v = LeadingDouble(*t);
     *t = G3(inches ? v / 25.4 : v * 25.4);
   }
+}
+
+void PreferencesModel::SetPalette(int palette) {
+  palette_ = palette == PreferenceSettings::kPaletteClassic ? PreferenceSettings::kPaletteClassic
+                                                            : PreferenceSettings::kPaletteContrast;
+  const auto curves = PreferenceSettings::PaletteColors(palette_);
+  for (std::size_t i = 0; i < curves.size(); ++i) colors_[PreferenceSettings::kCurve1 + i] = curves[i];
 }
 
 std::vector<std::string> PreferencesModel::ColorItems() {
@@ -121,6 +132,9 @@ bool PreferencesModel::Ok(PreferenceSettings& p) const {
   p.NullGap = nullGap;
   p.DateExport = dateExport;
   p.colors = colors_;
+  p.Palette = palette_;
+  p.SpectrumRange = spectrumFit ? PreferenceSettings::kSpectrumFit : PreferenceSettings::kSpectrumFull;
+  p.UnitAxes = unitAxes ? 1 : 0;
   return true;
 }
 

@@ -23,7 +23,9 @@ class PreferencesModel {
 
   bool initialDB = false, initialCB = false, legend = true, filterPoints = false, lineStyles = true;
   bool evenOrders = false, nullGap = false, dateExport = true;
-  int magDur = 0;  // 0 CBEMA .. 5 PLC
+  int magDur = 0;           // 0 CBEMA .. 5 PLC
+  bool spectrumFit = true;  // spectra: X range fitted to the harmonics with content
+  bool unitAxes = true;     // a second unit of superimposed curves on the right axis
   std::string wmfX, wmfY, baseFrequency, highestOrder;
 
   bool Inches() const { return inches_; }
@@ -39,7 +41,11 @@ class PreferencesModel {
   std::uint32_t SelectedColor() const;
   void SetSelectedColor(std::uint32_t bgr);
   const PreferenceSettings::Colors& Colors() const { return colors_; }
-  void DefaultColors() { colors_ = PreferenceSettings::DefaultColors(); }
+  void DefaultColors() { colors_ = PreferenceSettings::DefaultColors(palette_); }
+  // The curve colour set (kPaletteClassic, kPaletteContrast): choosing one gives every curve
+  // its colour from that set; the other colours stay.
+  int Palette() const { return palette_; }
+  void SetPalette(int palette);
 
   // Checks every range (the message names it) and copies the values into `p`; false keeps the
   // dialog open and leaves `p` unchanged.
@@ -47,6 +53,7 @@ class PreferencesModel {
 
  private:
   bool inches_ = true;
+  int palette_ = PreferenceSettings::kPaletteContrast;
   PreferenceSettings::Colors colors_{};
 };
 

@@ -24,6 +24,22 @@ using namespace textscan;
 
 namespace {
 
+// The quantity a channel's values are shown as: plain volts and amperes ("V", "volt", "A",
+// "ampere"; the single letters in capitals, "a" or "v" being no unit) name their axis
+// "Voltage (V)" or "Current (A)". Other units (kV among them: the samples are kilovolts already)
+// keep the generic magnitude.
+std::uint16_t QuantityOfChannel(const ComtradeChannel& ch) {
+  if (!ch.analog) return kQtyMagnitude;
+  std::string_view u = ch.units;
+  while (!u.empty() && u.front() == ' ') u.remove_prefix(1);
+  while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
+  for (std::string_view v : {"V", "volt", "volts"})
+    if (u == v || (v.size() > 1 && EqualsNoCase(u, v))) return kQtyVoltage;
+  for (std::string_view a : {"A", "amp", "amps", "ampere", "amperes"})
+    if (u == a || (a.size() > 1 && EqualsNoCase(u, a))) return kQtyCurrent;
+  return kQtyMagnitude;
+}
+
 std::string_view Tok(const std::vector<std::string_view>& t, std::size_t i) {
   return i < t.size() ? t[i] : std::string_view{};
 }
@@ -888,7 +904,7 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
   SampleRange sharedRange;
   for (std::size_t c = 0; c < wanted.size(); ++c) {
     const ComtradeChannel& ch = cfg_.channels[wanted[c]];
-    auto w = std::make_unique<WaveStackObject>(kQtyMagnitude);
+    auto w = std::make_unique<WaveStackObject>(QuantityOfChannel(ch));
     w->pointCount = s.count;
     w->x = std::make_unique<CurveArray>();
     if (ch.skew == 0.0 && !sharedX.empty()) {

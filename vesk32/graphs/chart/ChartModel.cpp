@@ -2,8 +2,10 @@
 #include "vesk32/graphs/chart/ChartModel.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdint>
+
+#include "vesk32/graphs/PreferenceSettings.h"
 
 namespace vesk::chart {
 
@@ -24,11 +26,11 @@ Subset& ChartModel::AddSubset(const QString& legend, std::shared_ptr<const Serie
 }
 
 QColor ChartModel::DefaultColor(int i) {
-  // The program's default curve colours 1..16.
-  static constexpr std::array<unsigned, 16> rgb{0x000000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0xFF0000,
-                                                0x00FFFF, 0xC0C0C0, 0x505050, 0x800080, 0x008000, 0x808080,
-                                                0x008080, 0x000080, 0x800000, 0x808000};
-  return QColor::fromRgb(rgb[static_cast<std::size_t>(std::abs(i)) % rgb.size()]);
+  // The graphs' default curve colours (readable on white), stored 0x00BBGGRR.
+  const auto bgr = PreferenceSettings::PaletteColors(PreferenceSettings::kPaletteContrast);
+  const std::uint32_t c = bgr[static_cast<std::size_t>(std::abs(i)) % bgr.size()];
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF));
 }
 
 void ChartModel::FitAxesToData() {

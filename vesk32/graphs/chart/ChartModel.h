@@ -111,7 +111,7 @@ class ChartModel {
   QString footerRight;
   LegendPosition legendPosition = LegendPosition::Top;
 
-  Axis xAxis;                  // shared by every plot area; polar: the angle axis is fixed
+  Axis xAxis;                   // shared by every plot area; polar: the angle axis is fixed
   std::vector<YAxis> yAxes{1};  // polar: yAxes[0] is the radius
   std::vector<Subset> subsets;
   std::vector<TriggerLine> triggers;
@@ -124,7 +124,7 @@ class ChartModel {
   // Helpers for the usual set-up.
   int AreaCount() const;
   Subset& AddSubset(const QString& legend, std::shared_ptr<const SeriesData> data, int yAxis = 0);
-  // Default colour and line style of subset i (16 colours, 12 styles).
+  // Default colour of subset i: the 16 colours of the contrast palette, in turn.
   static QColor DefaultColor(int i);
   // Axis ranges that show all data of the subsets on each axis (no rounding: see ScaleCalculator).
   void FitAxesToData();

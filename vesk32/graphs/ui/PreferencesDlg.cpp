@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,7 +18,9 @@
 namespace vesk {
 namespace {
 
-QColor FromBgr(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+QColor FromBgr(std::uint32_t v) {
+  return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
 std::uint32_t ToBgr(const QColor& c) {
   return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
 }
@@ -41,7 +44,11 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   legend_ = Named(new QCheckBox(tr("Legend Initially On"), graphBox), 1035);
   filter_ = Named(new QCheckBox(tr("Filter Points for Display"), graphBox), 1036);
   lineStyles_ = Named(new QCheckBox(tr("Use Line Styles"), graphBox), 1037);
-  for (QCheckBox* c : {datablock_, comments_, legend_, filter_, lineStyles_}) graphLayout->addWidget(c);
+  unitAxes_ = new QCheckBox(tr("Second Unit on a Right Axis"), graphBox);
+  unitAxes_->setObjectName(QStringLiteral("unitAxes"));
+  unitAxes_->setToolTip(tr("Superimposed curves of two units get one Y axis per unit"));
+  for (QCheckBox* c : {datablock_, comments_, legend_, filter_, lineStyles_, unitAxes_})
+    graphLayout->addWidget(c);
 
   auto* sizeBox = new QGroupBox(tr("Metafile Size"), this);
   auto* sizeGrid = new QGridLayout(sizeBox);
@@ -71,12 +78,18 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   harmGrid->addWidget(new QLabel(tr("Highest Order:"), harmBox), 1, 0);
   harmGrid->addWidget(highest_, 1, 1);
   harmGrid->addWidget(even_, 2, 0, 1, 2);
+  spectrumFit_ = new QCheckBox(tr("Fit Spectrum X Range to Content"), harmBox);
+  spectrumFit_->setObjectName(QStringLiteral("spectrumFit"));
+  spectrumFit_->setToolTip(
+      tr("Spectra end after the last harmonic above 0.1 % of the largest, "
+         "not before the highest order; off: every frequency bin"));
+  harmGrid->addWidget(spectrumFit_, 3, 0, 1, 2);
 
   auto* magBox = new QGroupBox(tr("Magnitude-Duration Background"), this);
   auto* magLayout = new QVBoxLayout(magBox);
   magDur_ = new QButtonGroup(this);
-  const std::pair<int, const char*> magRadios[] = {{1166, "CBEMA (1987)"},    {1167, "ITIC (1996)"},
-                                                   {1168, "SEMI Std. 2844A"}, {1169, "DPDT Relay"},
+  const std::pair<int, const char*> magRadios[] = {{1166, "CBEMA (1987)"},        {1167, "ITIC (1996)"},
+                                                   {1168, "SEMI Std. 2844A"},     {1169, "DPDT Relay"},
                                                    {1171, "24 vdc Power Supply"}, {1172, "PLC"}};
   int value = 0;
   for (const auto& [id, text] : magRadios) {
@@ -97,6 +110,15 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   swatch_->setAutoFillBackground(true);
   auto* change = Named(new QPushButton(tr("Change..."), colorBox), 1049);
   auto* defaults = Named(new QPushButton(tr("Defaults"), colorBox), 1060);
+  palette_ = new QComboBox(colorBox);
+  palette_->setObjectName(QStringLiteral("palette"));
+  palette_->addItem(tr("Contrast (colour-blind safe)"), PreferenceSettings::kPaletteContrast);
+  palette_->addItem(tr("Classic"), PreferenceSettings::kPaletteClassic);
+  palette_->setToolTip(tr("Curve colours; choosing a set replaces the 16 curve colours"));
+  auto* paletteRow = new QHBoxLayout;
+  paletteRow->addWidget(new QLabel(tr("Curve Palette:"), colorBox));
+  paletteRow->addWidget(palette_, 1);
+  colorLayout->addLayout(paletteRow, 4, 0, 1, 2);
   colorLayout->addWidget(colors_, 0, 0, 4, 1);
   colorLayout->addWidget(swatch_, 0, 1);
   colorLayout->addWidget(change, 1, 1);
@@ -132,6 +154,9 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   even_->setChecked(model_.evenOrders);
   nullGap_->setChecked(model_.nullGap);
   dateExport_->setChecked(model_.dateExport);
+  spectrumFit_->setChecked(model_.spectrumFit);
+  unitAxes_->setChecked(model_.unitAxes);
+  palette_->setCurrentIndex(palette_->findData(model_.Palette()));
   baseFrequency_->setText(QString::fromStdString(model_.baseFrequency));
   highest_->setText(QString::fromStdString(model_.highestOrder));
   magDur_->button(model_.magDur)->setChecked(true);
@@ -153,6 +178,10 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   connect(colors_, &QListWidget::itemDoubleClicked, this, [this] { ChangeColor(); });
   connect(change, &QPushButton::clicked, this, &CPreferencesDialog::ChangeColor);
   connect(swatch_, &QPushButton::clicked, this, &CPreferencesDialog::ChangeColor);
+  connect(palette_, &QComboBox::activated, this, [this](int index) {
+    model_.SetPalette(palette_->itemData(index).toInt());
+    ShowSwatch();
+  });
   connect(defaults, &QPushButton::clicked, this, [this] {
     model_.DefaultColors();
     ShowSwatch();
@@ -190,6 +219,8 @@ void CPreferencesDialog::ReadControls() {
   model_.evenOrders = even_->isChecked();
   model_.nullGap = nullGap_->isChecked();
   model_.dateExport = dateExport_->isChecked();
+  model_.spectrumFit = spectrumFit_->isChecked();
+  model_.unitAxes = unitAxes_->isChecked();
   model_.magDur = std::max(0, magDur_->checkedId());
   model_.wmfX = wmfX_->text().toStdString();
   model_.wmfY = wmfY_->text().toStdString();

@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -33,6 +34,8 @@ class CPreferencesDialog : public QDialog {
   PreferenceSettings& prefs_;
   PreferencesModel model_;
   QCheckBox *datablock_, *comments_, *legend_, *filter_, *lineStyles_, *even_, *nullGap_, *dateExport_;
+  QCheckBox *spectrumFit_, *unitAxes_;
+  QComboBox* palette_;
   QLineEdit *wmfX_, *wmfY_, *baseFrequency_, *highest_;
   QLabel *xLabel_, *yLabel_;
   QButtonGroup *sizeUnit_, *magDur_;
