@@ -485,12 +485,15 @@ TEST_F(GraphDocumentTest, ZoomSetsGridFromTheCalculatorAndAutoscaleUndoesIt) {
   EXPECT_LE(doc.XAxis().min, 0.0);
   EXPECT_GE(doc.XAxis().max, 19.9 - 1e-4);
 
-  // Several axes only zoom in Left-Right Y Axes; polar graphs never.
+  // Stacked axes zoom each axis on its own (ZoomTest covers the panes); polar graphs never.
   GraphSelection axes;
   axes.layout = GraphLayout::StackedAxes;
   GraphDocument stackedAxes(prefs);
   stackedAxes.Init(axes, curves);
-  EXPECT_FALSE(stackedAxes.Zoom(z));
+  const GraphAxisPlan otherAxis = stackedAxes.YAxis(1);
+  ASSERT_TRUE(stackedAxes.Zoom(z));
+  EXPECT_DOUBLE_EQ(stackedAxes.YAxis(0).max, 900);
+  EXPECT_EQ(stackedAxes.YAxis(1).max, otherAxis.max);
   GraphSelection lr;
   lr.layout = GraphLayout::LeftRightAxes;
   GraphDocument leftRight(prefs);

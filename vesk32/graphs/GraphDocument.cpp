@@ -288,8 +288,9 @@ void GraphDocument::Init(const GraphSelection& selection, std::span<StackObject*
   texts_.useComments = prefs_.InitialCB != 0;
   texts_.useDataBlock = prefs_.InitialDB != 0;
   texts_.subtitlesAbove = true;
-  rightZoomed_ = false;
-  zoomXValid_ = zoomYValid_ = false;
+  ClearZoom();
+  history_.Clear();
+  panning_ = false;
   TakeCurves(curves);
   Notify(GraphHint::NewChart);
 }
@@ -491,9 +492,10 @@ bool GraphDocument::RefuseOn3D(const char* text) const {
 
 void GraphDocument::Autoscale() {
   if (RefuseOn3D("Manual scaling and zooming not available on 3D histograms.")) return;
+  history_.Record(Snapshot());
+  panning_ = false;
   scale_.autoX = scale_.autoY = 1;
-  rightZoomed_ = false;
-  zoomXValid_ = zoomYValid_ = false;
+  ClearZoom();
   Notify(GraphHint::ScaleChanged);
 }
 
@@ -507,6 +509,8 @@ void GraphDocument::SetScale(const ScaleSettings& scale) {
   if (RefuseOn3D("Manual scaling and zooming not available on 3D histograms.")) return;
   const bool polarChanged = (scale.polar != 0) != (scale_.polar != 0);
   const bool logBefore = scale_.logX != 0;
+  history_.Record(Snapshot());
+  panning_ = false;
   scale_ = scale;
   if (scale_.polar) {
     scale_.logX = scale_.probX = 0;
@@ -514,8 +518,7 @@ void GraphDocument::SetScale(const ScaleSettings& scale) {
       layout_ = GraphLayout::Superimpose;
   }
   if (scale_.logX && scale_.probX) scale_.probX = 0;
-  rightZoomed_ = false;
-  zoomXValid_ = zoomYValid_ = false;
+  ClearZoom();
   if (scale_.logX && !logBefore) BuildRanges();
   // Polar graphs have one radius axis: the unit axes split ends or comes back, and the automatic
   // Y label follows unless the user wrote another.
@@ -550,43 +553,65 @@ void GraphDocument::EditChartProperties() {
   Notify(GraphHint::ChartProperties);
 }
 
+bool GraphDocument::ZoomAllowed() const {
+  return !is3D_ && !IsPolar();
+}
+
 bool GraphDocument::Zoom(const GraphZoom& zoom) {
-  if (is3D_ || IsPolar()) return false;
+  const ZoomSnapshot before = Snapshot();
+  if (!ApplyZoom(zoom, true)) return false;
+  history_.Record(before);
+  panning_ = false;
+  Notify(GraphHint::ScaleChanged);
+  return true;
+}
+
+bool GraphDocument::ApplyZoom(const GraphZoom& zoom, bool setX) {
+  if (!ZoomAllowed()) return false;
   const bool twoSides = layout_ == GraphLayout::LeftRightAxes || UnitAxesSplit();
-  if (AxisCount() > 1 && !twoSides) return false;
-  if (!(zoom.xMax > zoom.xMin) || !std::isfinite(zoom.xMin) || !std::isfinite(zoom.xMax)) return false;
+  const int axes = AxisCount();
+  const bool perAxis = axes > 1 && !twoSides;  // stacked graphs and stacked axes
+  if (setX && (!(zoom.xMax > zoom.xMin) || !std::isfinite(zoom.xMin) || !std::isfinite(zoom.xMax)))
+    return false;
   for (const GraphZoom::Y& y : zoom.y)
-    if (!(y.max > y.min) || !std::isfinite(y.min) || !std::isfinite(y.max)) return false;
+    if (!(y.max > y.min) || !std::isfinite(y.min) || !std::isfinite(y.max) || y.axis < 0 || y.axis >= axes)
+      return false;
 
   // X: the ranges as dragged, the grid from the scale calculator.
-  double xLo = zoom.xMin, xHi = zoom.xMax;
-  const bool dateX = IsDateAxisX();
-  if (scale_.probX) {
-    const double factor = ProbabilityFactor(range_.xMax) == 1.0 ? 1.0 : 100.0;
-    xLo = NormalCdf(xLo) * factor;
-    xHi = NormalCdf(xHi) * factor;
-  } else if (dateX) {
-    xLo = DateDaysToSeconds(xLo);
-    xHi = DateDaysToSeconds(xHi);
-  }
-  scale_.autoX = 0;
-  zoomX_ = {xLo, xHi};
-  zoomXValid_ = true;
-  scale_.minX = static_cast<float>(xLo);
-  scale_.maxX = static_cast<float>(xHi);
-  if (scale_.logX) {
-    scale_.gridX = 1;
-    scale_.ticX = 10;
-  } else if (!dateX && !scale_.probX) {
-    const AxisScale s = ScaleCalculator::Linear(xLo, xHi, false, false, harmonicGridX_);
-    scale_.gridX = static_cast<float>(s.gridUnit);
-    scale_.ticX = static_cast<unsigned>(std::max(0, s.minorTics));
+  if (setX) {
+    double xLo = zoom.xMin, xHi = zoom.xMax;
+    const bool dateX = IsDateAxisX();
+    if (scale_.probX) {
+      const double factor = ProbabilityFactor(range_.xMax) == 1.0 ? 1.0 : 100.0;
+      xLo = NormalCdf(xLo) * factor;
+      xHi = NormalCdf(xHi) * factor;
+    } else if (dateX) {
+      xLo = DateDaysToSeconds(xLo);
+      xHi = DateDaysToSeconds(xHi);
+    }
+    scale_.autoX = 0;
+    zoomX_ = {xLo, xHi};
+    zoomXValid_ = true;
+    scale_.minX = static_cast<float>(xLo);
+    scale_.maxX = static_cast<float>(xHi);
+    if (scale_.logX) {
+      scale_.gridX = 1;
+      scale_.ticX = 10;
+    } else if (!dateX && !scale_.probX) {
+      const AxisScale s = ScaleCalculator::Linear(xLo, xHi, false, false, harmonicGridX_);
+      scale_.gridX = static_cast<float>(s.gridUnit);
+      scale_.ticX = static_cast<unsigned>(std::max(0, s.minorTics));
+    }
   }
 
   for (const GraphZoom::Y& y : zoom.y) {
     const AxisScale s = scale_.logY ? ScaleCalculator::Log(y.min, y.max)
                                     : ScaleCalculator::Linear(y.min, y.max, false, false, harmonicGridY_);
-    if (y.axis == 1 && twoSides) {
+    if (perAxis) {
+      axisZoom_.resize(static_cast<std::size_t>(axes));
+      AxisZoom& a = axisZoom_[static_cast<std::size_t>(y.axis)];
+      a = {true, y.min, y.max, s.gridUnit, static_cast<unsigned>(std::max(0, s.minorTics))};
+    } else if (y.axis == 1 && twoSides) {
       rightZoomed_ = true;
       rightMin_ = y.min;
       rightMax_ = y.max;
@@ -602,8 +627,99 @@ bool GraphDocument::Zoom(const GraphZoom& zoom) {
       scale_.ticY = static_cast<unsigned>(std::max(0, s.minorTics));
     }
   }
+  return true;
+}
+
+bool GraphDocument::ZoomAt(double at, double factor, ZoomAxis axis, int yAxis) {
+  if (!ZoomAllowed()) return false;
+  GraphZoom z;
+  const bool isX = axis == ZoomAxis::X;
+  if (!isX && (yAxis < 0 || yAxis >= AxisCount())) return false;
+  const GraphAxisPlan a = isX ? XAxis() : YAxis(yAxis);
+  const std::optional<AxisRange> r = ZoomRange({a.min, a.max}, at, factor, a.kind == GraphAxisKind::Log);
+  if (!r) return false;
+  if (isX) {
+    z.xMin = r->min;
+    z.xMax = r->max;
+  } else {
+    z.y.push_back({yAxis, r->min, r->max});
+  }
+  const ZoomSnapshot before = Snapshot();
+  if (!ApplyZoom(z, isX)) return false;
+  history_.Record(before);
+  panning_ = false;
   Notify(GraphHint::ScaleChanged);
   return true;
+}
+
+bool GraphDocument::Pan(double dx, double dy, int yAxis, bool newStep) {
+  if (!ZoomAllowed() || yAxis < 0 || yAxis >= AxisCount()) return false;
+  GraphZoom z;
+  const bool panX = dx != 0;
+  if (panX) {
+    const GraphAxisPlan a = XAxis();
+    const std::optional<AxisRange> r = PanRange({a.min, a.max}, dx, a.kind == GraphAxisKind::Log);
+    if (!r) return false;
+    z.xMin = r->min;
+    z.xMax = r->max;
+  }
+  if (dy != 0) {
+    const GraphAxisPlan a = YAxis(yAxis);
+    const std::optional<AxisRange> r = PanRange({a.min, a.max}, dy, a.kind == GraphAxisKind::Log);
+    if (!r) return false;
+    z.y.push_back({yAxis, r->min, r->max});
+  }
+  if (!panX && z.y.empty()) return false;
+  const ZoomSnapshot before = Snapshot();
+  if (!ApplyZoom(z, panX)) return false;
+  // The moves of one drag make one step: Back returns to where the drag began.
+  if (newStep || !panning_) history_.Record(before);
+  panning_ = true;
+  Notify(GraphHint::ScaleChanged);
+  return true;
+}
+
+bool GraphDocument::ZoomBack() {
+  std::optional<ZoomSnapshot> s = history_.Back(Snapshot());
+  if (!s) return false;
+  Restore(*s);
+  panning_ = false;
+  Notify(GraphHint::ScaleChanged);
+  return true;
+}
+
+bool GraphDocument::ZoomForward() {
+  std::optional<ZoomSnapshot> s = history_.Forward(Snapshot());
+  if (!s) return false;
+  Restore(*s);
+  panning_ = false;
+  Notify(GraphHint::ScaleChanged);
+  return true;
+}
+
+GraphDocument::ZoomSnapshot GraphDocument::Snapshot() const {
+  return {scale_, rightZoomed_, rightMin_,   rightMax_,   rightGrid_, rightTics_,
+          zoomX_, zoomY_,       zoomXValid_, zoomYValid_, axisZoom_};
+}
+
+void GraphDocument::Restore(const ZoomSnapshot& s) {
+  scale_ = s.scale;
+  rightZoomed_ = s.rightZoomed;
+  rightMin_ = s.rightMin;
+  rightMax_ = s.rightMax;
+  rightGrid_ = s.rightGrid;
+  rightTics_ = s.rightTics;
+  zoomX_ = s.zoomX;
+  zoomY_ = s.zoomY;
+  zoomXValid_ = s.zoomXValid;
+  zoomYValid_ = s.zoomYValid;
+  axisZoom_ = s.axisZoom;
+}
+
+void GraphDocument::ClearZoom() {
+  rightZoomed_ = false;
+  zoomXValid_ = zoomYValid_ = false;
+  axisZoom_.clear();
 }
 
 // --- state -----------------------------------------------------------------------------------
@@ -759,11 +875,17 @@ GraphAxisPlan GraphDocument::YAxis(int axis) const {
     }
   }
   const bool rightZoom = a.right && rightZoomed_;
-  const bool manual = rightZoom || !scale_.autoY;
-  const double mLo = rightZoom ? rightMin_ : Precise(scale_.minY, zoomY_.first, zoomYValid_);
-  const double mHi = rightZoom ? rightMax_ : Precise(scale_.maxY, zoomY_.second, zoomYValid_);
-  const double grid = rightZoom ? rightGrid_ : scale_.gridY;
-  const unsigned tics = rightZoom ? rightTics_ : scale_.ticY;
+  const std::size_t ax = static_cast<std::size_t>(axis);
+  const AxisZoom own = ax < axisZoom_.size() ? axisZoom_[ax] : AxisZoom{};
+  const bool manual = own.valid || rightZoom || !scale_.autoY;
+  const double mLo = own.valid   ? own.min
+                     : rightZoom ? rightMin_
+                                 : Precise(scale_.minY, zoomY_.first, zoomYValid_);
+  const double mHi = own.valid   ? own.max
+                     : rightZoom ? rightMax_
+                                 : Precise(scale_.maxY, zoomY_.second, zoomYValid_);
+  const double grid = own.valid ? own.grid : rightZoom ? rightGrid_ : scale_.gridY;
+  const unsigned tics = own.valid ? own.tics : rightZoom ? rightTics_ : scale_.ticY;
   if (scale_.logY && !IsPolar()) {
     a.kind = GraphAxisKind::Log;
     const AxisScale s = manual ? ManualLog(mLo, mHi) : ScaleCalculator::Log(lo, hi);

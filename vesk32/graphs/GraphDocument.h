@@ -31,6 +31,7 @@
 #include "vesk32/graphs/PreferenceSettings.h"
 #include "vesk32/graphs/QuantityExtraction.h"
 #include "vesk32/graphs/ScaleCalculator.h"
+#include "vesk32/graphs/ZoomMath.h"
 
 namespace vesk {
 
@@ -185,6 +186,8 @@ struct GraphZoom {
   std::vector<Y> y;
 };
 
+enum class ZoomAxis { X, Y };
+
 // ---------------------------------------------------------------------------------------------
 
 class GraphDocument {
@@ -241,7 +244,22 @@ class GraphDocument {
   // A mouse zoom (not polar; with several Y axes only in LeftRightAxes): the ranges become a
   // manual scale with grid units from the scale calculator (a date X keeps its own steps);
   // hint ScaleChanged. False when zooming is not allowed here or a range is empty.
+  // Stacked graphs and stacked axes zoom too: the X range is the one all panes share, each Y
+  // range belongs to its own axis.
   bool Zoom(const GraphZoom& zoom);
+  // Wheel zoom: the range of the X axis, or of Y axis `yAxis`, scaled by `factor` (below 1 zooms
+  // in) around `at` (axis units), which stays under the mouse. One step of the zoom history;
+  // hint ScaleChanged. False (nothing changed) where zooming is not allowed.
+  bool ZoomAt(double at, double factor, ZoomAxis axis, int yAxis = 0);
+  // Pan by fractions of the visible ranges (positive: towards larger values): X for every pane,
+  // Y of axis `yAxis`. A drag is one history step: its later moves pass newStep = false.
+  bool Pan(double dx, double dy, int yAxis = 0, bool newStep = true);
+  // The zoom history (zooms, pans, scale dialog and autoscale): exact earlier ranges back.
+  bool ZoomBack();
+  bool ZoomForward();
+  bool CanZoomBack() const { return history_.CanBack(); }
+  bool CanZoomForward() const { return history_.CanForward(); }
+  static constexpr std::size_t kZoomHistoryLimit = 100;
 
   // --- state ---------------------------------------------------------------------------------
   const std::vector<PlotableStackObject*>& Curves() const { return curves_; }
@@ -308,6 +326,8 @@ class GraphDocument {
   GraphSeriesPlan SeriesOf(std::size_t index, std::size_t chartPoints) const;
   static AxisScale ManualLinear(double lo, double hi, double grid, unsigned tics, bool harmonic);
   static AxisScale ManualLog(double lo, double hi);
+  bool ZoomAllowed() const;
+  bool ApplyZoom(const GraphZoom& zoom, bool setX);
 
   PreferenceSettings prefs_;
   std::vector<PlotableStackObject*> curves_;
@@ -336,6 +356,28 @@ class GraphDocument {
   // Zoomed ranges at full precision beside the float record (see Precise in the source).
   std::pair<double, double> zoomX_{0, 0}, zoomY_{0, 0};
   bool zoomXValid_ = false, zoomYValid_ = false;
+  // Zoomed Y ranges of each axis of stacked graphs and stacked axes (unset: the axis's own scale).
+  struct AxisZoom {
+    bool valid = false;
+    double min = 0, max = 0, grid = 0;
+    unsigned tics = 0;
+  };
+  std::vector<AxisZoom> axisZoom_;
+  // Everything a zoom changes, as it was: Back restores it bit for bit.
+  struct ZoomSnapshot {
+    ScaleSettings scale;
+    bool rightZoomed = false;
+    double rightMin = 0, rightMax = 0, rightGrid = 0;
+    unsigned rightTics = 0;
+    std::pair<double, double> zoomX{0, 0}, zoomY{0, 0};
+    bool zoomXValid = false, zoomYValid = false;
+    std::vector<AxisZoom> axisZoom;
+  };
+  ZoomSnapshot Snapshot() const;
+  void Restore(const ZoomSnapshot& s);
+  void ClearZoom();
+  BoundedHistory<ZoomSnapshot> history_{kZoomHistoryLimit};
+  bool panning_ = false;  // the last history step is a pan that later moves extend
   struct ListenerEntry {
     int id;
     Listener fn;

@@ -1,0 +1,39 @@
+#include "vesk32/graphs/ZoomMath.h"
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+std::optional<AxisRange> Drawable(double lo, double hi, bool log) {
+  if (log) {
+    lo = std::pow(10.0, lo);
+    hi = std::pow(10.0, hi);
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) return std::nullopt;
+  if (log && !(lo > 0)) return std::nullopt;
+  return AxisRange{lo, hi};
+}
+
+}  // namespace
+
+std::optional<AxisRange> ZoomRange(AxisRange r, double at, double factor, bool log) {
+  if (!std::isfinite(factor) || !(factor > 0) || !std::isfinite(at)) return std::nullopt;
+  if (log && !(r.min > 0 && r.max > 0 && at > 0)) return std::nullopt;
+  const double lo = log ? std::log10(r.min) : r.min;
+  const double hi = log ? std::log10(r.max) : r.max;
+  const double c = log ? std::log10(at) : at;
+  return Drawable(c - (c - lo) * factor, c + (hi - c) * factor, log);
+}
+
+std::optional<AxisRange> PanRange(AxisRange r, double fraction, bool log) {
+  if (!std::isfinite(fraction)) return std::nullopt;
+  if (log && !(r.min > 0 && r.max > 0)) return std::nullopt;
+  const double lo = log ? std::log10(r.min) : r.min;
+  const double hi = log ? std::log10(r.max) : r.max;
+  const double d = (hi - lo) * fraction;
+  return Drawable(lo + d, hi + d, log);
+}
+
+}  // namespace vesk
