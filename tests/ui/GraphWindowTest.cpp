@@ -1,4 +1,4 @@
-// Graph windows over real stack curves: open, zoom by dragging, crosshair read-out, measuring
+// Graph windows over real stack curves: open, zoom by dragging and by the wheel, pan, zoom history,
 // cursors, the graph dialogs, copy, export and print, and closing when a curve leaves the stack.
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <cstdlib>
@@ -165,6 +166,49 @@ class GraphWindowTest : public QObject {
     QCOMPARE(w->chartModel()->xAxis.min, m.xAxis.min);
     QVERIFY(RunGraphCommand(cmd::kAutoscale, context_));
     QVERIFY(w->chartModel()->xAxis.min <= 0 && w->chartModel()->xAxis.max >= 975);
+  }
+
+  void wheelPanAndBackWorkOnStackedPanesWithOneX() {
+    GraphWindow* w = OpenFirst({0, 1}, 1);  // stacked graphs
+    QVERIFY(w);
+    GraphView* v = w->view();
+    QCOMPARE(w->chartModel()->yAxes.size(), std::size_t(2));
+    const chart::Axis x0 = w->chartModel()->xAxis;
+    const std::vector<chart::YAxis> y0 = w->chartModel()->yAxes;
+
+    // The wheel over the top pane: X narrows around the mouse for both panes, Y stays.
+    const QPoint p = At(v, 0.3, 0);
+    const double under = v->chartLayout().XValueAt(p.x());
+    QWheelEvent wheel(QPointF(p), QPointF(v->mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v, &wheel);
+    v->RedrawNow();
+    const chart::Axis x1 = w->chartModel()->xAxis;
+    QVERIFY(std::fabs((x1.max - x1.min) - GraphView::kWheelStep * (x0.max - x0.min)) < 1e-6);
+    QVERIFY(std::fabs(v->chartLayout().XValueAt(p.x()) - under) < 1e-6);
+    QCOMPARE(w->chartModel()->yAxes[0].axis.max, y0[0].axis.max);
+
+    // A middle-button drag in the bottom pane: X for both, Y of the bottom pane only.
+    const QPoint from = v->chartLayout().areas.at(1).center().toPoint(), to = from + QPoint(60, 20);
+    QTest::mousePress(v, Qt::MiddleButton, {}, from);
+    QTest::mouseMove(v, from + QPoint(30, 10));
+    QTest::mouseMove(v, to);
+    QTest::mouseRelease(v, Qt::MiddleButton, {}, to);
+    v->RedrawNow();
+    const chart::ChartModel& m = *w->chartModel();
+    QVERIFY(m.xAxis.min < x1.min);  // dragged right: earlier times come into view
+    QVERIFY(m.yAxes[1].axis.max > y0[1].axis.max);
+    QCOMPARE(m.yAxes[0].axis.max, y0[0].axis.max);
+
+    // Backspace: the drag (one step), then the wheel; Shift+Backspace forward again.
+    QTest::keyClick(v, Qt::Key_Backspace);
+    QCOMPARE(w->chartModel()->xAxis.min, x1.min);
+    QTest::keyClick(v, Qt::Key_Backspace);
+    QCOMPARE(w->chartModel()->xAxis.min, x0.min);
+    QCOMPARE(w->chartModel()->xAxis.max, x0.max);
+    QCOMPARE(w->document().Scale().autoX, 1);
+    QTest::keyClick(v, Qt::Key_Backspace, Qt::ShiftModifier);
+    QCOMPARE(w->chartModel()->xAxis.max, x1.max);
   }
 
   void crosshairReadsTheNearestPointOfEachCurve() {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -13,13 +14,16 @@
 namespace vesk {
 namespace {
 
-QString Number(double v) { return QString::number(v, 'g', 6); }
+QString Number(double v) {
+  return QString::number(v, 'g', 6);
+}
 
 // Days since 1899-12-30 as a local date and time.
 QString DateText(double days) {
   const double secs = (days - 25569.0) * 86400.0;
   if (!std::isfinite(secs) || std::fabs(secs) > 1e13) return Number(days);
-  QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secs * 1000)), QTimeZone::utc());
+  QDateTime t =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secs * 1000)), QTimeZone::utc());
   const QString classic = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
   CivilDateTime c;
   if (!CivilFromUnixSeconds(double(t.toMSecsSinceEpoch()) / 1000.0, c)) return classic;
@@ -89,7 +93,8 @@ void GraphView::paintEvent(QPaintEvent*) {
   }
   if (crosshair_ && layout_.AreaAt(mouse_) >= 0) {
     p.setPen(QPen(QColor(90, 90, 90), 1, Qt::DotLine));
-    for (const QRectF& a : layout_.areas) p.drawLine(QPointF(mouse_.x(), a.top()), QPointF(mouse_.x(), a.bottom()));
+    for (const QRectF& a : layout_.areas)
+      p.drawLine(QPointF(mouse_.x(), a.top()), QPointF(mouse_.x(), a.bottom()));
     const QRectF& area = layout_.areas[static_cast<std::size_t>(layout_.AreaAt(mouse_))];
     p.drawLine(QPointF(area.left(), mouse_.y()), QPointF(area.right(), mouse_.y()));
     for (const chart::NearestPoint& n : nearest_) {
@@ -110,7 +115,8 @@ void GraphView::paintEvent(QPaintEvent*) {
     p.save();
     p.setPen(QPen(colour, 1, Qt::DashLine));
     for (const QRectF& a : layout_.areas)
-      if (at.x() >= a.left() && at.x() <= a.right()) p.drawLine(QPointF(at.x(), a.top()), QPointF(at.x(), a.bottom()));
+      if (at.x() >= a.left() && at.x() <= a.right())
+        p.drawLine(QPointF(at.x(), a.top()), QPointF(at.x(), a.bottom()));
     const QRectF area = CursorArea(axis);
     if (area.contains(at)) {
       p.setClipRect(area);
@@ -155,7 +161,9 @@ QString GraphView::FormatX(double x) const {
   }
 }
 
-QString GraphView::FormatY(int, double y) const { return Number(y); }
+QString GraphView::FormatY(int, double y) const {
+  return Number(y);
+}
 
 QString GraphView::ReadoutAt(QPoint position) {
   mouse_ = position;
@@ -214,8 +222,10 @@ QString GraphView::CursorText() const {
     const bool date = model_ && model_->xAxis.kind == chart::AxisKind::Date;
     const double dx = DeltaXSeconds(b.x - a.x);
     const QString unit = date ? QStringLiteral(" s") : QString();
-    QString inverse = dx != 0 ? Number(1.0 / dx) + (date ? QStringLiteral(" 1/s") : QString()) : QStringLiteral("-");
-    parts << QStringLiteral("dX = %1%2, dY = %3, 1/dX = %4").arg(Number(dx), unit, Number(b.y - a.y), inverse);
+    QString inverse =
+        dx != 0 ? Number(1.0 / dx) + (date ? QStringLiteral(" 1/s") : QString()) : QStringLiteral("-");
+    parts
+        << QStringLiteral("dX = %1%2, dY = %3, 1/dX = %4").arg(Number(dx), unit, Number(b.y - a.y), inverse);
   }
   return parts.join(QStringLiteral("   "));
 }
@@ -238,21 +248,67 @@ void GraphView::SetCrosshair(bool on) {
 void GraphView::mousePressEvent(QMouseEvent* event) {
   emit activated();
   const QPoint pos = event->position().toPoint();
-  if (crosshair_) {
+  if (crosshair_ && event->button() != Qt::MiddleButton) {
     const bool b = event->button() == Qt::RightButton ||
                    (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
     if (event->button() == Qt::LeftButton || b) PlaceCursor(b ? 1 : 0, pos);
     return;
   }
-  if (event->button() == Qt::LeftButton && zoomAllowed_ && model_ && chartLayout().AreaAt(pos) >= 0) {
+  const bool pan = event->button() == Qt::MiddleButton ||
+                   (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+  if (!zoomAllowed_ || !model_ || chartLayout().AreaAt(pos) < 0) return;
+  if (pan) {
+    panning_ = true;
+    panMoved_ = false;
+    panAxis_ = FirstAxisOfArea(chartLayout().AreaAt(pos));
+    panLast_ = pos;
+    setCursor(Qt::ClosedHandCursor);
+  } else if (event->button() == Qt::LeftButton) {
     dragging_ = true;
     dragStart_ = dragEnd_ = pos;
   }
 }
 
+int GraphView::FirstAxisOfArea(int area) const {
+  if (!model_) return 0;
+  for (std::size_t i = 0; i < model_->yAxes.size(); ++i)
+    if (model_->yAxes[i].area == area) return static_cast<int>(i);
+  return 0;
+}
+
+void GraphView::wheelEvent(QWheelEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  const double notches = event->angleDelta().y() / 120.0;
+  if (!zoomAllowed_ || !model_ || notches == 0) return QWidget::wheelEvent(event);
+  const chart::ChartLayout& l = chartLayout();
+  const int area = l.AreaAt(pos);
+  if (area < 0) return QWidget::wheelEvent(event);
+  event->accept();
+  const double factor = std::pow(kWheelStep, notches);  // away from the user: in
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int axis = FirstAxisOfArea(area);
+    if (axis < static_cast<int>(l.y.size())) emit wheelZoomRequested(l.YValueAt(axis, pos.y()), factor, axis);
+  } else {
+    emit wheelZoomRequested(l.XValueAt(pos.x()), factor, -1);
+  }
+}
+
 void GraphView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  if (dragging_) {
+  if (panning_) {
+    // Fractions of the plot's width and height: the model pans linear, log and date axes alike.
+    const chart::ChartLayout& l = chartLayout();
+    const double w = l.x.to - l.x.from;
+    const std::size_t axis = static_cast<std::size_t>(panAxis_);
+    const double h = axis < l.y.size() ? l.y[axis].to - l.y[axis].from : 0;
+    const double dx = w != 0 ? -(pos.x() - panLast_.x()) / w : 0;
+    const double dy = h != 0 ? -(pos.y() - panLast_.y()) / h : 0;
+    panLast_ = pos;
+    if (dx != 0 || dy != 0) {
+      emit panRequested(dx, dy, panAxis_, !panMoved_);
+      panMoved_ = true;
+    }
+  } else if (dragging_) {
     dragEnd_ = pos;
     update();
   } else if (crosshair_) {
@@ -262,6 +318,15 @@ void GraphView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GraphView::mouseReleaseEvent(QMouseEvent* event) {
+  if (panning_) {
+    if (event->buttons() & (Qt::MiddleButton | Qt::LeftButton)) return;
+    panning_ = false;
+    if (crosshair_)
+      setCursor(Qt::CrossCursor);
+    else
+      unsetCursor();
+    return;
+  }
   if (!dragging_ || event->button() != Qt::LeftButton) return;
   dragging_ = false;
   dragEnd_ = event->position().toPoint();
@@ -282,6 +347,10 @@ void GraphView::keyPressEvent(QKeyEvent* event) {
     } else {
       ClearCursors();
     }
+    return;
+  }
+  if (event->key() == Qt::Key_Backspace) {
+    emit zoomHistoryRequested((event->modifiers() & Qt::ShiftModifier) != 0);
     return;
   }
   QWidget::keyPressEvent(event);

@@ -2,7 +2,9 @@
 // The widget that shows one chart: paints it through ChartRenderer (cached, redrawn at most
 // every few tens of milliseconds however often the model changes), lets the user drag a zoom
 // rectangle, and in crosshair mode reads the nearest point of each curve and places the two
-// measuring cursors A (left button) and B (right button, or Shift with the left one).
+// measuring cursors A (left button) and B (right button, or Shift with the left one). The wheel
+// zooms X around the mouse (Ctrl: Y of the pane under it), the middle button or Shift with the
+// left one pans, Backspace and Shift+Backspace step back and forward through the zooms.
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -25,6 +27,8 @@ class GraphView : public QWidget {
  public:
   static constexpr int kRedrawDelayMs = 30;
   static constexpr int kMinZoomPixels = 4;
+  // One wheel notch zooms in to this share of the range (backwards: out by its inverse).
+  static constexpr double kWheelStep = 0.8;
 
   struct Cursor {
     bool set = false;
@@ -68,6 +72,11 @@ class GraphView : public QWidget {
 
  signals:
   void zoomRequested(const vesk::chart::ZoomRanges& ranges);
+  // The wheel: `at` in axis units, yAxis -1 for X.
+  void wheelZoomRequested(double at, double factor, int yAxis);
+  // A pan by fractions of the visible ranges; the first move of a drag has newStep set.
+  void panRequested(double dx, double dy, int yAxis, bool newStep);
+  void zoomHistoryRequested(bool forward);
   void readoutChanged(const QString& text);
   void cursorsChanged(const QString& text);
   void activated();
@@ -79,6 +88,7 @@ class GraphView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
@@ -86,6 +96,7 @@ class GraphView : public QWidget {
   void RenderCache();
   double DeltaXSeconds(double dx) const;
   QRectF CursorArea(int yAxis) const;
+  int FirstAxisOfArea(int area) const;
 
   std::shared_ptr<const chart::ChartModel> model_;
   chart::ChartLayout layout_;
@@ -97,6 +108,9 @@ class GraphView : public QWidget {
   bool zoomAllowed_ = true;
   bool dragging_ = false;
   QPoint dragStart_, dragEnd_;
+  bool panning_ = false, panMoved_ = false;
+  int panAxis_ = 0;
+  QPoint panLast_;
   QPoint mouse_{-1, -1};
   std::vector<chart::NearestPoint> nearest_;
   QString readout_;
