@@ -1,5 +1,6 @@
-// Graph windows over real stack curves: open, zoom by dragging and by the wheel, pan, zoom history,
-// cursors, the graph dialogs, copy, export and print, and closing when a curve leaves the stack.
+// Graph windows over real stack curves: open, zoom by dragging and by the wheel, pan, the zoom
+// history, crosshair read-out, measuring cursors, the graph dialogs, copy, export and print, and
+// closing when a curve leaves the stack.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
