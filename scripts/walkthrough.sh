@@ -105,18 +105,31 @@ geom() {
   eval "$(xdotool getwindowgeometry --shell "$id")"
   echo "$X $Y $WIDTH $HEIGHT"
 }
-# Mouse drag between two points given as fractions of the main window.
+# Mouse drag between two points given as fractions of the main window (button $5, default left).
 drag() {
   read -r gx gy gw gh < <(geom)
   local x1=$((gx + gw * $1 / 100)) y1=$((gy + gh * $2 / 100)) x2=$((gx + gw * $3 / 100)) y2=$((gy + gh * $4 / 100))
-  xdotool mousemove "$x1" "$y1" mousedown 1
+  local b=${5:-1}
+  xdotool mousemove "$x1" "$y1" mousedown "$b"
   sleep 0.2
   xdotool mousemove $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
   sleep 0.2
   xdotool mousemove "$x2" "$y2"
   sleep 0.3
-  xdotool mouseup 1
+  xdotool mouseup "$b"
   sleep 0.5
+}
+# Wheel notches at a point given as fractions of the main window: up (in) or down (out), then
+# an optional modifier key held meanwhile.
+wheel() {
+  read -r gx gy gw gh < <(geom)
+  local b=4 i
+  [ "$3" = down ] && b=5
+  xdotool mousemove $((gx + gw * $1 / 100)) $((gy + gh * $2 / 100))
+  [ -n "${5:-}" ] && xdotool keydown "$5"
+  for i in $(seq "$4"); do xdotool click "$b"; sleep 0.1; done
+  [ -n "${5:-}" ] && xdotool keyup "$5"
+  sleep 0.6
 }
 click() {
   read -r gx gy gw gh < <(geom)
@@ -244,6 +257,21 @@ key Return
 sleep 1
 tile
 shot graph_stacked_graphs
+# Wheel zoom around the mouse moves every pane's X; Ctrl+wheel zooms the Y of the pane under it;
+# a middle-button drag pans; Backspace steps back through the zooms, Shift+Backspace forward.
+wheel 50 50 up 3
+shot stacked_wheel_zoom
+wheel 50 50 down 2 ctrl
+shot stacked_ctrl_wheel_y
+drag 60 50 40 45 2
+shot stacked_middle_pan
+key BackSpace
+shot stacked_back_pan
+key BackSpace BackSpace
+shot stacked_back_all
+key shift+BackSpace
+shot stacked_forward
+alive
 close_graphs
 menu g n
 graph_dialog "1 8 11" alt+x
