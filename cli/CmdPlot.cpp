@@ -124,13 +124,16 @@ int vesk::cli::CmdPlot(Args args) {
   GraphDocument doc{PreferenceSettings{}};
   doc.Init(selection, curves);
   if (hasX || hasY) {
-    // One axis (or left and right): as a mouse zoom, which keeps dates to the second. Stacked
-    // axes: the same manual range on every Y axis.
+    // As a mouse zoom, which keeps dates to the second: the left axis (left and right: the right
+    // one stays autoscaled); stacked graphs and stacked axes: the same range on every Y axis.
     GraphZoom zoom;
     const GraphAxisPlan x = doc.XAxis();
     zoom.xMin = hasX ? ToAxisUnits(doc, x0) : x.min;
     zoom.xMax = hasX ? ToAxisUnits(doc, x1) : x.max;
-    if (hasY) zoom.y.push_back({0, y0, y1});
+    const bool stacked =
+        doc.Layout() == GraphLayout::StackedGraphs || doc.Layout() == GraphLayout::StackedAxes;
+    const int yAxes = hasY ? (stacked ? doc.AxisCount() : 1) : 0;
+    for (int a = 0; a < yAxes; ++a) zoom.y.push_back({a, y0, y1});
     if (!(zoom.xMax > zoom.xMin)) return Fail("plot: --x lies outside what this axis can show");
     if (!doc.Zoom(zoom)) {
       ScaleSettings s = doc.Scale();
