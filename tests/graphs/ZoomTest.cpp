@@ -233,6 +233,28 @@ TEST_F(GraphZoomTest, OneDragIsOneHistoryStep) {
   EXPECT_TRUE(RangesOf(doc) == dragged);
 }
 
+TEST_F(GraphZoomTest, OneTurnOfTheWheelIsOneHistoryStep) {
+  GraphDocument doc(prefs);
+  Open(doc, GraphLayout::Superimpose);
+  const Ranges start = RangesOf(doc);
+  ASSERT_TRUE(doc.ZoomAt(0.01, 0.8, ZoomAxis::X));
+  ASSERT_TRUE(doc.ZoomAt(0.01, 0.8, ZoomAxis::X, 0, false));
+  ASSERT_TRUE(doc.ZoomAt(0.01, 0.8, ZoomAxis::X, 0, false));
+  const Ranges turnedX = RangesOf(doc);
+  // A notch on another axis starts a step even when it follows at once.
+  ASSERT_TRUE(doc.ZoomAt(0, 0.8, ZoomAxis::Y, 0, false));
+  ASSERT_TRUE(doc.ZoomAt(0, 0.8, ZoomAxis::Y, 0, false));
+  ASSERT_TRUE(doc.ZoomBack());
+  EXPECT_TRUE(RangesOf(doc) == turnedX);
+  ASSERT_TRUE(doc.ZoomBack());
+  EXPECT_TRUE(RangesOf(doc) == start);
+  EXPECT_FALSE(doc.CanZoomBack());
+  // After Back, a notch is a new step whatever the view says.
+  ASSERT_TRUE(doc.ZoomAt(0.01, 0.8, ZoomAxis::X, 0, false));
+  ASSERT_TRUE(doc.ZoomBack());
+  EXPECT_TRUE(RangesOf(doc) == start);
+}
+
 TEST_F(GraphZoomTest, StackedPanesShareXAndKeepTheirOwnY) {
   GraphDocument doc(prefs);
   Open(doc, GraphLayout::StackedGraphs);

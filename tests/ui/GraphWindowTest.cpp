@@ -183,9 +183,11 @@ class GraphWindowTest : public QObject {
     QWheelEvent wheel(QPointF(p), QPointF(v->mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(v, &wheel);
+    QApplication::sendEvent(v, &wheel);  // two quick notches: one turn, one history step
     v->RedrawNow();
     const chart::Axis x1 = w->chartModel()->xAxis;
-    QVERIFY(std::fabs((x1.max - x1.min) - GraphView::kWheelStep * (x0.max - x0.min)) < 1e-6);
+    const double turn = GraphView::kWheelStep * GraphView::kWheelStep;
+    QVERIFY(std::fabs((x1.max - x1.min) - turn * (x0.max - x0.min)) < 1e-6);
     QVERIFY(std::fabs(v->chartLayout().XValueAt(p.x()) - under) < 1e-6);
     QCOMPARE(w->chartModel()->yAxes[0].axis.max, y0[0].axis.max);
 
@@ -201,7 +203,7 @@ class GraphWindowTest : public QObject {
     QVERIFY(m.yAxes[1].axis.max > y0[1].axis.max);
     QCOMPARE(m.yAxes[0].axis.max, y0[0].axis.max);
 
-    // Backspace: the drag (one step), then the wheel; Shift+Backspace forward again.
+    // Backspace: the drag (one step), then the wheel's turn; Shift+Backspace forward again.
     QTest::keyClick(v, Qt::Key_Backspace);
     QCOMPARE(w->chartModel()->xAxis.min, x1.min);
     QTest::keyClick(v, Qt::Key_Backspace);

@@ -290,7 +290,7 @@ void GraphDocument::Init(const GraphSelection& selection, std::span<StackObject*
   texts_.subtitlesAbove = true;
   ClearZoom();
   history_.Clear();
-  panning_ = false;
+  lastStep_ = 0;
   TakeCurves(curves);
   Notify(GraphHint::NewChart);
 }
@@ -493,7 +493,7 @@ bool GraphDocument::RefuseOn3D(const char* text) const {
 void GraphDocument::Autoscale() {
   if (RefuseOn3D("Manual scaling and zooming not available on 3D histograms.")) return;
   history_.Record(Snapshot());
-  panning_ = false;
+  lastStep_ = 0;
   scale_.autoX = scale_.autoY = 1;
   ClearZoom();
   Notify(GraphHint::ScaleChanged);
@@ -510,7 +510,7 @@ void GraphDocument::SetScale(const ScaleSettings& scale) {
   const bool polarChanged = (scale.polar != 0) != (scale_.polar != 0);
   const bool logBefore = scale_.logX != 0;
   history_.Record(Snapshot());
-  panning_ = false;
+  lastStep_ = 0;
   scale_ = scale;
   if (scale_.polar) {
     scale_.logX = scale_.probX = 0;
@@ -561,7 +561,7 @@ bool GraphDocument::Zoom(const GraphZoom& zoom) {
   const ZoomSnapshot before = Snapshot();
   if (!ApplyZoom(zoom, true)) return false;
   history_.Record(before);
-  panning_ = false;
+  lastStep_ = 0;
   Notify(GraphHint::ScaleChanged);
   return true;
 }
@@ -630,7 +630,7 @@ bool GraphDocument::ApplyZoom(const GraphZoom& zoom, bool setX) {
   return true;
 }
 
-bool GraphDocument::ZoomAt(double at, double factor, ZoomAxis axis, int yAxis) {
+bool GraphDocument::ZoomAt(double at, double factor, ZoomAxis axis, int yAxis, bool newStep) {
   if (!ZoomAllowed()) return false;
   GraphZoom z;
   const bool isX = axis == ZoomAxis::X;
@@ -646,8 +646,9 @@ bool GraphDocument::ZoomAt(double at, double factor, ZoomAxis axis, int yAxis) {
   }
   const ZoomSnapshot before = Snapshot();
   if (!ApplyZoom(z, isX)) return false;
-  history_.Record(before);
-  panning_ = false;
+  const int step = isX ? 2 : 3 + yAxis;
+  if (newStep || lastStep_ != step) history_.Record(before);
+  lastStep_ = step;
   Notify(GraphHint::ScaleChanged);
   return true;
 }
@@ -673,8 +674,8 @@ bool GraphDocument::Pan(double dx, double dy, int yAxis, bool newStep) {
   const ZoomSnapshot before = Snapshot();
   if (!ApplyZoom(z, panX)) return false;
   // The moves of one drag make one step: Back returns to where the drag began.
-  if (newStep || !panning_) history_.Record(before);
-  panning_ = true;
+  if (newStep || lastStep_ != 1) history_.Record(before);
+  lastStep_ = 1;
   Notify(GraphHint::ScaleChanged);
   return true;
 }
@@ -683,7 +684,7 @@ bool GraphDocument::ZoomBack() {
   std::optional<ZoomSnapshot> s = history_.Back(Snapshot());
   if (!s) return false;
   Restore(*s);
-  panning_ = false;
+  lastStep_ = 0;
   Notify(GraphHint::ScaleChanged);
   return true;
 }
@@ -692,7 +693,7 @@ bool GraphDocument::ZoomForward() {
   std::optional<ZoomSnapshot> s = history_.Forward(Snapshot());
   if (!s) return false;
   Restore(*s);
-  panning_ = false;
+  lastStep_ = 0;
   Notify(GraphHint::ScaleChanged);
   return true;
 }

@@ -248,9 +248,10 @@ class GraphDocument {
   // range belongs to its own axis.
   bool Zoom(const GraphZoom& zoom);
   // Wheel zoom: the range of the X axis, or of Y axis `yAxis`, scaled by `factor` (below 1 zooms
-  // in) around `at` (axis units), which stays under the mouse. One step of the zoom history;
+  // in) around `at` (axis units), which stays under the mouse. One step of the zoom history, or
+  // with newStep false part of the previous wheel step on the same axis (one turn of the wheel);
   // hint ScaleChanged. False (nothing changed) where zooming is not allowed.
-  bool ZoomAt(double at, double factor, ZoomAxis axis, int yAxis = 0);
+  bool ZoomAt(double at, double factor, ZoomAxis axis, int yAxis = 0, bool newStep = true);
   // Pan by fractions of the visible ranges (positive: towards larger values): X for every pane,
   // Y of axis `yAxis`. A drag is one history step: its later moves pass newStep = false.
   bool Pan(double dx, double dy, int yAxis = 0, bool newStep = true);
@@ -377,7 +378,9 @@ class GraphDocument {
   void Restore(const ZoomSnapshot& s);
   void ClearZoom();
   BoundedHistory<ZoomSnapshot> history_{kZoomHistoryLimit};
-  bool panning_ = false;  // the last history step is a pan that later moves extend
+  // What made the last history step, so that the later moves of one drag or the notches of one
+  // turn of the wheel extend it: 0 none, 1 pan, 2 wheel on X, 3 + axis wheel on that Y axis.
+  int lastStep_ = 0;
   struct ListenerEntry {
     int id;
     Listener fn;

@@ -285,12 +285,14 @@ void GraphView::wheelEvent(QWheelEvent* event) {
   if (area < 0) return QWidget::wheelEvent(event);
   event->accept();
   const double factor = std::pow(kWheelStep, notches);  // away from the user: in
-  if (event->modifiers() & Qt::ControlModifier) {
-    const int axis = FirstAxisOfArea(area);
-    if (axis < static_cast<int>(l.y.size())) emit wheelZoomRequested(l.YValueAt(axis, pos.y()), factor, axis);
-  } else {
-    emit wheelZoomRequested(l.XValueAt(pos.x()), factor, -1);
-  }
+  const bool yZoom = (event->modifiers() & Qt::ControlModifier) != 0;
+  const int axis = yZoom ? FirstAxisOfArea(area) : -1;
+  if (yZoom && axis >= static_cast<int>(l.y.size())) return;
+  const bool newStep = axis != wheelAxis_ || !wheelTurn_.isValid() || wheelTurn_.elapsed() > kWheelTurnMs;
+  wheelAxis_ = axis;
+  wheelTurn_.start();
+  const double at = yZoom ? l.YValueAt(axis, pos.y()) : l.XValueAt(pos.x());
+  emit wheelZoomRequested(at, factor, axis, newStep);
 }
 
 void GraphView::mouseMoveEvent(QMouseEvent* event) {

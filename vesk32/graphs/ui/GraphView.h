@@ -6,6 +6,7 @@
 // zooms X around the mouse (Ctrl: Y of the pane under it), the middle button or Shift with the
 // left one pans, Backspace and Shift+Backspace step back and forward through the zooms.
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -29,6 +30,8 @@ class GraphView : public QWidget {
   static constexpr int kMinZoomPixels = 4;
   // One wheel notch zooms in to this share of the range (backwards: out by its inverse).
   static constexpr double kWheelStep = 0.8;
+  // Notches closer together than this on one axis are one turn: one step of the zoom history.
+  static constexpr int kWheelTurnMs = 400;
 
   struct Cursor {
     bool set = false;
@@ -73,7 +76,7 @@ class GraphView : public QWidget {
  signals:
   void zoomRequested(const vesk::chart::ZoomRanges& ranges);
   // The wheel: `at` in axis units, yAxis -1 for X.
-  void wheelZoomRequested(double at, double factor, int yAxis);
+  void wheelZoomRequested(double at, double factor, int yAxis, bool newStep);
   // A pan by fractions of the visible ranges; the first move of a drag has newStep set.
   void panRequested(double dx, double dy, int yAxis, bool newStep);
   void zoomHistoryRequested(bool forward);
@@ -111,6 +114,8 @@ class GraphView : public QWidget {
   bool panning_ = false, panMoved_ = false;
   int panAxis_ = 0;
   QPoint panLast_;
+  QElapsedTimer wheelTurn_;
+  int wheelAxis_ = -2;  // axis of the last notch (-1: X)
   QPoint mouse_{-1, -1};
   std::vector<chart::NearestPoint> nearest_;
   QString readout_;

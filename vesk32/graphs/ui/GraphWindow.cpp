@@ -56,9 +56,10 @@ GraphWindow::GraphWindow(std::unique_ptr<GraphDocument> document, QWidget* paren
     for (const chart::ZoomRanges::Y& y : z.y) zoom.y.push_back({y.axis, y.min, y.max});
     document_->Zoom(zoom);
   });
-  connect(view_, &GraphView::wheelZoomRequested, this, [this](double at, double factor, int yAxis) {
-    document_->ZoomAt(at, factor, yAxis < 0 ? ZoomAxis::X : ZoomAxis::Y, std::max(0, yAxis));
-  });
+  connect(view_, &GraphView::wheelZoomRequested, this,
+          [this](double at, double factor, int yAxis, bool newStep) {
+            document_->ZoomAt(at, factor, yAxis < 0 ? ZoomAxis::X : ZoomAxis::Y, std::max(0, yAxis), newStep);
+          });
   connect(view_, &GraphView::panRequested, this,
           [this](double dx, double dy, int yAxis, bool newStep) { document_->Pan(dx, dy, yAxis, newStep); });
   connect(view_, &GraphView::zoomHistoryRequested, this, [this](bool forward) {
