@@ -579,7 +579,7 @@ TEST(OpenDialog, ChosenTypeThatDoesNotFitOpensByContent) {
     }
   }
   // The old habit of starting on the last type chosen stays available.
-  w.ws.settings["General/OpenOnLastType"] = "1";
+  w.ws.settings["Settings/OpenOnLastType"] = "1";
   ASSERT_NE(w.ws.OpenFromDialog("/a/r.cfg", comtradeRow), nullptr);
   EXPECT_EQ(w.ws.InitialDialogRow(), comtradeRow);
 }

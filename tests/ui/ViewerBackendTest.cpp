@@ -373,6 +373,26 @@ class ViewerBackendTest : public QObject {
     QVERIFY(w->frame->RunCommand(cmd::kOpen));
     QCOMPARE(w->frame->recentFiles().entries().front(), macro);
     QCOMPARE(w->backend->FilePath(), cfg);
+
+    // A real PQDIF file picked with the COMTRADE type opens as PQDIF, and the status bar says so.
+    const QString real = QStringLiteral(VESK_SHARED_DIR "/testdata/pqdif/pypqdif_waveform.pqd");
+    if (QFileInfo::exists(real)) {
+      next = real.toStdString();
+      nextFilter = comtrade;
+      QVERIFY(w->frame->RunCommand(cmd::kOpen));
+      QCOMPARE(w->backend->FilePath(), next);
+      QVERIFY2(w->backend->OpenNote().find("PQDIF") != std::string::npos, w->backend->OpenNote().c_str());
+    } else {
+      qWarning("no real PQDIF file at %s: that case is skipped", qPrintable(real));
+    }
+
+    // The old habit stays a choice: start on the last type chosen.
+    w->settings.SetString("Settings", "OpenOnLastType", "1");
+    next = cfg;
+    nextFilter = comtrade;
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QCOMPARE(seen.initialFilter, comtrade);
   }
 
   // A file named on the command line, and one handed over by a shell-open request, reach the

@@ -83,7 +83,7 @@ std::size_t Workspace::InitialFilterIndex() const {
 }
 
 std::size_t Workspace::InitialDialogRow() const {
-  auto it = settings.find("General/OpenOnLastType");
+  auto it = settings.find("Settings/OpenOnLastType");
   const bool lastType = it != settings.end() && LeadingInteger(it->second) == 1;
   return lastType ? 1 + InitialFilterIndex() : 0;
 }

@@ -58,7 +58,7 @@ class Workspace {
   std::size_t InitialFilterIndex() const;
   // The open dialog's rows: row 0 "All supported files" (the extension, then the content decide,
   // as for OpenPath), row k the filter entry k-1. The dialog starts on row 0, or on the last type
-  // chosen when "General/OpenOnLastType" is 1.
+  // chosen when "Settings/OpenOnLastType" is 1.
   std::size_t InitialDialogRow() const;
   // File/Open once the user chose `path` on dialog row `row`. The file's folder is remembered
   // whatever the outcome, so the dialog reopens where the user was.

@@ -61,6 +61,8 @@ void WorkspaceViewerBackend::PullSettings() {
     std::string v = settings_->GetString("General", key, "");
     if (!v.empty()) ws_.settings[std::string("General/") + key] = v;
   }
+  // 1: the open dialog starts on the last type chosen rather than on all supported files.
+  ws_.settings["Settings/OpenOnLastType"] = settings_->GetString("Settings", "OpenOnLastType", "0");
   // The code page of recorder texts that are not UTF-8 ("auto" guesses it per file).
   SetComtradeTextEncoding(ParseTextEncoding(settings_->GetString("Settings", "TextEncoding", "auto")));
   // How far one compressed PQDIF record may inflate (MiB); absent or bad: the default.
