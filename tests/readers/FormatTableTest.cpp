@@ -550,7 +550,7 @@ TEST(OpenDialog, ChosenTypeThatDoesNotFitOpensByContent) {
     const char* note;    // part of the note, or of the message without a reader
   } cases[] = {
       {"PQDIF picked as COMTRADE", "/a/survey.pqd", comtradeRow, "PQDIFDataFile", "/a/survey.pqd",
-       "survey.pqd is a PQDIF file"},
+       "survey.pqd is a PQDIF file, not a COMTRADE record as the type chosen says."},
       {"all supported, by extension", "/a/survey.pqd", 0, "PQDIFDataFile", "/a/survey.pqd", ""},
       {"all supported, by content", "/b/survey.bin", 0, "PQDIFDataFile", "/b/survey.bin", "PQDIF"},
       {"all supported, data file", "/a/r.dat", 0, "ComtradeDataFile", "/a/r.cfg", "r.cfg"},
