@@ -401,8 +401,17 @@ shot discard_done
 close_graphs
 alive
 
-# The PQDIF trend: a date axis.
-open_file "$TREND" PQ
+# A PQDIF file picked with the COMTRADE type: opened as PQDIF (the status bar says so), no garbage.
+open_file "$MULTI" IEEE open_pqdif_as_comtrade
+focus '^Load ' 15
+shot pqdif_as_comtrade_load_dialog
+key Escape
+gone '^Load ' 10
+shot pqdif_as_comtrade_status
+alive
+
+# The PQDIF trend through "All supported files", where the dialog starts: a date axis.
+open_file "$TREND" All
 focus '^Load ' 15
 shot trend_load_dialog
 key alt+a

@@ -508,6 +508,104 @@ TEST(OpenByContent, OpenDialogTypeIsCheckedLikeTheExtension) {
   EXPECT_TRUE(w.messenger.messages.empty());
 }
 
+// The open dialog's first row takes every format this build reads, and is where it starts.
+TEST(OpenDialog, AllSupportedRowListsEveryReadableFormat) {
+  FileTypeTable t;
+  const std::vector<std::string> all = t.SupportedPatterns();
+  auto has = [&](const char* p) { return std::find(all.begin(), all.end(), p) != all.end(); };
+  for (const char* p : {"*.cfg", "*.cff", "*.pqd", "*.PL4", "*.TM"}) EXPECT_TRUE(has(p)) << p;
+  EXPECT_FALSE(has("*.*"));  // text rows would claim every file
+  for (const FileFilter& f : t.filters()) {
+    SCOPED_TRACE(f.entry->description);
+    const bool opens = f.format->readable() || f.format->action == FormatAction::RunMacro;
+    if (f.entry->pattern != "*.*") {
+      EXPECT_EQ(has(f.entry->pattern.c_str()), opens);
+    }
+  }
+  std::set<std::string> unique;
+  for (const std::string& p : all) {
+    std::string low = p;
+    for (char& ch : low) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(unique.insert(low).second) << p;
+  }
+}
+
+TEST(OpenDialog, ChosenTypeThatDoesNotFitOpensByContent) {
+  MemoryWorld w;
+  w.files.Put("/a/survey.pqd", SmallPqdif());
+  w.files.Put("/b/survey.bin", SmallPqdif());
+  w.files.Put("/c/noise.bin", std::string("\x01\x02 nothing of ours \x7f"));
+  w.files.Put("/a/r.cfg", kCfg);
+  w.files.Put("/a/r.dat", kDat);
+  const FileTypeTable& t = w.ws.fileTypes();
+  const std::size_t comtradeRow = 1 + t.IndexOf(kTypeComtrade, kSubtypeDefault);
+  EXPECT_EQ(w.ws.InitialDialogRow(), 0u);
+
+  struct Case {
+    const char* name;
+    const char* path;
+    std::size_t row;
+    const char* reader;  // nullptr: none
+    const char* opened;  // the reader's path
+    const char* note;    // part of the note, or of the message without a reader
+  } cases[] = {
+      {"PQDIF picked as COMTRADE", "/a/survey.pqd", comtradeRow, "PQDIFDataFile", "/a/survey.pqd",
+       "survey.pqd is a PQDIF file, not a COMTRADE record as the type chosen says."},
+      {"all supported, by extension", "/a/survey.pqd", 0, "PQDIFDataFile", "/a/survey.pqd", ""},
+      {"all supported, by content", "/b/survey.bin", 0, "PQDIFDataFile", "/b/survey.bin", "PQDIF"},
+      {"all supported, data file", "/a/r.dat", 0, "ComtradeDataFile", "/a/r.cfg", "r.cfg"},
+      {"all supported, nothing of ours", "/c/noise.bin", 0, nullptr, nullptr, "Wrong File Type"},
+      {"all supported, missing", "/d/gone.bin", 0, nullptr, nullptr, "File Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.messenger.messages.clear();
+    DataFile* before = w.ws.current();
+    DataFile* r = w.ws.OpenFromDialog(c.path, c.row);
+    ASSERT_EQ(r != nullptr, c.reader != nullptr);
+    // The dialog reopens in the folder of the file picked, whatever came of it.
+    EXPECT_EQ(w.ws.currentDirectory, std::string(PathFolder(c.path)));
+    EXPECT_EQ(w.ws.InitialDialogRow(), 0u);
+    if (r) {
+      EXPECT_EQ(r->ReaderName(), c.reader);
+      EXPECT_EQ(r->path, c.opened);
+      EXPECT_TRUE(w.messenger.messages.empty());
+      EXPECT_NE(w.ws.lastOpen().note.find(c.note), std::string::npos) << w.ws.lastOpen().note;
+    } else {
+      EXPECT_EQ(w.ws.current(), before);
+      ASSERT_EQ(w.messenger.messages.size(), 1u);  // never a silent failure
+      const std::string said = w.messenger.messages[0].caption + "\n" + w.messenger.messages[0].text;
+      EXPECT_NE(said.find(c.note), std::string::npos) << said;
+    }
+  }
+  // The old habit of starting on the last type chosen stays available.
+  w.ws.settings["Settings/OpenOnLastType"] = "1";
+  ASSERT_NE(w.ws.OpenFromDialog("/a/r.cfg", comtradeRow), nullptr);
+  EXPECT_EQ(w.ws.InitialDialogRow(), comtradeRow);
+}
+
+// The real survey files, picked with the COMTRADE type, open as what they are.
+TEST(OpenDialog, RealPqdifFilesPickedAsComtradeOpenAsPqdif) {
+  const std::filesystem::path dir = std::filesystem::path(VESK_SHARED_DIR) / "testdata" / "pqdif";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) GTEST_SKIP() << "no real PQDIF files in " << dir;
+  test::DiskWorld w;
+  const std::size_t comtradeRow = 1 + w.ws.fileTypes().IndexOf(kTypeComtrade, kSubtypeDefault);
+  int seen = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".pqd") continue;
+    SCOPED_TRACE(e.path().string());
+    ++seen;
+    w.messenger.messages.clear();
+    DataFile* r = w.ws.OpenFromDialog(e.path().string(), comtradeRow);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->ReaderName(), "PQDIFDataFile");
+    EXPECT_TRUE(w.ws.lastOpen().byContent);
+    EXPECT_TRUE(w.messenger.messages.empty());
+  }
+  if (seen == 0) GTEST_SKIP() << "no .pqd file in " << dir;
+}
+
 // `vesk info` decides as the viewer does: the reader of the content, or what the file is.
 TEST(OpenByContent, InfoNamesTheReaderOrWhatTheFileIs) {
   const auto dir = std::filesystem::temp_directory_path() / ("vesk_formats_" + std::to_string(::getpid()));

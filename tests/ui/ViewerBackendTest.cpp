@@ -4,11 +4,14 @@
 // curves come and go.
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -299,13 +302,19 @@ class ViewerBackendTest : public QObject {
     QTRY_COMPARE(loads, 2);
   }
 
-  // File/Open: the type list of the table, the last type remembered, text types in the file
-  // viewer (also a missing file), macros handed to the frame.
+  // File/Open: "All supported files" first, then the type list of the table; the last folder
+  // remembered, text types in the file viewer (also a missing file), macros handed to the frame.
   void openDialogRoutes() {
     auto w = MakeWorld();
     const QStringList filters = WorkspaceViewerBackend::DialogFilters(w->ws().fileTypes());
-    QCOMPARE(filters.size(), qsizetype(w->ws().fileTypes().FilterCount()));
-    QCOMPARE(filters.front(), QStringLiteral("ASCII Text (*)"));
+    QCOMPARE(filters.size(), qsizetype(w->ws().fileTypes().FilterCount() + 1));
+    const QString all = filters.front();
+    QVERIFY2(all.startsWith(QStringLiteral("All supported files (")), qPrintable(all));
+    const QStringList globs = all.mid(all.indexOf(QLatin1Char('(')) + 1).chopped(1).split(QLatin1Char(' '));
+    for (const char* p : {"*.cfg", "*.CFG", "*.cff", "*.pqd", "*.pl4", "*.tm"})
+      QVERIFY2(globs.contains(QLatin1String(p)), p);
+    QVERIFY(!globs.contains(QStringLiteral("*.*")) && !globs.contains(QStringLiteral("*")));
+    QCOMPARE(filters.value(1), QStringLiteral("ASCII Text (*)"));
     const int comtrade = int(filters.indexOf(QStringLiteral("IEEE COMTRADE (*.cfg *.CFG *.cff *.CFF)")));
     QVERIFY(comtrade > 0);
 
@@ -330,13 +339,13 @@ class ViewerBackendTest : public QObject {
     QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - a.cfg"));
     QTRY_VERIFY(loadShown);  // the load dialog follows the open
 
-    // A text file goes to the file viewer; the dialog starts on the last type and folder.
+    // A text file goes to the file viewer; the dialog starts on all files, in the last folder.
     const std::string txt = Dir() + "/dlg/notes.txt";
     Write(txt, "one\r\ntwo\nthree\n");
     next = txt;
-    nextFilter = 0;
+    nextFilter = 1;
     QVERIFY(w->frame->RunCommand(cmd::kOpen));
-    QCOMPARE(seen.initialFilter, comtrade);
+    QCOMPARE(seen.initialFilter, 0);
     QCOMPARE(seen.folder.toStdString(), Dir() + "/dlg/");
     auto* sub = w->frame->mdiArea()->subWindowList().value(0);
     QVERIFY(sub);
@@ -364,6 +373,26 @@ class ViewerBackendTest : public QObject {
     QVERIFY(w->frame->RunCommand(cmd::kOpen));
     QCOMPARE(w->frame->recentFiles().entries().front(), macro);
     QCOMPARE(w->backend->FilePath(), cfg);
+
+    // A real PQDIF file picked with the COMTRADE type opens as PQDIF, and the status bar says so.
+    const QString real = QStringLiteral(VESK_SHARED_DIR "/testdata/pqdif/pypqdif_waveform.pqd");
+    if (QFileInfo::exists(real)) {
+      next = real.toStdString();
+      nextFilter = comtrade;
+      QVERIFY(w->frame->RunCommand(cmd::kOpen));
+      QCOMPARE(w->backend->FilePath(), next);
+      QVERIFY2(w->backend->OpenNote().find("PQDIF") != std::string::npos, w->backend->OpenNote().c_str());
+    } else {
+      qWarning("no real PQDIF file at %s: that case is skipped", qPrintable(real));
+    }
+
+    // The old habit stays a choice: start on the last type chosen.
+    w->settings.SetString("Settings", "OpenOnLastType", "1");
+    next = cfg;
+    nextFilter = comtrade;
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QVERIFY(w->frame->RunCommand(cmd::kOpen));
+    QCOMPARE(seen.initialFilter, comtrade);
   }
 
   // A file named on the command line, and one handed over by a shell-open request, reach the
@@ -400,6 +429,42 @@ class ViewerBackendTest : public QObject {
     QTRY_COMPARE(backend->workspace().stack().size(), std::size_t(4));
     QVERIFY(!app.HandleShellRequest(QStringLiteral("[print(\"x\")]")).accepted);
     QCOMPARE(backend->FilePath(), second);
+  }
+
+  // Files dropped on the main window open one after the other, each with its load dialog.
+  void droppedFilesOpenInTurn() {
+    auto w = MakeWorld();
+    const std::string first = Dir() + "/drop/first.cfg";
+    const std::string second = Dir() + "/drop/second.cfg";
+    WriteComtrade(first);
+    WriteComtrade(second);
+    int dialogs = 0;
+    std::function<void(CLoadDialog*)> takeAll = [&](CLoadDialog* d) {
+      ++dialogs;
+      d->allButton()->click();
+      d->okButton()->click();
+      if (dialogs < 2) WhenShown<CLoadDialog>(takeAll);
+    };
+    WhenShown<CLoadDialog>(takeAll);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl(QStringLiteral("https://example.org/x.cfg")),
+                  QUrl::fromLocalFile(QString::fromStdString(second))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->frame.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->frame.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(dialogs, 2);
+    QTRY_COMPARE(w->ws().stack().size(), std::size_t(4));
+    QCOMPARE(w->backend->FilePath(), second);
+
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->frame.get(), &refused);
+    QVERIFY(!refused.isAccepted());
   }
 
   // A graph shows stack curves by pointer: removing a shown curve must close its graph before the

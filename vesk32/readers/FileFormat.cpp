@@ -242,7 +242,10 @@ std::string NoteOf(const FormatDecision& d, const std::string& path) {
   std::string note;
   if (d.byContent)
     note = name + " is " + what +
-           (d.claimed ? ", not " + std::string(d.claimed->what) + " as its name says."
+           (d.claimed ? ", not " + std::string(d.claimed->what) +
+                            // The claim came from the name, or from the type the user picked.
+                            (d.claimed->HasExtension(PathExtension(path)) ? " as its name says."
+                                                                          : " as the type chosen says.")
                       : " (recognised by its content).");
   if (f->action == FormatAction::NoReader) {
     if (!note.empty()) note += " ";

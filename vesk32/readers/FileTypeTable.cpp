@@ -1,5 +1,7 @@
 #include "vesk32/readers/FileTypeTable.h"
 
+#include "base/AsciiCase.h"
+
 namespace vesk {
 
 FileTypeTable::FileTypeTable() {
@@ -31,6 +33,29 @@ std::optional<FileFilter> FileTypeTable::MatchExtension(std::string_view extensi
   for (const FileFilter& f : filters_)
     if (f.format->HasExtension(extension)) return f;
   return std::nullopt;
+}
+
+std::vector<std::string> FileTypeTable::SupportedPatterns() const {
+  std::vector<std::string> out;
+  auto add = [&out](std::string p) {
+    for (const std::string& o : out)
+      if (EqualsNoCase(o, p)) return;
+    out.push_back(std::move(p));
+  };
+  for (const FileFilter& f : filters_) {
+    // Text rows open anything ("*.*"); formats without a reader here are not supported.
+    if (!f.format->readable() && f.format->action != FormatAction::RunMacro) continue;
+    if (f.entry->pattern.empty() || f.entry->pattern == "*.*") continue;
+    add(f.entry->pattern);
+    std::string_view more = f.format->moreExtensions;
+    while (!more.empty()) {
+      const std::size_t blank = more.find(' ');
+      const std::string_view ext = more.substr(0, blank);
+      if (!ext.empty()) add("*" + std::string(ext));
+      more = blank == std::string_view::npos ? std::string_view{} : more.substr(blank + 1);
+    }
+  }
+  return out;
 }
 
 std::size_t FileTypeTable::IndexOf(std::uint32_t typeId, std::uint32_t subtypeId) const {

@@ -51,6 +51,9 @@ class FileTypeTable {
   // The first filter whose format names `extension` (".pl4", any case: its pattern without the
   // '*', or one of its further extensions such as ".cff"); "*.*" never matches.
   std::optional<FileFilter> MatchExtension(std::string_view extension) const;
+  // The patterns of every format this build reads ("*.cfg", "*.cff", ...), each once, in table
+  // order: the open dialog's "All supported files" row.
+  std::vector<std::string> SupportedPatterns() const;
   // Index of the first filter with this pair, or 0.
   std::size_t IndexOf(std::uint32_t typeId, std::uint32_t subtypeId) const;
 

@@ -82,6 +82,55 @@ std::size_t Workspace::InitialFilterIndex() const {
   return table_.IndexOf(get("General/FILTER"), get("General/SUBTYPE"));
 }
 
+std::size_t Workspace::InitialDialogRow() const {
+  auto it = settings.find("Settings/OpenOnLastType");
+  const bool lastType = it != settings.end() && LeadingInteger(it->second) == 1;
+  return lastType ? 1 + InitialFilterIndex() : 0;
+}
+
+DataFile* Workspace::OpenFromDialog(const std::string& path, std::size_t row) {
+  const std::string_view folder = PathFolder(path);
+  if (!folder.empty()) {
+    currentDirectory = std::string(folder);
+    settings["General/PATH"] = currentDirectory;
+  }
+  if (row > 0) return OpenChosen(path, row - 1);
+  // All supported files: the row of the extension, checked against the content as any row is.
+  if (auto f = table_.MatchExtension(PathExtension(path)))
+    return OpenChosen(path, table_.IndexOf(f->typeId, f->subtypeId));
+  // No extension of ours: the content alone decides, and a file nothing claims is said so.
+  OpenError err = OpenError::None;
+  if (!CurrentFileProvider().Open(path, &err)) {
+    CurrentMessenger().Message(err == OpenError::NoAccess ? "No Access Permission" : "File Not Found", path,
+                               MessageIcon::Exclamation);
+    return nullptr;
+  }
+  lastOpen_ = FormatDecision{};
+  lastOpen_.path = path;
+  int st = kReaderOk;
+  auto reader = CreateReader(path, kTypeByExtension, 0, &table_, &st, &settings, &lastOpen_);
+  const FileFormat* format = lastOpen_.format;
+  if (!reader && st == kReaderOk && format) {
+    if (format->action == FormatAction::RunMacro) {
+      if (runMacro) runMacro(path);
+      return nullptr;
+    }
+    if (format->action == FormatAction::ViewAsText) {
+      if (viewAsText) viewAsText(path);
+      return nullptr;
+    }
+  }
+  if (!reader && st == kReaderOk && !format) st = kReaderNoReader;
+  const std::string opened = reader ? reader->path : path;
+  AddRecent(opened);
+  if (!reader) {
+    ReportOpenStatus(st, path, lastOpen_.note);
+    return nullptr;
+  }
+  MakeCurrent(std::move(reader), opened);
+  return current_.get();
+}
+
 DataFile* Workspace::OpenChosen(const std::string& path, std::size_t filterIndex) {
   if (filterIndex >= table_.FilterCount()) filterIndex = 0;
   const FileFilter& f = table_.filters()[filterIndex];

@@ -56,6 +56,13 @@ class Workspace {
   DataFile* OpenChosen(const std::string& path, std::size_t filterIndex);
   // The initial filter entry of the file dialog (the last type chosen).
   std::size_t InitialFilterIndex() const;
+  // The open dialog's rows: row 0 "All supported files" (the extension, then the content decide,
+  // as for OpenPath), row k the filter entry k-1. The dialog starts on row 0, or on the last type
+  // chosen when "Settings/OpenOnLastType" is 1.
+  std::size_t InitialDialogRow() const;
+  // File/Open once the user chose `path` on dialog row `row`. The file's folder is remembered
+  // whatever the outcome, so the dialog reopens where the user was.
+  DataFile* OpenFromDialog(const std::string& path, std::size_t row);
   // What the last OpenPath or OpenChosen decided about the file's format, and why.
   const FormatDecision& lastOpen() const { return lastOpen_; }
   // Shows the message of a failed status (nothing for 0), with the decision's note.

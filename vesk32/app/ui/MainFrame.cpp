@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
@@ -27,6 +29,7 @@
 #include "vesk32/app/DesktopIntegration.h"
 #include "vesk32/app/FileAssociations.h"
 #include "vesk32/app/QuickGraphPlan.h"
+#include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/SystemInfo.h"
 #include "vesk32/app/ui/AboutDlg.h"
 #include "vesk32/app/ui/FileAssocDlg.h"
@@ -89,6 +92,7 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdi_);
+  setAcceptDrops(true);  // files dropped anywhere on the window open
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     // A child window says what it shows through its "veskKind" property ("graph", "table").
     QString kind = w && w->widget() ? w->widget()->property("veskKind").toString() : QString();
@@ -479,6 +483,57 @@ void CMainFrame::OnPrintSetup() {
 void CMainFrame::OnCloseAll() {
   mdi_->closeAllSubWindows();
   UpdateCommandStates();
+}
+
+namespace {
+
+bool HasLocalFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  for (const QUrl& u : data->urls())
+    if (u.isLocalFile()) return true;
+  return false;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (HasLocalFile(event->mimeData())) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  if (!HasLocalFile(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  // Opening runs dialogs: not inside the drop, which the source still waits for.
+  OpenDroppedFiles(event->mimeData()->urls());
+}
+
+int CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
+  int queued = 0;
+  QStringList refused;
+  for (const QUrl& u : urls) {
+    if (!u.isLocalFile()) continue;
+    const QString path = u.toLocalFile();
+    // The same way as a file handed over by a second start: queued, opened one after another.
+    const ShellAnswer answer =
+        shellRequests_->Submit(QString::fromStdString(MakeShellOpenRequest(path.toStdString())));
+    if (answer.accepted)
+      ++queued;
+    else
+      refused << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
+                                              QString::fromStdString(answer.reason));
+  }
+  if (!refused.isEmpty() && messagePane_)
+    messagePane_->setText(QStringLiteral("Not opened: ") + refused.join(QStringLiteral("; ")));
+  return queued;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

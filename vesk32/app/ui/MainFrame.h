@@ -3,10 +3,12 @@
 // shortcuts of the command table, the command states, the recent-file list, macro files and the
 // commands of the shell itself. Work on curves goes to the ViewerBackend.
 #include <QLabel>
+#include <QList>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QString>
+#include <QUrl>
 
 #include <map>
 #include <memory>
@@ -60,8 +62,14 @@ class CMainFrame : public QMainWindow, private MacroHost {
   // The About box (window-modal; returns at once).
   QDialog* ShowAbout();
 
+  // Files dropped on the window: each is queued as a shell-open request and opens in turn.
+  // Returns how many were queued; what was refused is said in the status bar.
+  int OpenDroppedFiles(const QList<QUrl>& urls);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildActions();

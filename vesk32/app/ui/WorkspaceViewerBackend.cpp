@@ -61,6 +61,8 @@ void WorkspaceViewerBackend::PullSettings() {
     std::string v = settings_->GetString("General", key, "");
     if (!v.empty()) ws_.settings[std::string("General/") + key] = v;
   }
+  // 1: the open dialog starts on the last type chosen rather than on all supported files.
+  ws_.settings["Settings/OpenOnLastType"] = settings_->GetString("Settings", "OpenOnLastType", "0");
   // The code page of recorder texts that are not UTF-8 ("auto" guesses it per file).
   SetComtradeTextEncoding(ParseTextEncoding(settings_->GetString("Settings", "TextEncoding", "auto")));
   // How far one compressed PQDIF record may inflate (MiB); absent or bad: the default.
@@ -104,7 +106,14 @@ std::string WorkspaceViewerBackend::OpenNote() const {
 }
 
 QStringList WorkspaceViewerBackend::DialogFilters(const FileTypeTable& table) {
-  QStringList out;
+  // First, and where the dialog starts: every format this build reads, by any of its names.
+  QStringList all;
+  for (const std::string& p : table.SupportedPatterns()) {
+    const QString own = QString::fromStdString(p);
+    for (const QString& v : {own, own.toLower(), own.toUpper()})
+      if (!all.contains(v)) all << v;
+  }
+  QStringList out{QStringLiteral("All supported files (%1)").arg(all.join(QLatin1Char(' ')))};
   for (const FileFilter& f : table.filters()) {
     QString pattern = QString::fromStdString(f.entry->pattern);
     QStringList patterns;
@@ -152,7 +161,7 @@ bool WorkspaceViewerBackend::OpenWithDialog(const std::string& startFolder, std:
   else
     choice.folder = QDir::currentPath();
   choice.filters = DialogFilters(ws_.fileTypes());
-  choice.initialFilter = int(ws_.InitialFilterIndex());
+  choice.initialFilter = int(ws_.InitialDialogRow());
   bool chosen = chooseFile ? chooseFile(choice) : RunOpenFileDialog(context_.frame, choice);
   if (!chosen || choice.path.isEmpty()) return false;
 
@@ -160,7 +169,7 @@ bool WorkspaceViewerBackend::OpenWithDialog(const std::string& startFolder, std:
   DataFile* reader = nullptr;
   {
     WaitCursor wait;
-    reader = ws_.OpenChosen(choice.path.toStdString(), std::size_t(choice.filter));
+    reader = ws_.OpenFromDialog(choice.path.toStdString(), std::size_t(std::max(0, choice.filter)));
   }
   pendingMacro_ = nullptr;
   PushSettings();

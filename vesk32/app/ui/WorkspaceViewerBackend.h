@@ -23,10 +23,10 @@ namespace vesk {
 // What the open dialog is given and what the user chose.
 struct OpenFileChoice {
   QString folder;       // where the dialog starts
-  QStringList filters;  // "Description (patterns)", one per filter entry
+  QStringList filters;  // "Description (patterns)": "All supported files", then one per filter entry
   int initialFilter = 0;
   QString path;    // out: the chosen file
-  int filter = 0;  // out: index of the chosen filter entry
+  int filter = 0;  // out: the chosen row of `filters` (0: all supported files)
 };
 
 class WorkspaceViewerBackend : public ViewerBackend {
@@ -62,7 +62,8 @@ class WorkspaceViewerBackend : public ViewerBackend {
   void OpenGraph(const GraphRequest& graph) override;
   bool RunCommand(unsigned id) override;
 
-  // The filter strings of the open dialog, one per entry of the file-type table.
+  // The filter strings of the open dialog: "All supported files", then one per entry of the
+  // file-type table (Workspace::OpenFromDialog's rows).
   static QStringList DialogFilters(const FileTypeTable& table);
   // Opens `path` in a file viewer window; returns it (null without a document area).
   QWidget* ViewAsText(const std::string& path);
