@@ -321,11 +321,11 @@ gone 'Vesk Calc' 5 || key Escape
 sleep 0.5
 shot calc_closed
 alive
-# From here the curve lists read: 0 Trip, 1 Va, 2 Va spectrum, 3 I1, 4 Breaker Open, 5 Vb, 6 I2, 7 Vc ...
+# From here the curve lists read: 0 Trip, 1 FFT(Va) (the spectrum), 2 Va, 3 I1, 4 Breaker Open, 5 Vb, 6 I2, 7 Vc ...
 
 # The spectrum as bars with a harmonic grid.
 menu g n
-graph_dialog "2"
+graph_dialog "1"
 key Return
 sleep 1
 tile
@@ -334,7 +334,7 @@ close_graphs
 
 # The spectrum on log-log axes, and its phase against magnitude on a polar grid.
 menu g n
-graph_dialog "2"
+graph_dialog "1"
 key Tab Tab Tab Tab Tab Tab Tab Right Tab Right
 shot select_log_xy
 key Return
@@ -343,7 +343,7 @@ tile
 shot graph_log
 close_graphs
 menu g n
-graph_dialog "2"
+graph_dialog "1"
 key Tab Tab Tab Tab
 typ "Ph"
 key Tab Tab space
@@ -357,7 +357,7 @@ alive
 
 # Units: Va as a voltage in kV, with a graph open that must follow.
 menu g n
-graph_dialog "1"
+graph_dialog "2"
 key Return
 sleep 1
 tile
@@ -366,7 +366,7 @@ menu s u
 focus 'X vs Y Type Data Units' 10
 sleep 0.5
 # Positions in the dialog's client area: "Voltage,Volts,V", "kilo", "Apply", "Exit".
-key Home Down space
+key Home Down Down space
 dclick 'X vs Y Type Data Units' 64 53
 dclick 'X vs Y Type Data Units' 45 72
 shot units_kilo
@@ -385,7 +385,7 @@ graph_dialog "7"
 key Return
 sleep 1
 menu g n
-graph_dialog "1 5"
+graph_dialog "2 5"
 key Return
 sleep 1
 tile
