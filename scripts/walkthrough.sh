@@ -294,7 +294,7 @@ key Home
 shot keys_home_view_follows
 # The tool tip of the toolbar's Zoom Back arrow names its key (where the arrow sits, in percent
 # of the main window; the toolbar may move it).
-hover "${KEYS_BACK_X:-59}" "${KEYS_BACK_Y:-3}"
+hover "${KEYS_BACK_X:-59}" "${KEYS_BACK_Y:-1}"
 sleep 1.5
 shot keys_toolbar_tooltip
 # Back to the first view: Zoom Back greys, Zoom Forward stays on.

@@ -279,6 +279,21 @@ class GraphWindowTest : public QObject {
     QTest::keyClick(v, Qt::Key_Left);
     QVERIFY(onSample(1, 475));
     QVERIFY(onSample(0, 975));
+
+    // A polar graph has no middle X: the first key takes the first sample, and nothing pans.
+    GraphSelection polar;
+    polar.polar = true;
+    GraphWindow* p = OpenGraphs(polar, {ws_->stack().at(0)}, context_).at(0);
+    p->view()->RedrawNow();
+    const chart::SeriesData& d = *p->chartModel()->subsets.at(0).data;
+    QTest::keyClick(p->view(), Qt::Key_Right);
+    QCOMPARE(p->view()->cursor(0).x, d.X(0));
+    QTest::keyClick(p->view(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(p->view()->cursor(0).x, d.X(10));
+    QCOMPARE(p->view()->cursor(0).y, double(d.Y(10)));
+    QTest::keyClick(p->view(), Qt::Key_End);
+    QCOMPARE(p->view()->cursor(0).index, d.Size() - 1);
+    QVERIFY(!p->document().CanZoomBack());
   }
 
   void crosshairReadsTheNearestPointOfEachCurve() {

@@ -423,8 +423,9 @@ bool GraphView::MoveCursorByKey(int key, bool shift, bool autoRepeat) {
     index = MoveCursor(samples, from, move);
   } else {
     // No cursor yet: A on the first curve that has a sample, at the centre of the view (or at
-    // the curve's end for Home and End).
+    // the curve's end for Home and End). A polar chart has no X in the middle: its first sample.
     which = 0;
+    if (!xy && move.to == CursorMove::Step) move = {0, CursorMove::First};
     const chart::ChartLayout& l = chartLayout();
     if (l.areas.empty()) return true;
     const double centre = l.XValueAt(l.areas.front().center().x());
