@@ -272,6 +272,40 @@ shot stacked_back_all
 key shift+BackSpace
 shot stacked_forward
 alive
+# --- keys: cursor keys, the zoom arrows of the toolbar, shortcuts in menus and tool tips
+# The Graph menu names the keys of its commands; both zoom arrows are on here (one step back
+# and one forward).
+menu g
+shot keys_graph_menu
+key Escape
+# The first arrow key puts cursor A on the sample at the centre of the view; then one sample per
+# key, ten with Shift; End walks out of the zoomed view, which follows; Home back to the start.
+focus '^VESK' 5
+click 50 45
+key Right
+shot keys_cursor_placed
+key Right Right Right
+shot keys_three_right
+key shift+Right shift+Right shift+Right
+shot keys_shift_right
+key End
+shot keys_end_view_follows
+key Home
+shot keys_home_view_follows
+# The tool tip of the toolbar's Zoom Back arrow names its key (where the arrow sits, in percent
+# of the main window; the toolbar may move it).
+hover "${KEYS_BACK_X:-59}" "${KEYS_BACK_Y:-1}"
+sleep 1.5
+shot keys_toolbar_tooltip
+# Back to the first view: Zoom Back greys, Zoom Forward stays on.
+key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+shot keys_back_greyed
+menu g
+shot keys_graph_menu_back_greyed
+key Escape
+key Escape
+alive
+# --- keys: end
 close_graphs
 menu g n
 graph_dialog "1 8 11" alt+x

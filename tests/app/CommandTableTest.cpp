@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace vesk {
@@ -81,6 +82,70 @@ TEST(CommandTable, ShortcutsAreUniqueAndToolbarNamesKnownCommands) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(KeysOf(*copy), (std::vector<std::string>{"Ctrl+C", "Ctrl+Ins"}));
   EXPECT_EQ(StatusTextOf(cmd::kLoad), "Load items on the stack from the current attached file");
+}
+
+TEST(CommandTable, ZoomHistoryCommandsNeedAnActiveGraphWithSomewhereToGo) {
+  struct Case {
+    const char* what;
+    bool graph, table, canBack, canForward;
+    bool back, forward;
+  };
+  const Case cases[] = {
+      {"graph, nothing zoomed", true, false, false, false, false, false},
+      {"graph after a zoom", true, false, true, false, true, false},
+      {"graph after Zoom Back", true, false, true, true, true, true},
+      {"graph back at the start", true, false, false, true, false, true},
+      {"a table is active: a graph's history left over does not count", false, true, true, true, false,
+       false},
+      {"no window", false, false, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandState s;
+    s.hasCurves = s.hasChildren = true;
+    SetActiveChildKind(s, c.graph, c.table);
+    s.canZoomBack = c.canBack;
+    s.canZoomForward = c.canForward;
+    EXPECT_EQ(IsCommandEnabled(cmd::kZoomBack, s), c.back);
+    EXPECT_EQ(IsCommandEnabled(cmd::kZoomForward, s), c.forward);
+  }
+}
+
+TEST(CommandTable, ToolTipsNameTheShortcut) {
+  struct Case {
+    unsigned id;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {cmd::kZoomBack, "Zoom Back (Backspace)"},
+      {cmd::kZoomForward, "Zoom Forward (Shift+Backspace)"},
+      {cmd::kCopy, "Copy (Ctrl+C)"},       // the first of two
+      {cmd::kLoad, "Load"},                // no shortcut
+      {cmd::kScale, "Scale (Ctrl+S)"},     // no tip of its own: the menu text
+      {cmd::kPreferences, "Preferences"},  // without the dots
+      {cmd::kContextHelp, "Context Help (Shift+F1)"},
+  };
+  for (const Case& c : cases) {
+    const CommandInfo* info = FindCommand(c.id);
+    ASSERT_NE(info, nullptr) << c.id;
+    EXPECT_EQ(ToolTipOf(*info), c.tip);
+  }
+  // Every toolbar button with a shortcut says it.
+  for (unsigned id : ToolbarOrder()) {
+    if (id == cmd::kSeparator) continue;
+    const CommandInfo* info = FindCommand(id);
+    ASSERT_NE(info, nullptr);
+    const std::vector<std::string> keys = KeysOf(*info);
+    if (!keys.empty()) {
+      EXPECT_NE(ToolTipOf(*info).find("(" + keys.front() + ")"), std::string::npos) << id;
+    }
+  }
+  // The zoom arrows sit on the toolbar, in the Graph menu, and on the keys the graph views use.
+  const std::span<const unsigned> bar = ToolbarOrder();
+  EXPECT_NE(std::find(bar.begin(), bar.end(), cmd::kZoomBack), bar.end());
+  EXPECT_NE(std::find(bar.begin(), bar.end(), cmd::kZoomForward), bar.end());
+  EXPECT_EQ(FindCommand(cmd::kZoomBack)->menu, "Graph");
+  EXPECT_EQ(FindCommand(cmd::kZoomForward)->menu, "Graph");
 }
 
 }  // namespace

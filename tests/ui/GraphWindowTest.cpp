@@ -214,6 +214,88 @@ class GraphWindowTest : public QObject {
     QCOMPARE(w->chartModel()->xAxis.max, x1.max);
   }
 
+  // The arrow keys: the first places cursor A on the sample in the middle of the view, then one
+  // sample (25 ms) per key, ten with Shift, Home and End to the curve's ends; a zoomed view
+  // follows the cursor, every pane of a stacked graph with it; the cursor placed last is moved.
+  void arrowKeysWalkTheCursorAndTheViewFollows() {
+    GraphWindow* w = OpenFirst({0, 1}, 1);  // stacked graphs
+    QVERIFY(w);
+    GraphView* v = w->view();
+    QCOMPARE(w->chartModel()->yAxes.size(), std::size_t(2));
+    auto onSample = [&](int which, double ms) {
+      const GraphView::Cursor& c = v->cursor(which);
+      return c.set && std::fabs(c.x - ms) < 1e-3 &&
+             std::fabs(c.y - 10 * std::sin(2 * std::numbers::pi * ms / 1000)) < 1e-3;
+    };
+    QTest::keyClick(v, Qt::Key_Right);
+    QVERIFY(v->cursor(0).set && !v->cursor(1).set);
+    const chart::ChartLayout& l = v->chartLayout();
+    const double centre = l.XValueAt(l.areas.front().center().x());
+    const double start = std::round(v->cursor(0).x / 25) * 25;
+    QVERIFY2(std::fabs(start - centre) <= 12.5 + 1e-3, qPrintable(QString::number(centre)));
+    QVERIFY(onSample(0, start));
+    QTest::keyClick(v, Qt::Key_Right);
+    QVERIFY(onSample(0, start + 25));
+    QTest::keyClick(v, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(onSample(0, start + 275));
+    QTest::keyClick(v, Qt::Key_Left);
+    QVERIFY(onSample(0, start + 250));
+    QTest::keyClick(v, Qt::Key_End);
+    QVERIFY(onSample(0, 975));
+    QTest::keyClick(v, Qt::Key_Right);  // the last sample: the cursor stays
+    QVERIFY(onSample(0, 975));
+    QTest::keyClick(v, Qt::Key_Home);
+    QVERIFY(onSample(0, 0));
+    QVERIFY2(w->statusLine()->text().contains(QStringLiteral("A: X = 0")),
+             qPrintable(w->statusLine()->text()));
+    QVERIFY(!w->document().CanZoomBack());  // the whole curve is in view: nothing pans
+
+    // Zoomed to 400..600 ms, End walks the cursor out of the view, which follows in one pan of
+    // both panes; Backspace returns to the zoom.
+    GraphZoom z;
+    z.xMin = 400;
+    z.xMax = 600;
+    QVERIFY(w->document().Zoom(z));
+    const std::vector<chart::YAxis> y0 = w->chartModel()->yAxes;
+    QTest::keyClick(v, Qt::Key_End);
+    QVERIFY(onSample(0, 975));
+    v->RedrawNow();
+    const chart::Axis x = w->chartModel()->xAxis;
+    QVERIFY2(x.min < 975 && 975 < x.max, qPrintable(QStringLiteral("%1 %2").arg(x.min).arg(x.max)));
+    QVERIFY(std::fabs((x.max - x.min) - 200) < 1e-3);
+    QVERIFY(v->CursorInView(0));
+    for (std::size_t a = 0; a < 2; ++a) {
+      QCOMPARE(w->chartModel()->yAxes[a].axis.min, y0[a].axis.min);
+      QCOMPARE(w->chartModel()->yAxes[a].axis.max, y0[a].axis.max);
+    }
+    QTest::keyClick(v, Qt::Key_Backspace);
+    QVERIFY(std::fabs(w->chartModel()->xAxis.min - 400) < 1e-3);
+
+    // Cursor B placed with the right button is the one the keys move from then on.
+    QVERIFY(RunGraphCommand(cmd::kCrosshair, context_));
+    QTest::mouseClick(v, Qt::RightButton, {}, At(v, 0.5, 0));
+    QVERIFY(onSample(1, 500));
+    QCOMPARE(v->activeCursor(), 1);
+    QTest::keyClick(v, Qt::Key_Left);
+    QVERIFY(onSample(1, 475));
+    QVERIFY(onSample(0, 975));
+
+    // A polar graph has no middle X: the first key takes the first sample, and nothing pans.
+    GraphSelection polar;
+    polar.polar = true;
+    GraphWindow* p = OpenGraphs(polar, {ws_->stack().at(0)}, context_).at(0);
+    p->view()->RedrawNow();
+    const chart::SeriesData& d = *p->chartModel()->subsets.at(0).data;
+    QTest::keyClick(p->view(), Qt::Key_Right);
+    QCOMPARE(p->view()->cursor(0).x, d.X(0));
+    QTest::keyClick(p->view(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(p->view()->cursor(0).x, d.X(10));
+    QCOMPARE(p->view()->cursor(0).y, double(d.Y(10)));
+    QTest::keyClick(p->view(), Qt::Key_End);
+    QCOMPARE(p->view()->cursor(0).index, d.Size() - 1);
+    QVERIFY(!p->document().CanZoomBack());
+  }
+
   void crosshairReadsTheNearestPointOfEachCurve() {
     GraphWindow* w = OpenFirst({0, 1});
     QVERIFY(w);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "vesk32/app/ui/MainFrame.h"
 #include "vesk32/app/ui/Vesk32App.h"
 #include "vesk32/app/ui/WorkspaceViewerBackend.h"
+#include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/readers/ui/LoadDialog.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/tables/ui/FileView.h"
@@ -465,6 +467,59 @@ class ViewerBackendTest : public QObject {
     QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->frame.get(), &refused);
     QVERIFY(!refused.isAccepted());
+  }
+
+  // The zoom arrows of the toolbar and the Graph menu follow the zoom history of the active graph,
+  // at once when it zooms, and from one graph to the next; their tips and menu items name the keys.
+  void zoomArrowsFollowTheActiveGraph() {
+    auto w = MakeWorld();
+    const std::string cfg = Dir() + "/zm/fault.cfg";
+    WriteComtrade(cfg);
+    WhenShown<CLoadDialog>([](CLoadDialog* d) {
+      d->allButton()->click();
+      d->okButton()->click();
+    });
+    w->frame->show();
+    QVERIFY(w->frame->OpenDocument(QString::fromStdString(cfg)));
+    QTRY_COMPARE(w->ws().stack().size(), std::size_t(2));
+    QMdiArea* area = w->backend->context().documents;
+    w->backend->OpenGraph(GraphRequest{{0}, 0});
+    QMdiSubWindow* first = area->activeSubWindow();
+    w->backend->OpenGraph(GraphRequest{{1}, 0});
+    QMdiSubWindow* second = area->activeSubWindow();
+    QVERIFY(first && second && first != second);
+    auto* graph = qobject_cast<GraphWindow*>(second->widget());
+    QVERIFY(graph);
+
+    QAction* back = w->frame->action(cmd::kZoomBack);
+    QAction* forward = w->frame->action(cmd::kZoomForward);
+    QVERIFY(back && forward);
+    QCOMPARE(back->toolTip(), QStringLiteral("Zoom Back (Backspace)"));
+    QCOMPARE(forward->toolTip(), QStringLiteral("Zoom Forward (Shift+Backspace)"));
+    QCOMPARE(back->shortcut(), QKeySequence(Qt::Key_Backspace));  // shown beside the menu item
+    QCOMPARE(forward->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Backspace));
+    auto* bar = w->frame->findChild<QToolBar*>(QStringLiteral("toolbar"));
+    QVERIFY(bar && bar->actions().contains(back) && bar->actions().contains(forward));
+    QCOMPARE(w->frame->action(cmd::kOpen)->toolTip(), QStringLiteral("Open (Ctrl+O)"));
+    QTRY_VERIFY(w->frame->commandState().graphActive);
+    QVERIFY(!back->isEnabled() && !forward->isEnabled());
+
+    // A zoom in the graph ungreys Back at once, without a menu being opened.
+    const GraphAxisPlan x = graph->document().XAxis();
+    QVERIFY(graph->document().ZoomAt((x.min + x.max) / 2, 0.5, ZoomAxis::X));
+    QVERIFY(back->isEnabled() && !forward->isEnabled());
+    // Each graph has its own history.
+    area->setActiveSubWindow(first);
+    QTRY_VERIFY(!back->isEnabled());
+    area->setActiveSubWindow(second);
+    QTRY_VERIFY(back->isEnabled());
+    // Back from the toolbar: the whole curve again, Forward on, Back off.
+    back->trigger();
+    QCOMPARE(graph->document().Scale().autoX, 1);
+    QVERIFY(!back->isEnabled() && forward->isEnabled());
+    forward->trigger();
+    QCOMPARE(graph->document().Scale().autoX, 0);
+    QVERIFY(back->isEnabled() && !forward->isEnabled());
   }
 
   // A graph shows stack curves by pointer: removing a shown curve must close its graph before the

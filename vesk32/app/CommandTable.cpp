@@ -55,12 +55,18 @@ constexpr CommandInfo kCommands[] = {
     {cmd::kScale, "Graph", "&Scale...", "Ctrl+S", R::GraphActive, "Change the scale of the active graph", ""},
     {cmd::kAutoscale, "Graph", "&Autoscale", "", R::GraphActive, "Scale the active graph to its curves",
      "Autoscale"},
+    {cmd::kZoomBack, "Graph", "Zoom &Back", "Backspace", R::CanZoomBack,
+     "Return to the previous zoom of the active graph", "Zoom Back"},
+    {cmd::kZoomForward, "Graph", "Zoom &Forward", "Shift+Backspace", R::CanZoomForward,
+     "Go forward again to the zoom left by Zoom Back", "Zoom Forward"},
     {cmd::kGrid, "Graph", "&Grid...", "Ctrl+D", R::GraphActive, "Change the grid of the active graph", ""},
     {cmd::kEditChart, "Graph", "&Edit Chart Properties...", "", R::GraphActive,
      "Edit the chart properties of the active graph", "Edit Chart Properties"},
     {cmd::kText, "Graph", "&Text...", "Ctrl+T", R::GraphActive, "Change the texts of the active graph", ""},
     {cmd::kCrosshair, "Graph", "&Crosshair Mode", "Ctrl+H", R::GraphActive,
-     "Read values off the active graph with a crosshair", "Crosshair"},
+     "Read values off the active graph with a crosshair; Left/Right move a cursor one sample (Shift: ten), "
+     "Home/End to the ends",
+     "Crosshair"},
     {cmd::kTableSelect, "Table", "&Select...", "", R::HasCurves, "Show stack curves in a new table",
      "Table Select"},
     {cmd::kCascade, "Window", "&Cascade", "", R::HasChildren, "Arrange windows so they overlap", ""},
@@ -96,10 +102,11 @@ constexpr std::string_view kMenus[] = {"&File",  "&Edit",  "&View",   "&Stack",
                                        "&Graph", "&Table", "&Window", "&Help"};
 
 constexpr unsigned kToolbar[] = {
-    cmd::kOpen,        cmd::kPrint,     cmd::kExport,     cmd::kSeparator, cmd::kCopy,      cmd::kSeparator,
-    cmd::kLoad,        cmd::kDiscard,   cmd::kRefresh,    cmd::kSeparator, cmd::kVeskCalc,  cmd::kExpression,
-    cmd::kSeparator,   cmd::kNewGraph,  cmd::kAutoscale,  cmd::kCrosshair, cmd::kEditChart, cmd::kSeparator,
-    cmd::kTableSelect, cmd::kSeparator, cmd::kCalculator, cmd::kSeparator, cmd::kHelpTopics};
+    cmd::kOpen,        cmd::kPrint,       cmd::kExport,     cmd::kSeparator, cmd::kCopy,
+    cmd::kSeparator,   cmd::kLoad,        cmd::kDiscard,    cmd::kRefresh,   cmd::kSeparator,
+    cmd::kVeskCalc,    cmd::kExpression,  cmd::kSeparator,  cmd::kNewGraph,  cmd::kAutoscale,
+    cmd::kZoomBack,    cmd::kZoomForward, cmd::kCrosshair,  cmd::kEditChart, cmd::kSeparator,
+    cmd::kTableSelect, cmd::kSeparator,   cmd::kCalculator, cmd::kSeparator, cmd::kHelpTopics};
 
 }  // namespace
 
@@ -130,6 +137,18 @@ std::vector<std::string> KeysOf(const CommandInfo& c) {
     rest.remove_prefix(semi + 1);
   }
   return keys;
+}
+
+std::string ToolTipOf(const CommandInfo& c) {
+  std::string tip(c.tip);
+  if (tip.empty()) {
+    for (char ch : c.text)
+      if (ch != '&') tip += ch;
+    while (!tip.empty() && tip.back() == '.') tip.pop_back();
+  }
+  const std::vector<std::string> keys = KeysOf(c);
+  if (!keys.empty()) tip += " (" + keys.front() + ")";
+  return tip;
 }
 
 std::string StatusTextOf(unsigned id) {
@@ -167,6 +186,10 @@ bool IsCommandEnabled(unsigned id, const CommandState& s) {
       return s.hasChildren;
     case R::HasRecent:
       return s.recentCount > 0;
+    case R::CanZoomBack:
+      return s.graphActive && s.canZoomBack;
+    case R::CanZoomForward:
+      return s.graphActive && s.canZoomForward;
   }
   return false;
 }

@@ -43,6 +43,8 @@ inline constexpr unsigned kWebTransients = 32808;
 inline constexpr unsigned kRefresh = 32809;
 inline constexpr unsigned kAssociations = 32810;
 inline constexpr unsigned kEditChart = 32840;
+inline constexpr unsigned kZoomBack = 32870;
+inline constexpr unsigned kZoomForward = 32871;
 inline constexpr unsigned kOpen = 57601;
 inline constexpr unsigned kPrintSetup = 57606;
 inline constexpr unsigned kPrint = 57607;
@@ -76,6 +78,8 @@ enum class EnableRule {
   ActiveView,            // a child window is active and can do it (print, copy)
   HasChildren,           // at least one child window is open (window arrangement)
   HasRecent,             // the recent entry exists
+  CanZoomBack,           // the active graph has an earlier zoom to return to
+  CanZoomForward,        // the active graph has a later zoom (after Zoom Back)
 };
 
 // The program state the rules look at. graphActive and tableActive exclude each other.
@@ -86,6 +90,8 @@ struct CommandState {
   bool tableActive = false;
   bool hasChildren = false;
   int recentCount = 0;
+  bool canZoomBack = false;  // of the active graph
+  bool canZoomForward = false;
 };
 
 struct CommandInfo {
@@ -108,6 +114,9 @@ std::span<const std::string_view> MenuTitles();
 std::span<const unsigned> ToolbarOrder();
 // The shortcuts of a command, split.
 std::vector<std::string> KeysOf(const CommandInfo& c);
+// The tool tip of a command with its first shortcut, "Zoom Back (Backspace)": the tip, or else
+// the menu text without its mnemonic mark and dots.
+std::string ToolTipOf(const CommandInfo& c);
 // The status text of a command: the first line of its string in the string table when the table
 // has one, else the table's own text.
 std::string StatusTextOf(unsigned id);

@@ -680,6 +680,13 @@ bool GraphDocument::Pan(double dx, double dy, int yAxis, bool newStep) {
   return true;
 }
 
+bool GraphDocument::FollowX(double x, bool newStep) {
+  if (!ZoomAllowed()) return false;
+  const GraphAxisPlan a = XAxis();
+  const std::optional<double> f = FollowPan({a.min, a.max}, x, a.kind == GraphAxisKind::Log, kFollowMargin);
+  return f && Pan(*f, 0, 0, newStep);
+}
+
 bool GraphDocument::ZoomBack() {
   std::optional<ZoomSnapshot> s = history_.Back(Snapshot());
   if (!s) return false;

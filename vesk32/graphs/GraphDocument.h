@@ -255,6 +255,12 @@ class GraphDocument {
   // Pan by fractions of the visible ranges (positive: towards larger values): X for every pane,
   // Y of axis `yAxis`. A drag is one history step: its later moves pass newStep = false.
   bool Pan(double dx, double dy, int yAxis = 0, bool newStep = true);
+  // Keeps `x` (X axis units) in view: when it lies outside the X range, the view pans so that it
+  // stands kFollowMargin of the width inside the edge it passed. A pan like any other: one
+  // history step, or with newStep false part of the previous pan (a held key). False when `x`
+  // is in view already or the view cannot pan.
+  bool FollowX(double x, bool newStep = true);
+  static constexpr double kFollowMargin = 0.1;
   // The zoom history (zooms, pans, scale dialog and autoscale): exact earlier ranges back.
   bool ZoomBack();
   bool ZoomForward();

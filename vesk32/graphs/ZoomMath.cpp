@@ -36,4 +36,17 @@ std::optional<AxisRange> PanRange(AxisRange r, double fraction, bool log) {
   return Drawable(lo + d, hi + d, log);
 }
 
+std::optional<double> FollowPan(AxisRange r, double x, bool log, double margin) {
+  if (!std::isfinite(x) || !std::isfinite(margin) || margin < 0 || margin >= 0.5) return std::nullopt;
+  if (log && !(r.min > 0 && r.max > 0 && x > 0)) return std::nullopt;
+  const double lo = log ? std::log10(r.min) : r.min;
+  const double hi = log ? std::log10(r.max) : r.max;
+  const double at = log ? std::log10(x) : x;
+  const double width = hi - lo;
+  if (!std::isfinite(width) || !(width > 0)) return std::nullopt;
+  if (at > hi) return (at - hi) / width + margin;
+  if (at < lo) return (at - lo) / width - margin;
+  return std::nullopt;
+}
+
 }  // namespace vesk

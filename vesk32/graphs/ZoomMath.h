@@ -22,6 +22,12 @@ std::optional<AxisRange> ZoomRange(AxisRange r, double at, double factor, bool l
 // [min, max] shifted by `fraction` of its own width (positive: towards larger values).
 std::optional<AxisRange> PanRange(AxisRange r, double fraction, bool log);
 
+// The pan (a fraction for PanRange) that brings `x` back into [min, max] so that it stands
+// `margin` of the width inside the edge it had passed; nothing when `x` is already in the range
+// or cannot be shown on it. A cursor walked out of the view this way moves the view along in
+// steps of about (1 - 2 margin) of a width rather than at every sample.
+std::optional<double> FollowPan(AxisRange r, double x, bool log, double margin);
+
 // Back/Forward over states of type T. Record the state before each change; a new change after
 // Back drops the forward states; the oldest states go beyond `limit`.
 template <typename T>

@@ -11,6 +11,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -65,6 +67,10 @@ QIcon ToolbarIcon(unsigned id, QStyle* style) {
       return style->standardIcon(QStyle::SP_BrowserReload);
     case cmd::kHelpTopics:
       return style->standardIcon(QStyle::SP_DialogHelpButton);
+    case cmd::kZoomBack:
+      return style->standardIcon(QStyle::SP_ArrowBack);
+    case cmd::kZoomForward:
+      return style->standardIcon(QStyle::SP_ArrowForward);
     default:
       return {};
   }
@@ -96,6 +102,7 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     // A child window says what it shows through its "veskKind" property ("graph", "table").
     QString kind = w && w->widget() ? w->widget()->property("veskKind").toString() : QString();
+    if (w) FollowZoomHistoryOf(w->widget());
     SetActiveChildKind(kind == QLatin1String("graph"), kind == QLatin1String("table"));
   });
 
@@ -129,7 +136,7 @@ void CMainFrame::BuildActions() {
     a->setObjectName(QStringLiteral("cmd%1").arg(c.id));
     a->setData(c.id);
     a->setStatusTip(QString::fromStdString(StatusTextOf(c.id)));
-    if (!c.tip.empty()) a->setToolTip(Q(c.tip));
+    a->setToolTip(QString::fromStdString(ToolTipOf(c)));  // with its shortcut, for every command
     QList<QKeySequence> keys;
     for (const std::string& k : KeysOf(c)) keys.append(QKeySequence(QString::fromStdString(k)));
     a->setShortcuts(keys);
@@ -246,12 +253,27 @@ void CMainFrame::SetActiveChildKind(bool graph, bool table) {
   UpdateCommandStates();
 }
 
+// A child window with a zoom history (a graph) says when it changes, so that Zoom Back and
+// Zoom Forward grey and ungrey as the user zooms, not only when a menu opens.
+void CMainFrame::FollowZoomHistoryOf(QWidget* child) {
+  if (!child) return;
+  const QMetaObject* mo = child->metaObject();
+  const int property = mo->indexOfProperty("canZoomBack");
+  if (property < 0 || !mo->property(property).hasNotifySignal()) return;
+  const QMetaMethod update = metaObject()->method(metaObject()->indexOfMethod("UpdateCommandStates()"));
+  connect(child, mo->property(property).notifySignal(), this, update, Qt::UniqueConnection);
+}
+
 void CMainFrame::UpdateCommandStates() {
   state_.hasFile = backend_->HasFile();
   state_.hasCurves = backend_->CurveCount() > 0;
   state_.hasChildren = !mdi_->subWindowList().isEmpty();
   if (!mdi_->activeSubWindow()) vesk::SetActiveChildKind(state_, false, false);
   state_.recentCount = int(recent_.entries().size());
+  const QMdiSubWindow* active = mdi_->activeSubWindow();
+  const QWidget* child = active ? active->widget() : nullptr;
+  state_.canZoomBack = child && child->property("canZoomBack").toBool();
+  state_.canZoomForward = child && child->property("canZoomForward").toBool();
   for (auto& [id, a] : actions_) a->setEnabled(IsCommandEnabled(id, state_));
 }
 

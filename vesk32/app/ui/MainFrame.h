@@ -46,8 +46,9 @@ class CMainFrame : public QMainWindow, private MacroHost {
 
   // Runs a command as the menu would (disabled commands do nothing). True when it was enabled.
   bool RunCommand(unsigned id);
-  // Recomputes hasFile/hasCurves/graphActive/tableActive and enables the actions.
-  void UpdateCommandStates();
+  // Recomputes hasFile/hasCurves/graphActive/tableActive and enables the actions. Invokable: a
+  // child window's notify signal of canZoomBack/canZoomForward is connected to it by name.
+  Q_INVOKABLE void UpdateCommandStates();
   // Views call this when their child window becomes active (graph and table exclude each other).
   void SetActiveChildKind(bool graph, bool table);
 
@@ -76,6 +77,7 @@ class CMainFrame : public QMainWindow, private MacroHost {
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();
+  void FollowZoomHistoryOf(QWidget* child);
   void RebuildRecentMenu();
   void AfterOpen();
   void SetFileTitle();

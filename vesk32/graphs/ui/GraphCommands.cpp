@@ -288,6 +288,12 @@ bool RunGraphCommand(unsigned id, ViewerContext& context) {
     case cmd::kCrosshair:
       if (!RefusedOn3D(doc, "Crosshairs not available on 3D histograms.")) doc.ToggleCrosshair();
       return true;
+    case cmd::kZoomBack:
+      doc.ZoomBack();
+      return true;
+    case cmd::kZoomForward:
+      doc.ZoomForward();
+      return true;
     case cmd::kCopy:
       window->CopyToClipboard();
       return true;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "base/DateTimeText.h"
+#include "vesk32/graphs/CursorStep.h"
 
 namespace vesk {
 namespace {
@@ -196,7 +197,8 @@ bool GraphView::PlaceCursor(int which, QPoint position) {
     if (!best || d < bestDistance) best = &n, bestDistance = d;
   }
   if (!best) return false;
-  cursors_[which & 1] = {true, best->subset, best->x, best->y};
+  cursors_[which & 1] = {true, best->subset, best->index, best->x, best->y};
+  activeCursor_ = which & 1;
   update();
   emit cursorsChanged(CursorText());
   return true;
@@ -355,7 +357,94 @@ void GraphView::keyPressEvent(QKeyEvent* event) {
     emit zoomHistoryRequested((event->modifiers() & Qt::ShiftModifier) != 0);
     return;
   }
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) &&
+      MoveCursorByKey(event->key(), mods == Qt::ShiftModifier, event->isAutoRepeat()))
+    return;
   QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+// The points of a subset as the cursor steps over them: nulls, and X at or below zero on a log
+// axis, are not drawn and so not stood on.
+CursorSamples CursorSamplesOf(const chart::SeriesData& d, bool logX, bool sortable) {
+  CursorSamples s;
+  s.size = d.Size();
+  s.x = [&d](std::size_t i) { return d.X(i); };
+  s.skip = [&d, logX](std::size_t i) { return d.IsNull(i) || (logX && !(d.X(i) > 0)); };
+  s.sorted = sortable && d.IsMonotonic();
+  return s;
+}
+
+}  // namespace
+
+// Home and End go to the ends of the whole curve, not of the part in view: a zoomed view then
+// follows the cursor there, which is how the start or the end of a record is reached at once.
+bool GraphView::MoveCursorByKey(int key, bool shift, bool autoRepeat) {
+  CursorMove move;
+  switch (key) {
+    case Qt::Key_Left:
+      move.steps = shift ? -kCursorBigStep : -1;
+      break;
+    case Qt::Key_Right:
+      move.steps = shift ? kCursorBigStep : 1;
+      break;
+    case Qt::Key_Home:
+      move.to = CursorMove::First;
+      break;
+    case Qt::Key_End:
+      move.to = CursorMove::Last;
+      break;
+    default:
+      return false;
+  }
+  if (!model_ || model_->kind == chart::ChartKind::Bar3D) return false;
+  const bool logX = model_->xAxis.kind == chart::AxisKind::Log;
+  const bool xy = model_->kind == chart::ChartKind::XY;
+  const int subsets = static_cast<int>(model_->subsets.size());
+  auto dataOf = [&](int subset) -> const chart::SeriesData* {
+    return subset >= 0 && subset < subsets ? model_->subsets[static_cast<std::size_t>(subset)].data.get()
+                                           : nullptr;
+  };
+
+  int which = activeCursor_;
+  Cursor& active = cursors_[which];
+  int subset = -1;
+  std::size_t index = kNoSample;
+  if (active.set && dataOf(active.subset)) {
+    subset = active.subset;
+    const chart::SeriesData& d = *dataOf(subset);
+    const CursorSamples samples = CursorSamplesOf(d, logX, xy);
+    // The same sample if the chart still holds it, else the one nearest the cursor's X (a rebuilt
+    // chart may hold other points).
+    std::size_t from = active.index;
+    if (from >= d.Size() || d.X(from) != active.x) from = NearestSample(samples, active.x);
+    index = MoveCursor(samples, from, move);
+  } else {
+    // No cursor yet: A on the first curve that has a sample, at the centre of the view (or at
+    // the curve's end for Home and End). A polar chart has no X in the middle: its first sample.
+    which = 0;
+    if (!xy && move.to == CursorMove::Step) move = {0, CursorMove::First};
+    const chart::ChartLayout& l = chartLayout();
+    if (l.areas.empty()) return true;
+    const double centre = l.XValueAt(l.areas.front().center().x());
+    for (int si = 0; si < subsets && index == kNoSample; ++si) {
+      const chart::SeriesData* d = dataOf(si);
+      if (!d) continue;
+      const CursorSamples samples = CursorSamplesOf(*d, logX, xy);
+      index = move.to == CursorMove::Step ? NearestSample(samples, centre) : MoveCursor(samples, 0, move);
+      subset = si;
+    }
+  }
+  if (index == kNoSample) return true;  // nothing to stand on; the key is still ours
+  const chart::SeriesData& d = *dataOf(subset);
+  cursors_[which] = {true, subset, index, d.X(index), static_cast<double>(d.Y(index))};
+  activeCursor_ = which;
+  update();
+  emit cursorsChanged(CursorText());
+  emit followRequested(d.X(index), !autoRepeat);
+  return true;
 }
 
 void GraphView::focusInEvent(QFocusEvent* event) {

@@ -5,6 +5,8 @@
 // measuring cursors A (left button) and B (right button, or Shift with the left one). The wheel
 // zooms X around the mouse (Ctrl: Y of the pane under it), the middle button or Shift with the
 // left one pans, Backspace and Shift+Backspace step back and forward through the zooms.
+// Left and Right move the cursor placed last one sample of its curve (Shift: ten), Home and End
+// to the curve's first and last sample; the first such key places cursor A at the centre.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
@@ -36,7 +38,8 @@ class GraphView : public QWidget {
   struct Cursor {
     bool set = false;
     int subset = -1;
-    double x = 0, y = 0;  // axis units of the chart
+    std::size_t index = 0;  // the sample of the subset it reads
+    double x = 0, y = 0;    // axis units of the chart
   };
 
   explicit GraphView(QWidget* parent = nullptr);
@@ -58,6 +61,8 @@ class GraphView : public QWidget {
   // Places a cursor at the point of a curve nearest `position` (A: 0, B: 1).
   bool PlaceCursor(int which, QPoint position);
   const Cursor& cursor(int which) const { return cursors_[which & 1]; }
+  // The cursor the arrow keys move: the one placed last (A: 0, B: 1).
+  int activeCursor() const { return activeCursor_; }
   void ClearCursors();
   // Whether the cursor lies inside its plot area as last drawn (a zoom may leave it outside).
   bool CursorInView(int which) const;
@@ -80,6 +85,9 @@ class GraphView : public QWidget {
   // A pan by fractions of the visible ranges; the first move of a drag has newStep set.
   void panRequested(double dx, double dy, int yAxis, bool newStep);
   void zoomHistoryRequested(bool forward);
+  // A cursor moved by a key to `x` (axis units): the view should keep it in sight. newStep is
+  // false while the key is held down.
+  void followRequested(double x, bool newStep);
   void readoutChanged(const QString& text);
   void cursorsChanged(const QString& text);
   void activated();
@@ -100,6 +108,7 @@ class GraphView : public QWidget {
   double DeltaXSeconds(double dx) const;
   QRectF CursorArea(int yAxis) const;
   int FirstAxisOfArea(int area) const;
+  bool MoveCursorByKey(int key, bool shift, bool autoRepeat);
 
   std::shared_ptr<const chart::ChartModel> model_;
   chart::ChartLayout layout_;
@@ -120,6 +129,7 @@ class GraphView : public QWidget {
   std::vector<chart::NearestPoint> nearest_;
   QString readout_;
   Cursor cursors_[2];
+  int activeCursor_ = 0;
 };
 
 }  // namespace vesk

@@ -68,6 +68,8 @@ GraphWindow::GraphWindow(std::unique_ptr<GraphDocument> document, QWidget* paren
     else
       document_->ZoomBack();
   });
+  connect(view_, &GraphView::followRequested, this,
+          [this](double x, bool newStep) { document_->FollowX(x, newStep); });
   connect(view_, &GraphView::readoutChanged, this, [this](const QString& t) {
     readout_ = t;
     UpdateStatus();
@@ -101,6 +103,11 @@ void GraphWindow::Rebuild() {
 }
 
 void GraphWindow::OnHint(GraphHint hint) {
+  if (canZoomBack() != couldZoomBack_ || canZoomForward() != couldZoomForward_) {
+    couldZoomBack_ = canZoomBack();
+    couldZoomForward_ = canZoomForward();
+    emit zoomHistoryChanged();
+  }
   switch (hint) {
     case GraphHint::CloseRequested:
       // The curves are already released; close once the stack's call has returned.

@@ -19,6 +19,9 @@ class GraphView;
 
 class GraphWindow : public QWidget {
   Q_OBJECT
+  // Whether Zoom Back / Zoom Forward have somewhere to go; the frame greys its commands by them.
+  Q_PROPERTY(bool canZoomBack READ canZoomBack NOTIFY zoomHistoryChanged)
+  Q_PROPERTY(bool canZoomForward READ canZoomForward NOTIFY zoomHistoryChanged)
 
  public:
   explicit GraphWindow(std::unique_ptr<GraphDocument> document, QWidget* parent = nullptr);
@@ -47,6 +50,12 @@ class GraphWindow : public QWidget {
   bool ExportPicture(const QString& path) const;
   bool Print(QPrinter& printer) const;
 
+  bool canZoomBack() const { return document_->CanZoomBack(); }
+  bool canZoomForward() const { return document_->CanZoomForward(); }
+
+ signals:
+  void zoomHistoryChanged();
+
  private:
   void OnHint(GraphHint hint);
   void Rebuild();
@@ -58,6 +67,7 @@ class GraphWindow : public QWidget {
   GraphView* view_ = nullptr;
   QLabel* status_ = nullptr;
   QString readout_, cursors_;
+  bool couldZoomBack_ = false, couldZoomForward_ = false;
 };
 
 }  // namespace vesk
