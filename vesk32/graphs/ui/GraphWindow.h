@@ -47,6 +47,10 @@ class GraphWindow : public QWidget {
   bool ExportPicture(const QString& path) const;
   bool Print(QPrinter& printer) const;
 
+ signals:
+  // X/Y under the mouse with units, for the main window's status bar; empty when it leaves.
+  void pointerReadout(const QString& text);
+
  private:
   void OnHint(GraphHint hint);
   void Rebuild();
