@@ -409,10 +409,10 @@ key Return
 sleep 1
 tile
 menu g c
-hover ${READOUT_F1:-12} 60
+hover ${READOUT_F1:-9} 60
 shot readout_spectrum_crosshair
-click ${READOUT_F1:-12} 60 1
-click ${READOUT_F5:-30} 80 3
+click ${READOUT_F1:-9} 60 1
+click ${READOUT_F5:-23} 80 3
 shot readout_spectrum_cursors
 menu g c
 close_graphs

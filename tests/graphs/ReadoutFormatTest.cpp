@@ -254,7 +254,19 @@ TEST(GraphReadoutUnits, ScaledCurvesAreNamedAndReadInTheirNewUnit) {
   EXPECT_EQ(plan.series[0].legend.find("(V)"), std::string::npos) << plan.series[0].legend;
   EXPECT_NE(plan.series[0].legend.find("kV"), std::string::npos) << plan.series[0].legend;
   EXPECT_EQ(plan.yAxes.at(0).title, "Voltage (kV)");
-  EXPECT_EQ(plan.series[0].readout.name, plan.series[0].legend);
+  EXPECT_EQ(ReadoutFormat::Cursors({&plan.series[0].readout, 5, 1}, {}), "A (Va)(kV): 5 ms, 1 kV");
+  {
+    // Beside Vb in V the legend adds each unit; the read-out, whose values carry it, does not.
+    std::unique_ptr<WaveStackObject> vb = Channel("Vb", kQtyVoltage, 11000, "V");
+    std::vector<StackObject*> both{va.get(), vb.get()};
+    GraphDocument pair(prefs);
+    pair.Init(GraphSelection{}, both);
+    const GraphPlan p = pair.BuildPlan();
+    EXPECT_EQ(p.series[0].legend, "Va (kV)");
+    EXPECT_EQ(p.series[1].legend, "Vb (V)");
+    EXPECT_EQ(ReadoutFormat::Cursors({&p.series[0].readout, 5, 1}, {&p.series[1].readout, 15, 500}),
+              "A (Va): 5 ms, 1 kV    B (Vb): 15 ms, 500 V    dX = 10 ms, 1/dX = 100 Hz, dY = -0.5 kV");
+  }
   // The current is untouched: still amps, named so.
   EXPECT_EQ(plan.series[1].readout.y, kAmps);
   EXPECT_NE(plan.series[1].legend.find("(A)"), std::string::npos) << plan.series[1].legend;

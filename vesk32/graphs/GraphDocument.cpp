@@ -1184,6 +1184,10 @@ GraphPlan GraphDocument::BuildPlan() const {
     s.legend = i < texts_.legendTexts.size() ? texts_.legendTexts[i] : std::string();
     s.readout = ReadoutOf(i);
     s.readout.name = s.legend;
+    // The read-out's values carry the unit: the name need not repeat it.
+    if (const std::string unit = " (" + s.readout.y.text + ")";
+        !s.readout.y.text.empty() && s.readout.name.size() > unit.size() && s.readout.name.ends_with(unit))
+      s.readout.name.resize(s.readout.name.size() - unit.size());
     s.color = CurveColor(i);
     s.lineStyle = (!stacked && prefs_.LineStyles) ? static_cast<int>(i % 12) : 0;
     s.yAxis = AxisOfCurve(i);

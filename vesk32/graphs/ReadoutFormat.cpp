@@ -152,7 +152,8 @@ std::string ReadoutFormat::Cursors(const ReadoutPoint& a, const ReadoutPoint& b)
   auto cursor = [&s](const char* label, const ReadoutCurve& c, double x, double y) {
     if (!s.empty()) s += "    ";
     s += label;
-    if (!c.name.empty()) s += " (" + c.name + ")";
+    // "A (Va)", but "A (Va)(V)" for a name of several parts, which are in brackets already.
+    if (!c.name.empty()) s += c.name.front() == '(' ? " " + c.name : " (" + c.name + ")";
     s += ": " + X(x, c) + ", " + Y(y, c);
   };
   if (a.curve) cursor("A", ca, a.x, a.y);
