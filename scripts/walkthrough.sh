@@ -391,7 +391,7 @@ shot readout_kv_title_axes
 hover 45 45
 shot readout_status_pointer
 menu g c
-hover 45 45
+hover 47 47
 shot readout_crosshair_units
 click 35 45 1
 click 55 45 3
@@ -409,7 +409,7 @@ key Return
 sleep 1
 tile
 menu g c
-hover ${READOUT_F1:-9} 60
+hover ${READOUT_F5:-23} 70
 shot readout_spectrum_crosshair
 click ${READOUT_F1:-9} 60 1
 click ${READOUT_F5:-23} 80 3
