@@ -413,6 +413,46 @@ shot units_graph_after
 close_graphs
 alive
 
+# --- readout: crosshair, cursors and the status bar read X/Y with units; spectra add the
+# harmonic order and the share of the fundamental; Va, now in kV, is named kV in title and axis.
+menu g n
+graph_dialog "2 5"
+key Return
+sleep 1
+tile
+shot readout_kv_title_axes
+# Without the crosshair the main window's status bar reads X/Y under the mouse.
+hover 45 45
+shot readout_status_pointer
+menu g c
+hover 47 47
+shot readout_crosshair_units
+click 35 45 1
+click 55 45 3
+shot readout_cursors_units
+hover 50 98
+shot readout_status_cleared
+menu g c
+close_graphs
+alive
+# The spectrum: the crosshair on a bar reads Hz, order and percent; cursors on the fundamental
+# and a harmonic give dX in Hz and 1/dX as a time.
+menu g n
+graph_dialog "1"
+key Return
+sleep 1
+tile
+menu g c
+hover ${READOUT_F5:-23} 70
+shot readout_spectrum_crosshair
+click ${READOUT_F1:-9} 60 1
+click ${READOUT_F5:-23} 80 3
+shot readout_spectrum_cursors
+menu g c
+close_graphs
+alive
+# --- readout: end
+
 # Discard Vb while a graph shows Va and Vb: that graph closes, another one (Vc) stays.
 menu g n
 graph_dialog "7"

@@ -30,6 +30,7 @@
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/ViewerCommands.h"
 #include "vesk32/graphs/PreferencesModel.h"
+#include "vesk32/graphs/ReadoutFormat.h"
 #include "vesk32/graphs/ui/GraphCommands.h"
 #include "vesk32/graphs/ui/GraphGridDlg.h"
 #include "vesk32/graphs/ui/GraphScaleDlg.h"
@@ -304,13 +305,46 @@ class GraphWindowTest : public QObject {
     QVERIFY(v->Crosshair());
     QTest::mouseMove(v, At(v, 0.25, 3));
     const QString text = v->Readout();
-    // Sample 10 (250 ms): sin = 10, cos = 0 (to float precision); one line per curve.
-    QVERIFY2(text.contains(QStringLiteral("VA")) && text.contains(QStringLiteral("X = 250, Y = 10")),
-             qPrintable(text));
-    QVERIFY2(text.count(QStringLiteral("X = 250, Y = ")) == 2, qPrintable(text));
-    QVERIFY(w->statusLine()->text().contains(QStringLiteral("X = 250")));
+    // Sample 10 (250 ms): sin = 10, cos = 0 (to float precision); one line per curve, in units.
+    QVERIFY2(text.contains(QStringLiteral("VA: 250 ms, 10 V")), qPrintable(text));
+    QVERIFY2(text.count(QStringLiteral(": 250 ms, ")) == 2, qPrintable(text));
+    QVERIFY(w->statusLine()->text().contains(QStringLiteral("250 ms")));
     QVERIFY(RunGraphCommand(cmd::kCrosshair, context_));
     QVERIFY(!v->Crosshair());
+  }
+
+  void statusBarReadsXAndYUnderTheMouse() {
+    // The frame's status pane, found by name as the main window has it.
+    QWidget frame;
+    auto* pane = new QLabel(&frame);
+    pane->setObjectName(QStringLiteral("pointerPane"));
+    context_.frame = &frame;
+    GraphWindow* w = OpenFirst();
+    QVERIFY(w);
+    GraphView* v = w->view();
+    QVERIFY(!v->Crosshair());  // no crosshair needed
+    const QPoint p = At(v, 0.3, 4);
+    QTest::mouseMove(v, p);
+    const QString text = pane->text();
+    const QString expected =
+        QStringLiteral("X = %1 ms, Y = %2 V")
+            .arg(QString::fromStdString(ReadoutFormat::Number(v->chartLayout().XValueAt(p.x()))),
+                 QString::fromStdString(ReadoutFormat::Number(v->chartLayout().YValueAt(0, p.y()))));
+    QCOMPARE(text, expected);
+    QVERIFY2(std::fabs(v->chartLayout().XValueAt(p.x()) - 300) < 5, qPrintable(text));  // within a pixel or two
+    // Outside the plot and on leaving the window: nothing stale is left.
+    QTest::mouseMove(v, QPoint(2, 2));
+    QVERIFY2(pane->text().isEmpty(), qPrintable(pane->text()));
+    QTest::mouseMove(v, p);
+    QVERIFY(!pane->text().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(v, &leave);
+    QVERIFY(pane->text().isEmpty());
+    QTest::mouseMove(v, p);
+    area_->closeAllSubWindows();
+    QApplication::processEvents();
+    QVERIFY(pane->text().isEmpty());
+    context_.frame = nullptr;
   }
 
   void cursorsGiveTheirDifferences() {
@@ -321,8 +355,8 @@ class GraphWindowTest : public QObject {
     QVERIFY(std::fabs(v->cursor(0).x - 250) < 1e-3);  // float samples
     QVERIFY(std::fabs(v->cursor(1).x - 750) < 1e-3);
     const QString text = v->CursorText();
-    QVERIFY2(text.contains(QStringLiteral("dX = 500, dY = -20, 1/dX = 0.002")), qPrintable(text));
-    QVERIFY(w->statusLine()->text().contains(QStringLiteral("1/dX = 0.002")));
+    QVERIFY2(text.contains(QStringLiteral("dX = 500 ms, 1/dX = 2 Hz, dY = -20 V")), qPrintable(text));
+    QVERIFY(w->statusLine()->text().contains(QStringLiteral("1/dX = 2 Hz")));
     QTest::keyClick(v, Qt::Key_Escape);
     QVERIFY(!v->cursor(0).set && v->CursorText().isEmpty());
   }
@@ -333,7 +367,7 @@ class GraphWindowTest : public QObject {
     GraphView* v = w->view();
     QVERIFY(v->CursorInView(0) && v->CursorInView(1));
     const QString before = v->CursorText();
-    QVERIFY2(before.contains(QStringLiteral("A: X = 250, Y = 10")), qPrintable(before));
+    QVERIFY2(before.contains(QStringLiteral("A (VA): 250 ms, 10 V")), qPrintable(before));
 
     // A's peak lies just above the zoomed Y range, B's time just right of the zoomed X range:
     // both would land in the margins beside the plot.
@@ -345,7 +379,7 @@ class GraphWindowTest : public QObject {
     v->RedrawNow();
     QVERIFY(!v->CursorInView(0) && !v->CursorInView(1));
     QCOMPARE(v->CursorText(), before);
-    QVERIFY(w->statusLine()->text().contains(QStringLiteral("dX = 500, dY = -20")));
+    QVERIFY(w->statusLine()->text().contains(QStringLiteral("dX = 500 ms, 1/dX = 2 Hz, dY = -20 V")));
 
     const QImage image = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = image.devicePixelRatio();

@@ -19,6 +19,8 @@ namespace vesk {
 namespace {
 
 constexpr double kInverted = 3.4028235e38;
+// Quantity ids of the other time units (the string table's texts).
+constexpr std::uint16_t kQtyMinutes = 2131, kQtyHours = 2132, kQtyDays = 2133, kQtyDuration = 2145;
 
 GraphDocument::BackgroundProvider& Provider() {
   static GraphDocument::BackgroundProvider provider;
@@ -54,6 +56,8 @@ std::pair<std::string, std::string> UnitParts(const StackObject& curve, PlotQuan
   std::string unit;
   if (q == PlotQuantity::Phase) {
     unit = "Degrees";  // phases are always shown in degrees
+  } else if (curve.bases[axis].enabled) {
+    unit = "pu";  // drawn divided by the base: no longer in the unit of the file
   } else {
     if (u.prefix[0] != 0 && u.prefix[0] != ' ') unit.push_back(u.prefix[0]);
     unit += t.abbreviation.empty() ? t.unitName : t.abbreviation;
@@ -75,11 +79,71 @@ std::string UnitText(const StackObject& curve, PlotQuantity q) {
   if (q == PlotQuantity::Phase) return "deg";
   const AxisUnit& u = curve.units[axis];
   if (u.quantityId == 0) return {};
+  if (curve.bases[axis].enabled) return "pu";
   const QuantityText t = QuantityTextOf(u.quantityId);
   std::string unit;
   if (u.prefix[0] != 0 && u.prefix[0] != ' ') unit.push_back(u.prefix[0]);
   unit += t.abbreviation.empty() ? t.unitName : t.abbreviation;
   return unit;
+}
+
+// How the read-outs give values of a curve's quantity: the unit the axis names, and how that
+// unit relates to its base (ms to s) so that differences can be given in a fitting prefix.
+ReadoutUnit ReadoutUnitOf(const PlotableStackObject& curve, PlotQuantity q) {
+  const int axis = AxisOf(q);
+  if (q == PlotQuantity::Phase) return ReadoutUnit::Of("deg", ReadoutKind::Plain, 1, "deg");
+  if (static_cast<std::uint32_t>(axis) >= curve.axisCount && !(axis == 0 && curve.axisCount == 0)) return {};
+  const AxisUnit& u = curve.units[axis];
+  if (u.quantityId == 0) return {};
+  if (curve.bases[axis].enabled) return ReadoutUnit::Of("pu", ReadoutKind::Plain, 1, "pu");
+  const QuantityText t = QuantityTextOf(u.quantityId);
+  const std::string abbreviation = t.abbreviation.empty() ? t.unitName : t.abbreviation;
+  // Units that only name the quantity: the number is all there is to read.
+  if (u.quantityId == kQtyMagnitude || abbreviation == "Date" || abbreviation == "Time") return {};
+  std::string text;
+  if (u.prefix[0] != 0 && u.prefix[0] != ' ') text.push_back(u.prefix[0]);
+  text += abbreviation;
+  const double m = u.multiplier != 0 ? u.multiplier : 1.0;
+  switch (u.quantityId) {
+    case kQtyTime:
+    case kQtyDuration:
+      return ReadoutUnit::Of(text, ReadoutKind::Time, m, "s");
+    case kQtyMinutes:
+      return ReadoutUnit::Of(text, ReadoutKind::Time, 60 * m, "s");
+    case kQtyHours:
+      return ReadoutUnit::Of(text, ReadoutKind::Time, 3600 * m, "s");
+    case kQtyDays:
+      return ReadoutUnit::Of(text, ReadoutKind::Time, 86400 * m, "s");
+    case kQtyFrequency:
+      return ReadoutUnit::Of(text, ReadoutKind::Frequency, m, "Hz");
+    default:
+      return ReadoutUnit::Of(text, ReadoutKind::Plain, m, abbreviation);
+  }
+}
+
+// Readers keep a channel's unit among its names (the "V" of a recorder's channel), and the
+// title and legend show those names. Once the curve is drawn in another unit (kV, per unit),
+// they name the unit it is drawn in: "(V)" over kilovolts would tell the wrong magnitude.
+std::string FollowUnit(std::string text, const StackObject& curve, PlotQuantity q) {
+  if (AxisOf(q) != 1 || curve.axisCount < 2 || curve.units[1].quantityId == 0) return text;
+  const std::string now = UnitText(curve, q);
+  const std::string abbreviation = QuantityTextOf(curve.units[1].quantityId).abbreviation;
+  if (now.empty() || abbreviation.empty()) return text;
+  auto isUnit = [&](const std::string& part) {
+    if (part == now) return false;
+    if (part == abbreviation || part == "pu" || part == "p.u.") return true;
+    for (const char* prefix : {"p", "n", "u", "\u00B5", "m", "k", "M", "G"})
+      if (part == prefix + abbreviation) return true;
+    return false;
+  };
+  for (const InternedText* name : {&curve.name4, &curve.name3}) {
+    const std::string part = name->str();
+    if (part.empty() || !isUnit(part)) continue;
+    if (text == part) return now;
+    const std::size_t at = text.rfind("(" + part + ")");
+    if (at != std::string::npos) text.replace(at + 1, part.size(), now);
+  }
+  return text;
 }
 
 CurveValues ValuesOf(const PlotableStackObject& c) {
@@ -353,7 +417,7 @@ void GraphDocument::BuildTexts() {
   t.commentText.clear();
   if (curves_.empty()) return;
   const PlotableStackObject& first = *curves_.front();
-  t.title = Cut(first.TitleText(kMaxTextLength + 1), kMaxTextLength);
+  t.title = Cut(FollowUnit(first.TitleText(kMaxTextLength + 1), first, yQuantity_), kMaxTextLength);
   if (std::string l = UnitLabel(first, xQuantity_); !l.empty()) t.xLabel = Cut(l, kMaxTextLength);
   // Time stamps are shown as dates and clock times, not in the curve's own time unit.
   if (isDateX_ && xQuantity_ == PlotQuantity::Baseline) t.xLabel = kDateAxisTitle;
@@ -367,7 +431,8 @@ void GraphDocument::BuildTexts() {
   const bool legendUnits = unitGroups_.size() > 1;
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     const PlotableStackObject& c = *curves_[i];
-    std::string legend = i < dataCount_ ? StackObject::LegendLabel(c, state) : c.name1.str();
+    std::string legend =
+        i < dataCount_ ? FollowUnit(StackObject::LegendLabel(c, state), c, yQuantity_) : c.name1.str();
     if (legendUnits && i < dataCount_) {
       // Names that end with the unit already (a recorder's channel unit) are not told twice.
       const std::string u = UnitText(c, yQuantity_);
@@ -1037,6 +1102,39 @@ GraphSeriesPlan GraphDocument::SeriesOf(std::size_t index, std::size_t chartPoin
   return s;
 }
 
+ReadoutCurve GraphDocument::ReadoutOf(std::size_t index) const {
+  const PlotableStackObject& c = *curves_[index];
+  ReadoutCurve r;
+  if (IsPolar()) {
+    r.x = ReadoutUnit::Of("deg", ReadoutKind::Plain, 1, "deg");
+  } else if (scale_.probX) {
+    r.x.kind = ReadoutKind::Probability;
+  } else if (IsDateAxisX()) {
+    r.x = ReadoutUnit::Of({}, ReadoutKind::Date, 86400, "s");  // the axis counts days
+  } else {
+    r.x = ReadoutUnitOf(c, xQuantity_);
+  }
+  r.y = ReadoutUnitOf(c, yQuantity_);
+  // Spectra read out the harmonic order and the share of the fundamental: the curve's own
+  // fundamental bin, else the preferences' base frequency.
+  // (A spectrum shown per unit of its fundamental reads its order on the axis itself.)
+  if (c.typeCode == kTypeSpectrum && xQuantity_ == PlotQuantity::Baseline && c.x && c.y) {
+    const auto* spectrum = dynamic_cast<const SpectrumStackObject*>(&c);
+    const std::size_t n = std::min(c.x->size(), c.y->size());
+    const bool hertz = r.x.kind == ReadoutKind::Frequency;
+    if (spectrum && spectrum->fundamentalBin >= 0 && static_cast<std::size_t>(spectrum->fundamentalBin) < n) {
+      const auto bin = static_cast<std::size_t>(spectrum->fundamentalBin);
+      if (hertz) r.fundamental = double(c.x->samples[bin]) * c.x->displayScale;
+      const float magnitude = c.y->samples[bin];
+      if (yQuantity_ == PlotQuantity::Magnitude && std::isfinite(magnitude) && !IsNullValue(magnitude))
+        r.fundamentalMagnitude = double(magnitude) * c.y->displayScale;
+    }
+    if (hertz && !(r.fundamental > 0) && prefs_.BaseFrequency > 0)
+      r.fundamental = prefs_.BaseFrequency / r.x.toBase;
+  }
+  return r;
+}
+
 GraphPlan GraphDocument::BuildPlan() const {
   GraphPlan p;
   const auto& colors = prefs_.colors;
@@ -1091,6 +1189,12 @@ GraphPlan GraphDocument::BuildPlan() const {
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     GraphSeriesPlan s = SeriesOf(i, points);
     s.legend = i < texts_.legendTexts.size() ? texts_.legendTexts[i] : std::string();
+    s.readout = ReadoutOf(i);
+    s.readout.name = s.legend;
+    // The read-out's values carry the unit: the name need not repeat it.
+    if (const std::string unit = " (" + s.readout.y.text + ")";
+        !s.readout.y.text.empty() && s.readout.name.size() > unit.size() && s.readout.name.ends_with(unit))
+      s.readout.name.resize(s.readout.name.size() - unit.size());
     s.color = CurveColor(i);
     s.lineStyle = (!stacked && prefs_.LineStyles) ? static_cast<int>(i % 12) : 0;
     s.yAxis = AxisOfCurve(i);

@@ -30,6 +30,7 @@
 
 #include "vesk32/graphs/PreferenceSettings.h"
 #include "vesk32/graphs/QuantityExtraction.h"
+#include "vesk32/graphs/ReadoutFormat.h"
 #include "vesk32/graphs/ScaleCalculator.h"
 #include "vesk32/graphs/ZoomMath.h"
 
@@ -141,6 +142,7 @@ struct GraphSeriesPlan {
   double x0 = 0, dx = 1;        // uniform
   std::vector<float> yUniform;  // uniform
   std::vector<double> x, y;     // points
+  ReadoutCurve readout;         // units of the read-outs (name: the legend text)
   std::size_t Size() const { return uniform ? yUniform.size() : y.size(); }
 };
 
@@ -331,6 +333,7 @@ class GraphDocument {
   void SetKinds();
   bool RefuseOn3D(const char* text) const;
   GraphSeriesPlan SeriesOf(std::size_t index, std::size_t chartPoints) const;
+  ReadoutCurve ReadoutOf(std::size_t index) const;
   static AxisScale ManualLinear(double lo, double hi, double grid, unsigned tics, bool harmonic);
   static AxisScale ManualLog(double lo, double hi);
   bool ZoomAllowed() const;

@@ -209,6 +209,12 @@ void CMainFrame::BuildStatusBar() {
   messagePane_ = new QLabel(QString::fromStdString(IdleStatusText()), bar);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   bar->addWidget(messagePane_, 1);
+  // X/Y under the mouse over a graph, with units (filled by the graph windows).
+  auto* pointer = new QLabel(bar);
+  pointer->setObjectName(QStringLiteral("pointerPane"));
+  pointer->setMinimumWidth(pointer->fontMetrics().horizontalAdvance(
+      QStringLiteral("X = 2026-12-16 10:15:00.000, Y = -123.456 kV, -123.456 kA")));
+  bar->addPermanentWidget(pointer);
   // The lock-key panes; Qt cannot read the lock states, so they stay blank as when the keys are off.
   for (unsigned id : {59137u, 59138u, 59139u}) {
     auto* pane = new QLabel(bar);

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "vesk32/graphs/ReadoutFormat.h"
 #include "vesk32/graphs/chart/SeriesData.h"
 
 namespace vesk::chart {
@@ -63,6 +64,7 @@ struct Subset {
   double barWidth = 0;  // data units; 0: 0.75 of the smallest X step
   int yAxis = 0;
   std::shared_ptr<const SeriesData> data;
+  ReadoutCurve readout;  // units of the crosshair and cursor read-outs
 };
 
 struct TriggerLine {

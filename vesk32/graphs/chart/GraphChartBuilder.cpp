@@ -104,6 +104,7 @@ ChartModel BuildChart(GraphPlan plan) {
     sub.lineStyle = s.lineStyle;
     sub.method = MethodOf(s.method);
     sub.barWidth = s.barWidth;
+    sub.readout = std::move(s.readout);
     s.x.clear();
     s.y.clear();
   }

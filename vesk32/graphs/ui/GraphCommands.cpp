@@ -1,6 +1,7 @@
 #include "vesk32/graphs/ui/GraphCommands.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
@@ -197,6 +198,12 @@ GraphWindow* ActiveGraphWindow(QMdiArea* documents) {
 
 GraphWindow* AddGraphWindow(std::unique_ptr<GraphDocument> document, ViewerContext& context) {
   auto* window = new GraphWindow(std::move(document));
+  // The frame's status bar shows X/Y under the mouse of whichever graph it is over.
+  if (context.frame)
+    if (auto* pane = context.frame->findChild<QLabel*>(QStringLiteral("pointerPane"))) {
+      QObject::connect(window, &GraphWindow::pointerReadout, pane, &QLabel::setText);
+      QObject::connect(window, &QObject::destroyed, pane, &QLabel::clear);
+    }
   if (context.documents) {
     QMdiSubWindow* sub = context.documents->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);

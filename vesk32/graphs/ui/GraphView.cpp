@@ -1,34 +1,22 @@
 #include "vesk32/graphs/ui/GraphView.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimeZone>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
-#include "base/DateTimeText.h"
 #include "vesk32/graphs/CursorStep.h"
+#include "vesk32/graphs/ReadoutFormat.h"
 
 namespace vesk {
 namespace {
 
-QString Number(double v) {
-  return QString::number(v, 'g', 6);
-}
-
-// Days since 1899-12-30 as a local date and time.
-QString DateText(double days) {
-  const double secs = (days - 25569.0) * 86400.0;
-  if (!std::isfinite(secs) || std::fabs(secs) > 1e13) return Number(days);
-  QDateTime t =
-      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secs * 1000)), QTimeZone::utc());
-  const QString classic = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-  CivilDateTime c;
-  if (!CivilFromUnixSeconds(double(t.toMSecsSinceEpoch()) / 1000.0, c)) return classic;
-  return QString::fromStdString(DisplayDateTime(c, classic.toStdString(), 3));
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
 }
 
 }  // namespace
@@ -150,20 +138,18 @@ void GraphView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-QString GraphView::FormatX(double x) const {
-  if (!model_) return Number(x);
-  switch (model_->xAxis.kind) {
-    case chart::AxisKind::Date:
-      return DateText(x);
-    case chart::AxisKind::Probability:
-      return Number(50.0 * std::erfc(-x / std::sqrt(2.0))) + QStringLiteral(" %");
-    default:
-      return Number(x);
-  }
+const ReadoutCurve& GraphView::ReadoutOf(int subset) const {
+  static const ReadoutCurve kNone;
+  if (!model_ || subset < 0 || subset >= static_cast<int>(model_->subsets.size())) return kNone;
+  return model_->subsets[static_cast<std::size_t>(subset)].readout;
 }
 
-QString GraphView::FormatY(int, double y) const {
-  return Number(y);
+QString GraphView::FormatX(double x) const {
+  return Q(ReadoutFormat::X(x, ReadoutOf(0)));
+}
+
+QString GraphView::FormatY(int subset, double y) const {
+  return Q(ReadoutFormat::Y(y, ReadoutOf(subset)));
 }
 
 QString GraphView::ReadoutAt(QPoint position) {
@@ -176,12 +162,35 @@ QString GraphView::ReadoutAt(QPoint position) {
   nearest_ = chart::ChartRenderer::Nearest(*model_, l, position);
   QStringList lines;
   for (const chart::NearestPoint& n : nearest_) {
-    const chart::Subset& s = model_->subsets[static_cast<std::size_t>(n.subset)];
-    const QString name = s.legend.isEmpty() ? QStringLiteral("Curve %1").arg(n.subset + 1) : s.legend;
-    lines << QStringLiteral("%1: X = %2, Y = %3").arg(name, FormatX(n.x), FormatY(n.subset, n.y));
+    ReadoutCurve curve = ReadoutOf(n.subset);
+    if (curve.name.empty()) curve.name = "Curve " + std::to_string(n.subset + 1);
+    lines << Q(ReadoutFormat::Point(curve, n.x, n.y));
   }
   readout_ = lines.join(QStringLiteral("   "));  // one status line however many curves
   return readout_;
+}
+
+QString GraphView::PointerAt(QPoint position) {
+  if (!model_ || model_->kind != chart::ChartKind::XY) return {};
+  const chart::ChartLayout& l = chartLayout();
+  const int area = l.AreaAt(position);
+  if (area < 0) return {};
+  // Each Y axis of the pane under the mouse, in the unit its curves share (none when they differ).
+  std::vector<double> ys;
+  std::vector<ReadoutUnit> units;
+  for (std::size_t a = 0; a < model_->yAxes.size() && a < l.y.size(); ++a) {
+    if (model_->yAxes[a].area != area) continue;
+    std::optional<ReadoutUnit> unit;
+    bool shared = true;
+    for (const chart::Subset& s : model_->subsets) {
+      if (s.yAxis != static_cast<int>(a)) continue;
+      if (!unit) unit = s.readout.y;
+      shared = shared && *unit == s.readout.y;
+    }
+    ys.push_back(l.YValueAt(static_cast<int>(a), position.y()));
+    units.push_back(unit && shared ? *unit : ReadoutUnit{});
+  }
+  return Q(ReadoutFormat::Pointer(l.XValueAt(position.x()), ReadoutOf(0), ys, units));
 }
 
 bool GraphView::PlaceCursor(int which, QPoint position) {
@@ -210,26 +219,11 @@ void GraphView::ClearCursors() {
   emit cursorsChanged(QString());
 }
 
-double GraphView::DeltaXSeconds(double dx) const {
-  // Date axes count days; differences read better in seconds.
-  return model_ && model_->xAxis.kind == chart::AxisKind::Date ? dx * 86400.0 : dx;
-}
-
 QString GraphView::CursorText() const {
-  const Cursor &a = cursors_[0], &b = cursors_[1];
-  QStringList parts;
-  if (a.set) parts << QStringLiteral("A: X = %1, Y = %2").arg(FormatX(a.x), FormatY(a.subset, a.y));
-  if (b.set) parts << QStringLiteral("B: X = %1, Y = %2").arg(FormatX(b.x), FormatY(b.subset, b.y));
-  if (a.set && b.set) {
-    const bool date = model_ && model_->xAxis.kind == chart::AxisKind::Date;
-    const double dx = DeltaXSeconds(b.x - a.x);
-    const QString unit = date ? QStringLiteral(" s") : QString();
-    QString inverse =
-        dx != 0 ? Number(1.0 / dx) + (date ? QStringLiteral(" 1/s") : QString()) : QStringLiteral("-");
-    parts
-        << QStringLiteral("dX = %1%2, dY = %3, 1/dX = %4").arg(Number(dx), unit, Number(b.y - a.y), inverse);
-  }
-  return parts.join(QStringLiteral("   "));
+  auto point = [this](const Cursor& c) {
+    return c.set ? ReadoutPoint{&ReadoutOf(c.subset), c.x, c.y} : ReadoutPoint{};
+  };
+  return Q(ReadoutFormat::Cursors(point(cursors_[0]), point(cursors_[1])));
 }
 
 void GraphView::SetCrosshair(bool on) {
@@ -319,6 +313,7 @@ void GraphView::mouseMoveEvent(QMouseEvent* event) {
     emit readoutChanged(ReadoutAt(pos));
     update();
   }
+  emit pointerChanged(PointerAt(pos));
 }
 
 void GraphView::mouseReleaseEvent(QMouseEvent* event) {
@@ -453,6 +448,7 @@ void GraphView::focusInEvent(QFocusEvent* event) {
 }
 
 void GraphView::leaveEvent(QEvent* event) {
+  emit pointerChanged(QString());
   if (crosshair_) {
     mouse_ = {-1, -1};
     nearest_.clear();

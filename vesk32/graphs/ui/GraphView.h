@@ -67,11 +67,15 @@ class GraphView : public QWidget {
   // Whether the cursor lies inside its plot area as last drawn (a zoom may leave it outside).
   bool CursorInView(int which) const;
   static QColor CursorColor(int which) { return which == 0 ? QColor(0, 130, 0) : QColor(180, 0, 180); }
-  // "A: ...  B: ...  dX ... dY ... 1/dX ..." or empty when no cursor is set.
+  // "A (Va): 5 ms, 1 kV    B (Va): ...    dX = 20 ms, 1/dX = 50 Hz, dY = ..." or empty when no
+  // cursor is set.
   QString CursorText() const;
-  // X or Y of the chart as the user reads it (dates as date and time, probability as percent).
+  // X or Y of the chart as the user reads it, with units (dates as date and time, probability as
+  // percent, spectra with harmonic order and share of the fundamental).
   QString FormatX(double x) const;
   QString FormatY(int subset, double y) const;
+  // X and the Y of each axis under a widget point with their units; empty outside the plots.
+  QString PointerAt(QPoint position);
 
   // Requests a redraw of the chart (throttled).
   void ScheduleRedraw();
@@ -89,6 +93,8 @@ class GraphView : public QWidget {
   // false while the key is held down.
   void followRequested(double x, bool newStep);
   void readoutChanged(const QString& text);
+  // X/Y under the mouse (any mode); empty when the mouse leaves the plots.
+  void pointerChanged(const QString& text);
   void cursorsChanged(const QString& text);
   void activated();
 
@@ -105,7 +111,7 @@ class GraphView : public QWidget {
 
  private:
   void RenderCache();
-  double DeltaXSeconds(double dx) const;
+  const ReadoutCurve& ReadoutOf(int subset) const;
   QRectF CursorArea(int yAxis) const;
   int FirstAxisOfArea(int area) const;
   bool MoveCursorByKey(int key, bool shift, bool autoRepeat);

@@ -40,6 +40,8 @@ GraphWindow::GraphWindow(std::unique_ptr<GraphDocument> document, QWidget* paren
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("graphStatus"));
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Read-outs of several curves are long: they wrap rather than lose their ends.
+  status_->setWordWrap(true);
   status_->setContentsMargins(4, 2, 4, 2);
   status_->hide();
   auto* layout = new QVBoxLayout(this);
@@ -74,6 +76,7 @@ GraphWindow::GraphWindow(std::unique_ptr<GraphDocument> document, QWidget* paren
     readout_ = t;
     UpdateStatus();
   });
+  connect(view_, &GraphView::pointerChanged, this, &GraphWindow::pointerReadout);
   connect(view_, &GraphView::cursorsChanged, this, [this](const QString& t) {
     cursors_ = t;
     UpdateStatus();

@@ -55,6 +55,8 @@ class GraphWindow : public QWidget {
 
  signals:
   void zoomHistoryChanged();
+  // X/Y under the mouse with units, for the main window's status bar; empty when it leaves.
+  void pointerReadout(const QString& text);
 
  private:
   void OnHint(GraphHint hint);
