@@ -247,7 +247,7 @@ class GraphWindowTest : public QObject {
     QVERIFY(onSample(0, 975));
     QTest::keyClick(v, Qt::Key_Home);
     QVERIFY(onSample(0, 0));
-    QVERIFY2(w->statusLine()->text().contains(QStringLiteral("A: X = 0")),
+    QVERIFY2(w->statusLine()->text().contains(QStringLiteral("): 0 ms, 0 V")),
              qPrintable(w->statusLine()->text()));
     QVERIFY(!w->document().CanZoomBack());  // the whole curve is in view: nothing pans
 
