@@ -15,7 +15,9 @@
 #include "base/Numbers.h"
 #include "pqdif/PersistController.h"
 #include "vesk32/app/CommandTable.h"
+#include "vesk32/app/QuickGraphPlan.h"
 #include "vesk32/app/ui/WaitCursor.h"
+#include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/graphs/ui/GraphCommands.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/ReaderText.h"
@@ -191,11 +193,42 @@ std::vector<std::string> WorkspaceViewerBackend::CurveName2s() const {
 }
 
 void WorkspaceViewerBackend::LoadCurrent() {
+  const std::size_t before = ws_.stack().size();
   ws_.LoadCurrent();
   if (readingCursor_) {
     QApplication::restoreOverrideCursor();
     readingCursor_ = false;
   }
+  if (ProgramPreferences().GraphAfterLoading != 0) GraphLoadedCurves(before);
+}
+
+int WorkspaceViewerBackend::GraphLoadedCurves(std::size_t first) {
+  // A load only appends: the curves from `first` on are the ones it brought.
+  const std::vector<StackObject*> all = ws_.stack().Snapshot();
+  if (first >= all.size()) return 0;
+  std::vector<LoadedCurve> loaded;
+  for (std::size_t i = first; i < all.size(); ++i) {
+    const StackObject& c = *all[i];
+    const std::uint16_t q = c.axisCount > 1 ? c.units[1].quantityId : 0;
+    LoadedCurve l;
+    l.quantity = q == kQtyVoltage               ? LoadedQuantity::Voltage
+                 : q == kQtyCurrent             ? LoadedQuantity::Current
+                 : q == 0 || q == kQtyMagnitude ? LoadedQuantity::Unknown
+                                                : LoadedQuantity::Other;
+    l.name2 = c.name2.str();
+    l.kind = c.typeCode;
+    l.drawable = IsPlotableType(c.typeCode);
+    loaded.push_back(std::move(l));
+  }
+  const std::vector<GraphRequest> graphs = PlanGraphAfterLoad(loaded);
+  const int windows = context_.documents ? int(context_.documents->subWindowList().size()) : 0;
+  for (GraphRequest g : graphs) {
+    for (std::size_t& i : g.curves) i += first;
+    OpenGraphWindow(g, context_);
+  }
+  // Side by side rather than piled up, so that every new graph is seen at once.
+  if (context_.documents && !graphs.empty()) context_.documents->tileSubWindows();
+  return context_.documents ? int(context_.documents->subWindowList().size()) - windows : int(graphs.size());
 }
 
 void WorkspaceViewerBackend::LoadNamed(const std::string& names) {
@@ -251,6 +284,7 @@ bool WorkspaceViewerBackend::RunCommand(unsigned id) {
   if (id == cmd::kRefresh) {
     WaitCursor wait;
     ws_.RefreshFromDisk();
+    ws_.stack().NotifyChanged();  // points may have changed
     return true;
   }
   if (RunStackDialogCommand(id, context_)) return true;
