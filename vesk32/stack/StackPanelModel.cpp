@@ -24,11 +24,11 @@ std::string Trimmed(std::string s) {
 
 std::string NameOf(const StackObject& c) {
   std::string name = c.shortName.str();
-  // The third and fourth name parts tell curves of one node pair or one channel apart.
-  for (const InternedText* part : {&c.name3, &c.name4}) {
-    const std::string t = Trimmed(part->str());
-    if (!t.empty()) name += " (" + t + ")";
-  }
+  // The third part tells curves of one node pair apart (the class of a simulation output, the
+  // circuit component of a channel). The fourth often holds the unit the record was written
+  // in, which the unit column shows as it is now.
+  const std::string third = Trimmed(c.name3.str());
+  if (!third.empty()) name += " (" + third + ")";
   return name;
 }
 

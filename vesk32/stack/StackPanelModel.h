@@ -27,7 +27,7 @@ struct StackPanelRow {
   StackObject* curve = nullptr;
   std::size_t stackIndex = 0;
   std::uint32_t typeCode = 0;
-  std::string name;  // short name with the third and fourth name parts: "1_A-Va (ccbm)"
+  std::string name;  // short name with the third name part: "1_A-Va (ccbm)"
   std::string type;  // "WAVE", "SPEC", ...
   std::string unit;  // of the values (Y): "kV", "A", "pu"; empty when the curve has none
   std::size_t points = 0;

@@ -144,15 +144,17 @@ CStackPanel::CStackPanel(ViewerContext& context, CMainFrame* frame)
   view_->setSortingEnabled(true);
   header->setStretchLastSection(false);
   header->setSectionResizeMode(int(StackColumn::Name), QHeaderView::Stretch);
+  // The name takes what the short columns leave; they fit their title or usual content.
   const QFontMetrics fm = view_->fontMetrics();
-  const int pad = 2 * fm.horizontalAdvance(QLatin1Char('M'));
-  view_->setColumnWidth(int(StackColumn::Type), fm.horizontalAdvance(QStringLiteral("WAVE")) + pad);
-  view_->setColumnWidth(int(StackColumn::Unit), fm.horizontalAdvance(QStringLiteral("Unit")) + pad);
-  view_->setColumnWidth(int(StackColumn::Points), fm.horizontalAdvance(QStringLiteral("1000000")) + pad);
+  const int pad = fm.horizontalAdvance(QLatin1Char('M')) + 4;
+  header->setMinimumSectionSize(fm.horizontalAdvance(QStringLiteral("Name")) + pad);
+  view_->setColumnWidth(int(StackColumn::Type), fm.horizontalAdvance(QStringLiteral("Type")) + 2 * pad);
+  view_->setColumnWidth(int(StackColumn::Unit), fm.horizontalAdvance(QStringLiteral("Unit")) + 2 * pad);
+  view_->setColumnWidth(int(StackColumn::Points), fm.horizontalAdvance(QStringLiteral("Points")) + 2 * pad);
   view_->setColumnWidth(int(StackColumn::Source),
-                        fm.horizontalAdvance(QStringLiteral("record_01.cfg")) + pad);
+                        fm.horizontalAdvance(QStringLiteral("demo_fault.cfg")) + pad);
   setWidget(view_);
-  setMinimumWidth(fm.horizontalAdvance(QLatin1Char('M')) * 24);
+  setMinimumWidth(fm.horizontalAdvance(QLatin1Char('M')) * 20);
 
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (applyingSelection_) return;
