@@ -105,7 +105,7 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
     // The stack's curves, always in sight beside the documents.
     auto* panel = new CStackPanel(real->context(), this);
     addDockWidget(Qt::LeftDockWidgetArea, panel);
-    resizeDocks({panel}, {panel->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 38}, Qt::Horizontal);
+    resizeDocks({panel}, {panel->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 42}, Qt::Horizontal);
   }
 
   BuildActions();

@@ -148,11 +148,10 @@ CStackPanel::CStackPanel(ViewerContext& context, CMainFrame* frame)
   const QFontMetrics fm = view_->fontMetrics();
   const int pad = fm.horizontalAdvance(QLatin1Char('M')) + 4;
   header->setMinimumSectionSize(fm.horizontalAdvance(QStringLiteral("Name")) + pad);
-  view_->setColumnWidth(int(StackColumn::Type), fm.horizontalAdvance(QStringLiteral("Type")) + 2 * pad);
-  view_->setColumnWidth(int(StackColumn::Unit), fm.horizontalAdvance(QStringLiteral("Unit")) + 2 * pad);
-  view_->setColumnWidth(int(StackColumn::Points), fm.horizontalAdvance(QStringLiteral("Points")) + 2 * pad);
-  view_->setColumnWidth(int(StackColumn::Source),
-                        fm.horizontalAdvance(QStringLiteral("demo_fault.cfg")) + pad);
+  view_->setColumnWidth(int(StackColumn::Type), fm.horizontalAdvance(QStringLiteral("WAVE")) + pad);
+  view_->setColumnWidth(int(StackColumn::Unit), fm.horizontalAdvance(QStringLiteral("Unit")) + pad);
+  view_->setColumnWidth(int(StackColumn::Points), fm.horizontalAdvance(QStringLiteral("Points")) + pad);
+  view_->setColumnWidth(int(StackColumn::Source), fm.horizontalAdvance(QStringLiteral("record.cfg")) + pad);
   setWidget(view_);
   setMinimumWidth(fm.horizontalAdvance(QLatin1Char('M')) * 20);
 

@@ -101,6 +101,9 @@ void CStackListBox::SelectCurves(std::span<StackObject* const> curves) {
   for (int r = 0; r < RowCount(); ++r)
     selected[std::size_t(r)] = std::find(curves.begin(), curves.end(), CurveAt(r)) != curves.end();
   SetSelectedRows(selected);
+  // The first chosen row in sight, however long the list.
+  const auto first = std::find(selected.begin(), selected.end(), true);
+  if (first != selected.end()) scrollToItem(topLevelItem(int(first - selected.begin())));
 }
 
 }  // namespace vesk
