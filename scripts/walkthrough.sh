@@ -237,16 +237,18 @@ shot comtrade_loaded
 alive
 
 # --- stack: the stack panel beside the documents ----------------------------------------------
-# Rows are about 18 pixels apart below the panel's title and header (row 0 at y=ROW0).
-ROW0=96
-ROWH=18
+# Pixels in the main window (below its title bar): the panel's header at HEADY, rows ROWH apart
+# from ROW0 on.
+HEADY=54
+ROW0=64
+ROWH=14
 row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 close_graphs
 shot stack_panel_visible
 # Sort by name (a click on the header), then the other way round.
-pxclick 40 $((ROW0 - 10))
+pxclick 40 "$HEADY"
 shot stack_sorted_by_name
-pxclick 40 $((ROW0 - 10))
+pxclick 40 "$HEADY"
 shot stack_sorted_by_name_desc
 # A double click on a curve graphs it; a second one joins the graph now active.
 pxclick 60 "$(row_y 2)" 1 2
@@ -277,11 +279,11 @@ focus 'X vs Y Type Data Units' 10 && {
 }
 close_graphs
 # Back to stack order (a third click on the header clears the sort).
-pxclick 40 $((ROW0 - 10))
+pxclick 40 "$HEADY"
 shot stack_order_again
 alive
 # From here the workspace starts beside the panel.
-WSX=24
+WSX=27
 # --- end stack --------------------------------------------------------------------------------
 
 # Superimposed graph of the three phase voltages of the demo record.

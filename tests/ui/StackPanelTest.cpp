@@ -158,6 +158,9 @@ class StackPanelTest : public QObject {
     QCOMPARE(Name2s(graphs[0]), (std::vector<std::string>{"VA", "VB"}));
     QCOMPARE(Name2s(graphs[1]), (std::vector<std::string>{"IA"}));
     QCOMPARE(Name2s(graphs[2]), (std::vector<std::string>{"TRIP"}));
+    // The voltages are the graph a double click adds to.
+    QVERIFY(w->area()->currentSubWindow());
+    QCOMPARE(w->area()->currentSubWindow()->widget(), graphs[0]);
 
     QTreeView* view = w->panel->view();
     QTRY_COMPARE(view->model()->rowCount(), 4);

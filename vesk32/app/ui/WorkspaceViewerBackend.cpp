@@ -221,14 +221,20 @@ int WorkspaceViewerBackend::GraphLoadedCurves(std::size_t first) {
     loaded.push_back(std::move(l));
   }
   const std::vector<GraphRequest> graphs = PlanGraphAfterLoad(loaded);
-  const int windows = context_.documents ? int(context_.documents->subWindowList().size()) : 0;
+  const qsizetype windows = context_.documents ? context_.documents->subWindowList().size() : 0;
   for (GraphRequest g : graphs) {
     for (std::size_t& i : g.curves) i += first;
     OpenGraphWindow(g, context_);
   }
-  // Side by side rather than piled up, so that every new graph is seen at once.
-  if (context_.documents && !graphs.empty()) context_.documents->tileSubWindows();
-  return context_.documents ? int(context_.documents->subWindowList().size()) - windows : int(graphs.size());
+  if (!context_.documents) return int(graphs.size());
+  const QList<QMdiSubWindow*> subs = context_.documents->subWindowList(QMdiArea::CreationOrder);
+  if (subs.size() > windows) {
+    // The voltages active (the tiling gives the active window the first place), and every new
+    // graph in sight side by side rather than piled up.
+    context_.documents->setActiveSubWindow(subs[windows]);
+    context_.documents->tileSubWindows();
+  }
+  return int(subs.size() - windows);
 }
 
 void WorkspaceViewerBackend::LoadNamed(const std::string& names) {
