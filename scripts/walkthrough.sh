@@ -105,10 +105,16 @@ geom() {
   eval "$(xdotool getwindowgeometry --shell "$id")"
   echo "$X $Y $WIDTH $HEIGHT"
 }
+# The stack panel docked on the left takes WSX percent of the main window's width: X fractions of
+# the pointer helpers below are of the workspace beside it (Y fractions of the whole window).
+WSX=0
+wx() { echo $(($1 + $2 * (WSX * 100 + (100 - WSX) * $3) / 10000)); }
 # Mouse drag between two points given as fractions of the main window (button $5, default left).
 drag() {
   read -r gx gy gw gh < <(geom)
-  local x1=$((gx + gw * $1 / 100)) y1=$((gy + gh * $2 / 100)) x2=$((gx + gw * $3 / 100)) y2=$((gy + gh * $4 / 100))
+  local x1 y1=$((gy + gh * $2 / 100)) x2 y2=$((gy + gh * $4 / 100))
+  x1=$(wx "$gx" "$gw" "$1")
+  x2=$(wx "$gx" "$gw" "$3")
   local b=${5:-1}
   xdotool mousemove "$x1" "$y1" mousedown "$b"
   sleep 0.2
@@ -125,7 +131,7 @@ wheel() {
   read -r gx gy gw gh < <(geom)
   local b=4 i
   [ "$3" = down ] && b=5
-  xdotool mousemove $((gx + gw * $1 / 100)) $((gy + gh * $2 / 100))
+  xdotool mousemove "$(wx "$gx" "$gw" "$1")" $((gy + gh * $2 / 100))
   [ -n "${5:-}" ] && xdotool keydown "$5"
   for i in $(seq "$4"); do xdotool click "$b"; sleep 0.1; done
   [ -n "${5:-}" ] && xdotool keyup "$5"
@@ -133,12 +139,12 @@ wheel() {
 }
 click() {
   read -r gx gy gw gh < <(geom)
-  xdotool mousemove $((gx + gw * $1 / 100)) $((gy + gh * $2 / 100)) click "${3:-1}"
+  xdotool mousemove "$(wx "$gx" "$gw" "$1")" $((gy + gh * $2 / 100)) click "${3:-1}"
   sleep 0.4
 }
 hover() {
   read -r gx gy gw gh < <(geom)
-  xdotool mousemove $((gx + gw * $1 / 100)) $((gy + gh * $2 / 100))
+  xdotool mousemove "$(wx "$gx" "$gw" "$1")" $((gy + gh * $2 / 100))
   sleep 0.4
 }
 menu() {  # menu mnemonic, then item keys
@@ -165,6 +171,12 @@ graph_dialog() {
   shift
   [ $# -gt 0 ] && key "$@"
   return 0
+}
+# Clicks at pixels X Y of the main window (the stack panel's rows and header), button $3, $4 clicks.
+pxclick() {
+  read -r gx gy _ _ < <(geom)
+  xdotool mousemove $((gx + $1)) $((gy + $2)) click --repeat "${4:-1}" --delay 90 "${3:-1}"
+  sleep 0.5
 }
 # Clicks at fractions (percent) of the window whose title matches $1.
 dclick() {
@@ -209,8 +221,10 @@ key alt+a
 shot load_all_selected
 key Return
 gone '^Load ' 10
+# A load graphs its curves at once (voltages, currents, the rest apart); the stack panel lists them.
 shot demo_loaded
 alive
+close_graphs
 
 # Open a COMTRADE file of another producer through File/Open (type "IEEE COMTRADE").
 open_file "$COMTRADE" IEEE open_dialog
@@ -221,6 +235,56 @@ key Return
 gone '^Load ' 10
 shot comtrade_loaded
 alive
+
+# --- stack: the stack panel beside the documents ----------------------------------------------
+# Pixels in the main window (below its title bar): the panel's header at HEADY, rows ROWH apart
+# from ROW0 on.
+HEADY=54
+ROW0=64
+ROWH=14
+row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
+close_graphs
+shot stack_panel_visible
+# Sort by name (a click on the header), then the other way round.
+pxclick 40 "$HEADY"
+shot stack_sorted_by_name
+pxclick 40 "$HEADY"
+shot stack_sorted_by_name_desc
+# A double click on a curve graphs it; a second one joins the graph now active.
+pxclick 60 "$(row_y 2)" 1 2
+sleep 1
+shot stack_double_click_graph
+pxclick 60 "$(row_y 4)" 1 2
+sleep 1
+shot stack_double_click_added
+# Several rows (Shift+click), then the context menu: Graph, Units, Per-Unit Bases, Discard, Export.
+pxclick 60 "$(row_y 0)"
+xdotool keydown shift
+pxclick 60 "$(row_y 2)"
+xdotool keyup shift
+pxclick 60 "$(row_y 1)" 3
+shot stack_context_menu
+key g
+sleep 1
+tile
+shot stack_context_graph
+# Units from the context menu: the dialog opens with the rows chosen.
+pxclick 60 "$(row_y 1)" 3
+key u
+focus 'X vs Y Type Data Units' 10 && {
+  sleep 0.5
+  shot stack_context_units
+  key Escape
+  gone 'X vs Y Type Data Units' 5 || key Escape
+}
+close_graphs
+# Back to stack order (a third click on the header clears the sort).
+pxclick 40 "$HEADY"
+shot stack_order_again
+alive
+# From here the workspace starts beside the panel.
+WSX=27
+# --- end stack --------------------------------------------------------------------------------
 
 # Superimposed graph of the three phase voltages of the demo record.
 menu g n
@@ -491,6 +555,8 @@ shot trend_load_dialog
 key alt+a
 key Return
 gone '^Load ' 10
+shot trend_graphed_at_once
+close_graphs
 menu g n
 graph_dialog "" ctrl+End ctrl+space
 shot select_trend

@@ -138,7 +138,8 @@ TEST(PreferenceSettings, SaveWritesEveryKeyAndKeepsOtherSections) {
               {"eGrid", "3"},
               {"bMinorY", "0"},
               {"DateFormat", "iso"},
-              {"CalcProposeNames", "1"}};
+              {"CalcProposeNames", "1"},
+              {"GraphAfterLoading", "1"}};
   for (const auto& k : keys) EXPECT_EQ(ini.GetString("Preferences", k.key, "<none>"), k.text) << k.key;
   int colorKeys = 0;
   for (const auto& k : ini.Keys("Preferences")) colorKeys += k.rfind("color_", 0) == 0;
@@ -169,6 +170,7 @@ TEST(PreferenceSettings, RoundTripOfEveryField) {
   p.Palette = PreferenceSettings::kPaletteClassic;
   p.SpectrumRange = PreferenceSettings::kSpectrumFull;
   p.UnitAxes = 0;
+  p.GraphAfterLoading = 0;
   for (int i = 0; i < PreferenceSettings::kColorCount; ++i)
     if (i != PreferenceSettings::kUnused) p.colors[std::size_t(i)] = 0x010203u * std::uint32_t(i + 1);
   p.scale = {1, 1, 1, 1, 0, 0, 2.5f, 0.25f, 100, -100, 1e-3f, -2e6f, 4, 5, 1, 1, 1, 1};

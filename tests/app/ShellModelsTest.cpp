@@ -41,14 +41,54 @@ TEST(QuickGraphPlan, GroupsAsAsked) {
   EXPECT_TRUE(PlanQuickGraph({}, 0, false).empty());
 }
 
+TEST(QuickGraphPlan, AfterALoadVoltagesAndCurrentsApartAndNothingLeftOut) {
+  using Q = LoadedQuantity;
+  constexpr std::uint32_t kWave = 1, kSpectrum = 2;
+  struct Case {
+    const char* what;
+    std::vector<LoadedCurve> curves;
+    Graphs graphs;
+  };
+  const Case cases[] = {
+      {"a recorder: units decide; a status channel graphed on its own",
+       {{Q::Current, "IA", kWave, true},
+        {Q::Voltage, "VA", kWave, true},
+        {Q::Unknown, "Trip", kWave, true},
+        {Q::Voltage, "VB", kWave, true}},
+       {{1, 3}, {0}, {2}}},
+      // The unit outranks the name: a current channel called "Vdc shunt" is a current.
+      {"units outrank names",
+       {{Q::Current, "Vdc shunt", kWave, true}, {Q::Voltage, "Ibus", kWave, true}},
+       {{1}, {0}}},
+      // Without a unit the paste's rule: the first letter of the second name part, upper case only.
+      {"names when no unit",
+       {{Q::Unknown, "v1", kWave, true}, {Q::Unknown, "V2", kWave, true}, {Q::Unknown, "I1", kWave, true}},
+       {{1}, {2}, {0}}},
+      // Waveforms and spectra never share an axis; curves that cannot be drawn stay out.
+      {"kinds apart",
+       {{Q::Voltage, "VA", kWave, true},
+        {Q::Voltage, "VA", kSpectrum, true},
+        {Q::Other, "P", kWave, true},
+        {Q::Other, "S", kSpectrum, false},
+        {Q::Other, "F", kWave, true}},
+       {{0}, {1}, {2, 4}}},
+      {"nothing loaded", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> layouts;
+    EXPECT_EQ(CurvesOf(PlanGraphAfterLoad(c.curves), &layouts), c.graphs) << c.what;
+    EXPECT_EQ(layouts, std::vector<int>(c.graphs.size(), 0)) << c.what;
+  }
+}
+
 TEST(SystemInfo, BrowseFailuresAndWebAddresses) {
   EXPECT_EQ(BrowseFailureText(true, 0), "");
   EXPECT_EQ(BrowseFailureText(false, 0), "No default browser found on this machine");
   EXPECT_EQ(BrowseFailureText(true, 3), "No default browser found on this machine");
   EXPECT_EQ(BrowseFailureText(true, 2), "Could not find URL - possibly a problem with permissions");
   EXPECT_EQ(BrowseFailureText(true, 4), "Unidentified error - possibly low memory");
-  for (unsigned id : {cmd::kWebHome, cmd::kWebFaq, cmd::kWebSoftware, cmd::kWebPqNetwork, cmd::kWebPqMonitoring,
-                      cmd::kWebTransients, cmd::kWebMakerHome})
+  for (unsigned id : {cmd::kWebHome, cmd::kWebFaq, cmd::kWebSoftware, cmd::kWebPqNetwork,
+                      cmd::kWebPqMonitoring, cmd::kWebTransients, cmd::kWebMakerHome})
     EXPECT_TRUE(WebPageAddress(id).starts_with("https://")) << id;
   EXPECT_EQ(WebPageAddress(cmd::kOpen), "");
 }

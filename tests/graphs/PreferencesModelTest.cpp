@@ -80,3 +80,14 @@ TEST(PreferencesModel, ColoursByListOrderAndDefaults) {
   EXPECT_EQ(p.MagDur, 3);
   EXPECT_EQ(p.HighestHarmonic, 40);
 }
+
+TEST(PreferencesModel, GraphAfterLoadingOnByDefaultAndWrittenBack) {
+  PreferenceSettings p;
+  EXPECT_EQ(p.GraphAfterLoading, 1);
+  PreferencesModel m(p);
+  EXPECT_TRUE(m.graphAfterLoading);
+  m.graphAfterLoading = false;
+  ASSERT_TRUE(m.Ok(p));
+  EXPECT_EQ(p.GraphAfterLoading, 0);  // the old way: a load graphs nothing
+  EXPECT_FALSE(PreferencesModel(p).graphAfterLoading);
+}

@@ -28,6 +28,7 @@
 #include "vesk32/app/ui/MainFrame.h"
 #include "vesk32/app/ui/Vesk32App.h"
 #include "vesk32/app/ui/WorkspaceViewerBackend.h"
+#include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/readers/ui/LoadDialog.h"
 #include "vesk32/stack/PlotableStackObject.h"
@@ -99,6 +100,8 @@ class ViewerBackendTest : public QObject {
 
   std::unique_ptr<World> MakeWorld() {
     auto w = std::make_unique<World>();
+    // These tests open and count the graph windows themselves: a load graphs nothing here.
+    ProgramPreferences().GraphAfterLoading = 0;
     w->settings.SetString("General", "PATH", Dir() + "/");
     w->frame = std::make_unique<CMainFrame>(w->settings, nullptr);  // null: the real backend
     w->backend = dynamic_cast<WorkspaceViewerBackend*>(&w->frame->backend());

@@ -106,6 +106,7 @@ void PreferenceSettings::ReadFrom(const IniStore& ini) {
   ReadInt(ini, "EvenHarmonics", EvenHarmonics);
   ReadInt(ini, "HighestHarmonic", HighestHarmonic);
   ReadInt(ini, "CalcProposeNames", CalcProposeNames);
+  ReadInt(ini, "GraphAfterLoading", GraphAfterLoading);
   DateFormat = ini.GetString(S, "DateFormat", DateFormat);
   const std::string palette = ini.GetString(S, "Palette", "");
   if (palette == "classic") Palette = kPaletteClassic;
@@ -152,6 +153,7 @@ void PreferenceSettings::WriteTo(IniStore& ini) const {
   ini.SetInt(S, "EvenHarmonics", EvenHarmonics);
   ini.SetInt(S, "HighestHarmonic", HighestHarmonic);
   ini.SetInt(S, "CalcProposeNames", CalcProposeNames);
+  ini.SetInt(S, "GraphAfterLoading", GraphAfterLoading);
   ini.SetString(S, "DateFormat", DateFormat);
   ini.SetString(S, "Palette", Palette == kPaletteClassic ? "classic" : "contrast");
   ini.SetString(S, "SpectrumRange", SpectrumRange == kSpectrumFull ? "full" : "fit");

@@ -82,6 +82,8 @@ class PreferenceSettings {
   // Superimposed curves of two units: the second unit on a right axis ("UnitAxes=auto"), or all
   // on one axis whose label lists the units ("UnitAxes=shared").
   int UnitAxes = 1;
+  // A load graphs its curves at once (voltages and currents apart); 0: nothing is graphed.
+  int GraphAfterLoading = 1;
   Colors colors = DefaultColors();
   ScaleSettings scale;
   GridSettings grid;

@@ -66,6 +66,7 @@ PreferencesModel::PreferencesModel(const PreferenceSettings& p)
       magDur(p.MagDur >= 0 && p.MagDur <= 5 ? p.MagDur : 0),
       spectrumFit(p.SpectrumRange != PreferenceSettings::kSpectrumFull),
       unitAxes(p.UnitAxes != 0),
+      graphAfterLoading(p.GraphAfterLoading != 0),
       wmfX(G3(p.WmfX)),
       wmfY(G3(p.WmfY)),
       baseFrequency(G3(p.BaseFrequency)),
@@ -135,6 +136,7 @@ bool PreferencesModel::Ok(PreferenceSettings& p) const {
   p.Palette = palette_;
   p.SpectrumRange = spectrumFit ? PreferenceSettings::kSpectrumFit : PreferenceSettings::kSpectrumFull;
   p.UnitAxes = unitAxes ? 1 : 0;
+  p.GraphAfterLoading = graphAfterLoading ? 1 : 0;
   return true;
 }
 

@@ -26,6 +26,8 @@ class PreferencesModel {
   int magDur = 0;           // 0 CBEMA .. 5 PLC
   bool spectrumFit = true;  // spectra: X range fitted to the harmonics with content
   bool unitAxes = true;     // a second unit of superimposed curves on the right axis
+  // A load graphs its curves at once.
+  bool graphAfterLoading = true;
   std::string wmfX, wmfY, baseFrequency, highestOrder;
 
   bool Inches() const { return inches_; }

@@ -33,7 +33,13 @@ bool CurveStack::AddCurve(std::unique_ptr<StackObject> curve, bool summarize) {
   byName_.insert_or_assign(key, added);
   nameOf_.emplace(added, key);
   if (summarize) added->ComputeSummary();
+  NotifyChanged();
   return true;
+}
+
+void CurveStack::NotifyChanged() {
+  ++revision_;
+  if (listener_) listener_();
 }
 
 StackObject* CurveStack::FindByFullName(TextHandle fullName) const {
@@ -66,6 +72,7 @@ bool CurveStack::Reindex(const StackObject* curve) {
   if (old != byName_.end() && old->second == curve) byName_.erase(old);
   byName_.insert_or_assign(now, const_cast<StackObject*>(curve));
   at->second = now;
+  NotifyChanged();
   return true;
 }
 
@@ -79,7 +86,9 @@ bool CurveStack::RemoveCurve(const StackObject* curve) {
   if (named != byName_.end() && named->second == curve) byName_.erase(named);
   nameOf_.erase(at);
   if (owned->graphRefCount != 0 && host_ != nullptr) host_->CloseDocumentsUsing(*owned);
-  return true;  // `owned` deletes the curve after the documents have let it go
+  owned.reset();  // deleted once the documents have let it go, before anyone is told
+  NotifyChanged();
+  return true;
 }
 
 std::vector<StackObject*> CurveStack::Snapshot() const {

@@ -8,6 +8,8 @@
 //   StackObject* c = stack.FindByFullName(name);
 //   stack.RemoveCurve(c);             // closes the documents that show it, then deletes it
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +54,15 @@ class CurveStack {
   // curve then stays found under its old name).
   bool Reindex(const StackObject* curve);
 
+  // Every change of the list (a curve added, removed or renamed) and every NotifyChanged counts
+  // up the revision and tells the listener. Loads add many curves in a row: a listener that
+  // redraws should defer the work and compare revisions.
+  using ChangeListener = std::function<void()>;
+  void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
+  std::uint64_t revision() const { return revision_; }
+  // A curve's units, bases or data changed in place.
+  void NotifyChanged();
+
   // All curves in stack order (first added first).
   std::vector<StackObject*> Snapshot() const;
   std::size_t size() const { return curves_.size(); }
@@ -61,6 +72,8 @@ class CurveStack {
  private:
   CurveDocumentHost* host_ = nullptr;
   bool warnedDuplicate_ = false;
+  std::uint64_t revision_ = 0;
+  ChangeListener listener_;
   std::vector<std::unique_ptr<StackObject>> curves_;
   // Full names compare by interned handle (exact text); the index keeps lookups and the
   // duplicate check of AddCurve constant-time however many curves a file brings.

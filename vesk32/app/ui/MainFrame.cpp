@@ -36,6 +36,7 @@
 #include "vesk32/app/ui/AboutDlg.h"
 #include "vesk32/app/ui/FileAssocDlg.h"
 #include "vesk32/app/ui/ShellRequestDispatcher.h"
+#include "vesk32/app/ui/StackPanel.h"
 #include "vesk32/app/ui/WorkspaceViewerBackend.h"
 
 namespace vesk {
@@ -106,8 +107,13 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
     SetActiveChildKind(kind == QLatin1String("graph"), kind == QLatin1String("table"));
   });
 
-  if (auto* real = dynamic_cast<WorkspaceViewerBackend*>(backend_.get()))
+  if (auto* real = dynamic_cast<WorkspaceViewerBackend*>(backend_.get())) {
     real->Attach(this, mdi_, &settings_);
+    // The stack's curves, always in sight beside the documents.
+    auto* panel = new CStackPanel(real->context(), this);
+    addDockWidget(Qt::LeftDockWidgetArea, panel);
+    resizeDocks({panel}, {panel->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 42}, Qt::Horizontal);
+  }
 
   BuildActions();
   BuildMenus();

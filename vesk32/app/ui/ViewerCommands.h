@@ -2,6 +2,7 @@
 // The seam between the main frame's backend and the subsystems that bring their own windows:
 // the stack and calculator dialogs, and the graph windows. The backend hands every command it
 // does not handle itself to these functions, in this order, until one takes it.
+#include <span>
 #include <vector>
 
 #include "vesk32/app/QuickGraphPlan.h"
@@ -25,6 +26,9 @@ struct ViewerContext {
 // Stack, calculator, units, base quantities, discard and preferences dialogs
 // (vesk32/calc/ui/StackDialogCommands.cpp). True when the command was taken.
 bool RunStackDialogCommand(unsigned id, ViewerContext& context);
+// The units, base quantities and discard dialogs opened with `curves` already selected (the
+// stack panel's context menu); other commands as RunStackDialogCommand.
+bool RunStackDialogCommandOn(unsigned id, ViewerContext& context, std::span<StackObject* const> curves);
 
 // Graph commands: plot quantity selection, scale/grid/text, print, copy, export of the active
 // graph (vesk32/graphs/ui/GraphCommands.cpp). True when the command was taken.

@@ -15,7 +15,9 @@
 #include "base/Numbers.h"
 #include "pqdif/PersistController.h"
 #include "vesk32/app/CommandTable.h"
+#include "vesk32/app/QuickGraphPlan.h"
 #include "vesk32/app/ui/WaitCursor.h"
+#include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/graphs/ui/GraphCommands.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/ReaderText.h"
@@ -191,11 +193,48 @@ std::vector<std::string> WorkspaceViewerBackend::CurveName2s() const {
 }
 
 void WorkspaceViewerBackend::LoadCurrent() {
+  const std::size_t before = ws_.stack().size();
   ws_.LoadCurrent();
   if (readingCursor_) {
     QApplication::restoreOverrideCursor();
     readingCursor_ = false;
   }
+  if (ProgramPreferences().GraphAfterLoading != 0) GraphLoadedCurves(before);
+}
+
+int WorkspaceViewerBackend::GraphLoadedCurves(std::size_t first) {
+  // A load only appends: the curves from `first` on are the ones it brought.
+  const std::vector<StackObject*> all = ws_.stack().Snapshot();
+  if (first >= all.size()) return 0;
+  std::vector<LoadedCurve> loaded;
+  for (std::size_t i = first; i < all.size(); ++i) {
+    const StackObject& c = *all[i];
+    const std::uint16_t q = c.axisCount > 1 ? c.units[1].quantityId : 0;
+    LoadedCurve l;
+    l.quantity = q == kQtyVoltage               ? LoadedQuantity::Voltage
+                 : q == kQtyCurrent             ? LoadedQuantity::Current
+                 : q == 0 || q == kQtyMagnitude ? LoadedQuantity::Unknown
+                                                : LoadedQuantity::Other;
+    l.name2 = c.name2.str();
+    l.kind = c.typeCode;
+    l.drawable = IsPlotableType(c.typeCode);
+    loaded.push_back(std::move(l));
+  }
+  const std::vector<GraphRequest> graphs = PlanGraphAfterLoad(loaded);
+  const qsizetype windows = context_.documents ? context_.documents->subWindowList().size() : 0;
+  for (GraphRequest g : graphs) {
+    for (std::size_t& i : g.curves) i += first;
+    OpenGraphWindow(g, context_);
+  }
+  if (!context_.documents) return int(graphs.size());
+  const QList<QMdiSubWindow*> subs = context_.documents->subWindowList(QMdiArea::CreationOrder);
+  if (subs.size() > windows) {
+    // The voltages active (the tiling gives the active window the first place), and every new
+    // graph in sight side by side rather than piled up.
+    context_.documents->setActiveSubWindow(subs[windows]);
+    context_.documents->tileSubWindows();
+  }
+  return int(subs.size() - windows);
 }
 
 void WorkspaceViewerBackend::LoadNamed(const std::string& names) {
@@ -251,6 +290,7 @@ bool WorkspaceViewerBackend::RunCommand(unsigned id) {
   if (id == cmd::kRefresh) {
     WaitCursor wait;
     ws_.RefreshFromDisk();
+    ws_.stack().NotifyChanged();  // points may have changed
     return true;
   }
   if (RunStackDialogCommand(id, context_)) return true;

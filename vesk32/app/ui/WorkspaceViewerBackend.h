@@ -65,6 +65,9 @@ class WorkspaceViewerBackend : public ViewerBackend {
   // The filter strings of the open dialog: "All supported files", then one per entry of the
   // file-type table (Workspace::OpenFromDialog's rows).
   static QStringList DialogFilters(const FileTypeTable& table);
+  // Graphs the curves a load added (stack positions from `first` on), voltages and currents
+  // apart; the windows opened.
+  int GraphLoadedCurves(std::size_t first);
   // Opens `path` in a file viewer window; returns it (null without a document area).
   QWidget* ViewAsText(const std::string& path);
 

@@ -32,7 +32,10 @@ int Run(QDialog& dlg) {
 // Documents that show a curve whose units or bases were applied build their axis titles and
 // scales again at once (a plain redraw would keep the old unit in the titles).
 std::function<void(StackObject&)> ChangedHook(const ViewerContext& context) {
-  return [documents = context.documents](StackObject& c) { NotifyCurvesChanged(documents, {&c}); };
+  return [documents = context.documents, ws = context.workspace](StackObject& c) {
+    NotifyCurvesChanged(documents, {&c});
+    if (ws) ws->stack().NotifyChanged();  // the stack panel shows the new unit
+  };
 }
 
 }  // namespace
@@ -42,6 +45,10 @@ void SetStackDialogRunner(StackDialogRunner runner) {
 }
 
 bool RunStackDialogCommand(unsigned id, ViewerContext& context) {
+  return RunStackDialogCommandOn(id, context, {});
+}
+
+bool RunStackDialogCommandOn(unsigned id, ViewerContext& context, std::span<StackObject* const> curves) {
   if (id == cmd::kPreferences) {
     // The dialog edits a copy; OK writes the copy back and saves the whole record.
     PreferenceSettings copy = ProgramPreferences();
@@ -72,16 +79,19 @@ bool RunStackDialogCommand(unsigned id, ViewerContext& context) {
     }
     case cmd::kUnits: {
       CUnitsDialog dlg(stack, ChangedHook(context), context.frame);
+      if (!curves.empty()) dlg.Preselect(curves);
       Run(dlg);
       return true;
     }
     case cmd::kBaseQuantities: {
       CPerUnitDialog dlg(stack, ChangedHook(context), context.frame);
+      if (!curves.empty()) dlg.Preselect(curves);
       Run(dlg);
       return true;
     }
     case cmd::kDiscard: {
       CDeleteStackDialog dlg(stack, context.frame);
+      if (!curves.empty()) dlg.Preselect(curves);
       if (Run(dlg) == QDialog::Accepted)
         for (StackObject* c : dlg.Chosen()) stack.RemoveCurve(c);  // documents using it close first
       return true;

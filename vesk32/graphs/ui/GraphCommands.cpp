@@ -29,6 +29,7 @@
 #include "vesk32/graphs/ui/GraphWindow.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/PlotableStackObject.h"
+#include "vesk32/stack/StackPanelModel.h"
 
 namespace vesk {
 namespace {
@@ -130,47 +131,48 @@ void GlobalGrid(ViewerContext& context) {
   SavePreferences();
 }
 
-void Export(GraphWindow& window, ViewerContext& context) {
-  QFileDialog dialog(context.frame, QObject::tr("Export Graph"));
-  dialog.setObjectName(QStringLiteral("exportGraphDialog"));
+// The chart as a picture (in place of the metafile), then the data types of the curves.
+struct ExportType {
+  const char* filter;
+  const char* suffix;
+  int dataType;  // graph export type of the curve data; 0: a picture
+};
+constexpr ExportType kExportTypes[] = {
+    {"SVG Picture (*.svg)", "svg", 0},
+    {"PNG Picture (*.png)", "png", 0},
+    {"PDF Document (*.pdf)", "pdf", 0},
+    {"ASCII Tabbed Text File (*.txt)", "txt", 2},
+    {"Comma Separated Values (*.csv)", "csv", 3},
+    {"IEEE COMTRADE ASCII (*.cfg)", "cfg", 4},
+    {"Power Quality Data (*.pqd)", "pqd", 5},
+    {"Tabulon Config (*.cfg)", "cfg", 6},
+};
+constexpr std::size_t kFirstDataType = 3;
+
+// The save dialog over `types`; false on Cancel. The chosen type decides the format; the name
+// gets its extension.
+bool ChooseExportFile(ViewerContext& context, const QString& title, const QString& objectName,
+                      std::span<const ExportType> types, QString* path, const ExportType** chosen) {
+  QFileDialog dialog(context.frame, title);
+  dialog.setObjectName(objectName);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  // The chart as a picture (in place of the metafile), then the data types of the curves.
-  struct Type {
-    const char* filter;
-    const char* suffix;
-    int dataType;  // graph export type of the curve data; 0: a picture
-  };
-  static constexpr Type kTypes[] = {
-      {"SVG Picture (*.svg)", "svg", 0},
-      {"PNG Picture (*.png)", "png", 0},
-      {"PDF Document (*.pdf)", "pdf", 0},
-      {"ASCII Tabbed Text File (*.txt)", "txt", 2},
-      {"Comma Separated Values (*.csv)", "csv", 3},
-      {"IEEE COMTRADE ASCII (*.cfg)", "cfg", 4},
-      {"Power Quality Data (*.pqd)", "pqd", 5},
-      {"Tabulon Config (*.cfg)", "cfg", 6},
-  };
   QStringList filters;
-  for (const Type& t : kTypes) filters << QString::fromLatin1(t.filter);
+  for (const ExportType& t : types) filters << QString::fromLatin1(t.filter);
   dialog.setNameFilters(filters);
   if (context.workspace && !context.workspace->currentDirectory.empty())
     dialog.setDirectory(QString::fromStdString(context.workspace->currentDirectory));
-  if (RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  QString path = dialog.selectedFiles().front();
-  const Type& type = kTypes[std::max(0, int(filters.indexOf(dialog.selectedNameFilter())))];
-  // The chosen type decides the format; the name gets its extension.
-  const QString suffix = QString::fromLatin1(type.suffix);
-  if (!path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) path += QLatin1Char('.') + suffix;
-  if (type.dataType == 0) {
-    if (!window.ExportPicture(path)) ShowMessage(2011, path.toLocal8Bit().constData());
-    return;
-  }
-  const GraphDocument& doc = window.document();
-  std::vector<const PlotableStackObject*> curves;
-  for (std::size_t i = 0; i + doc.BackgroundCount() < doc.CurveCount() && i < doc.Curves().size(); ++i)
-    curves.push_back(doc.Curves()[i]);
+  if (RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  *path = dialog.selectedFiles().front();
+  *chosen = &types[std::size_t(std::max(0, int(filters.indexOf(dialog.selectedNameFilter()))))];
+  const QString suffix = QString::fromLatin1((*chosen)->suffix);
+  if (!path->endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) *path += QLatin1Char('.') + suffix;
+  return true;
+}
+
+void WriteCurves(const QString& path, const ExportType& type,
+                 const std::vector<const PlotableStackObject*>& curves, const PreferenceSettings& prefs) {
   const GraphExportResult r = ExportGraphCurves(path.toStdString(), GraphExportFormatOf(type.dataType),
-                                                curves, ExportOptions::From(doc.Preferences()));
+                                                curves, ExportOptions::From(prefs));
   if (r.code == kExportWrongType)
     ShowText("Wrong file type");
   else if (r.code == kExportCannotOpen)
@@ -179,10 +181,49 @@ void Export(GraphWindow& window, ViewerContext& context) {
     ShowText(r.error.empty() ? std::string("The graph could not be exported.") : r.error);
 }
 
+void Export(GraphWindow& window, ViewerContext& context) {
+  QString path;
+  const ExportType* type = nullptr;
+  if (!ChooseExportFile(context, QObject::tr("Export Graph"), QStringLiteral("exportGraphDialog"),
+                        kExportTypes, &path, &type))
+    return;
+  if (type->dataType == 0) {
+    if (!window.ExportPicture(path)) ShowMessage(2011, path.toLocal8Bit().constData());
+    return;
+  }
+  const GraphDocument& doc = window.document();
+  std::vector<const PlotableStackObject*> curves;
+  for (std::size_t i = 0; i + doc.BackgroundCount() < doc.CurveCount() && i < doc.Curves().size(); ++i)
+    curves.push_back(doc.Curves()[i]);
+  WriteCurves(path, *type, curves, doc.Preferences());
+}
+
 }  // namespace
 
 void SetGraphDialogRunner(GraphDialogRunner runner) {
   Runner() = std::move(runner);
+}
+
+void ExportCurves(const std::vector<const PlotableStackObject*>& curves, ViewerContext& context) {
+  if (curves.empty()) return;
+  QString path;
+  const ExportType* type = nullptr;
+  // The data types only: there is no chart to draw.
+  if (!ChooseExportFile(context, QObject::tr("Export Curves"), QStringLiteral("exportCurvesDialog"),
+                        std::span<const ExportType>(kExportTypes).subspan(kFirstDataType), &path, &type))
+    return;
+  WriteCurves(path, *type, curves, ProgramPreferences());
+}
+
+int AddCurvesToGraph(GraphWindow& window, std::span<StackObject* const> curves) {
+  GraphDocument& doc = window.document();
+  const std::vector<StackObject*> shown = ShownCurves(doc);
+  std::vector<StackObject*> all = CurvesWithAdded(shown, curves);
+  if (doc.Layout() == GraphLayout::StackedGraphs && all.size() > GraphDocument::kMaxStackedGraphs)
+    all.resize(std::max(shown.size(), GraphDocument::kMaxStackedGraphs));
+  const int added = int(all.size() - shown.size());
+  if (added > 0) doc.SetCurves(all);
+  return added;
 }
 
 void CloseDocumentsShowing(QMdiArea* documents, const StackObject& curve) {

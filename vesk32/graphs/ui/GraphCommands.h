@@ -3,6 +3,7 @@
 // frame's seam in ViewerCommands.h).
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "vesk32/graphs/GraphDocument.h"
@@ -32,5 +33,11 @@ GraphWindow* AddGraphWindow(std::unique_ptr<GraphDocument> document, ViewerConte
 // Auto-Create Windows. Returns the windows made.
 std::vector<GraphWindow*> OpenGraphs(const GraphSelection& selection, const std::vector<StackObject*>& curves,
                                      ViewerContext& context);
+// Adds the drawable `curves` that the graph does not show yet (a stacked graph takes no more
+// than its maximum). Returns how many were added.
+int AddCurvesToGraph(GraphWindow& window, std::span<StackObject* const> curves);
+// File export of stack curves: the save dialog with the data types (text, CSV, COMTRADE, PQDIF,
+// converter configuration), then the same writers as a graph's export.
+void ExportCurves(const std::vector<const PlotableStackObject*>& curves, ViewerContext& context);
 
 }  // namespace vesk

@@ -47,7 +47,10 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   unitAxes_ = new QCheckBox(tr("Second Unit on a Right Axis"), graphBox);
   unitAxes_->setObjectName(QStringLiteral("unitAxes"));
   unitAxes_->setToolTip(tr("Superimposed curves of two units get one Y axis per unit"));
-  for (QCheckBox* c : {datablock_, comments_, legend_, filter_, lineStyles_, unitAxes_})
+  graphAfterLoading_ = new QCheckBox(tr("Graph after loading"), graphBox);
+  graphAfterLoading_->setObjectName(QStringLiteral("graphAfterLoading"));
+  graphAfterLoading_->setToolTip(tr("Loaded curves open in graphs at once, voltages and currents apart"));
+  for (QCheckBox* c : {datablock_, comments_, legend_, filter_, lineStyles_, unitAxes_, graphAfterLoading_})
     graphLayout->addWidget(c);
 
   auto* sizeBox = new QGroupBox(tr("Metafile Size"), this);
@@ -156,6 +159,7 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   dateExport_->setChecked(model_.dateExport);
   spectrumFit_->setChecked(model_.spectrumFit);
   unitAxes_->setChecked(model_.unitAxes);
+  graphAfterLoading_->setChecked(model_.graphAfterLoading);
   palette_->setCurrentIndex(palette_->findData(model_.Palette()));
   baseFrequency_->setText(QString::fromStdString(model_.baseFrequency));
   highest_->setText(QString::fromStdString(model_.highestOrder));
@@ -221,6 +225,7 @@ void CPreferencesDialog::ReadControls() {
   model_.dateExport = dateExport_->isChecked();
   model_.spectrumFit = spectrumFit_->isChecked();
   model_.unitAxes = unitAxes_->isChecked();
+  model_.graphAfterLoading = graphAfterLoading_->isChecked();
   model_.magDur = std::max(0, magDur_->checkedId());
   model_.wmfX = wmfX_->text().toStdString();
   model_.wmfY = wmfY_->text().toStdString();

@@ -35,6 +35,7 @@ class CPreferencesDialog : public QDialog {
   PreferencesModel model_;
   QCheckBox *datablock_, *comments_, *legend_, *filter_, *lineStyles_, *even_, *nullGap_, *dateExport_;
   QCheckBox *spectrumFit_, *unitAxes_;
+  QCheckBox* graphAfterLoading_;
   QComboBox* palette_;
   QLineEdit *wmfX_, *wmfY_, *baseFrequency_, *highest_;
   QLabel *xLabel_, *yLabel_;

@@ -19,10 +19,12 @@ CDeleteStackDialog::CDeleteStackDialog(CurveStack& stack, QWidget* parent) : QDi
   all->setObjectName(QStringLiteral("c1006"));
   auto* none = new QPushButton(tr("None"), this);
   none->setObjectName(QStringLiteral("c1007"));
-  connect(all, &QPushButton::clicked, this, [this] { list_->SetSelectedRows(std::vector<bool>(std::size_t(list_->RowCount()), true)); });
+  connect(all, &QPushButton::clicked, this,
+          [this] { list_->SetSelectedRows(std::vector<bool>(std::size_t(list_->RowCount()), true)); });
   connect(none, &QPushButton::clicked, this, [this] { list_->SetSelectedRows({}); });
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  auto* buttons =
+      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, &ShowDialogHelp);
@@ -44,6 +46,10 @@ void CDeleteStackDialog::accept() {
   model_.SetSelected(list_->SelectedRows());
   chosen_ = model_.Chosen();
   QDialog::accept();
+}
+
+void CDeleteStackDialog::Preselect(std::span<StackObject* const> curves) {
+  list_->SelectCurves(curves);
 }
 
 }  // namespace vesk

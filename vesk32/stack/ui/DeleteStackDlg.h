@@ -3,6 +3,7 @@
 // OK hands the chosen curves back in list order (the command removes them).
 #include <QDialog>
 
+#include <span>
 #include <vector>
 
 #include "vesk32/stack/CurvePickModel.h"
@@ -19,6 +20,8 @@ class CDeleteStackDialog : public QDialog {
   // The curves selected when OK was pressed, in list order.
   const std::vector<StackObject*>& Chosen() const { return chosen_; }
   CStackListBox* list() const { return list_; }
+  // Opens with `curves` selected: OK discards them.
+  void Preselect(std::span<StackObject* const> curves);
 
   void accept() override;
 

@@ -111,4 +111,9 @@ void CPerUnitDialog::ShowAxis() {
   perUnitize_->setChecked(model_.perUnitize);
 }
 
+void CPerUnitDialog::Preselect(std::span<StackObject* const> curves) {
+  stackList_->SelectCurves(curves);
+  OnStackSelection();
+}
+
 }  // namespace vesk

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <span>
 
 #include "vesk32/stack/PerUnitModel.h"
 
@@ -23,6 +24,9 @@ class CPerUnitDialog : public QDialog {
   CPerUnitDialog(CurveStack& stack, std::function<void(StackObject&)> changed, QWidget* parent = nullptr);
 
   PerUnitModel& model() { return model_; }
+
+  // Opens with `curves` selected (those of the first one's type), as if the user had picked them.
+  void Preselect(std::span<StackObject* const> curves);
 
  private:
   void OnStackSelection();

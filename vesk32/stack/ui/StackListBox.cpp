@@ -5,6 +5,8 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vesk {
 namespace {
 constexpr int kColumns = 6;  // name1..name4, source, type
@@ -52,7 +54,8 @@ std::vector<bool> CStackListBox::SelectedRows() const {
   std::vector<bool> out(std::size_t(topLevelItemCount()), false);
   // The selection model is the truth: an item's own flag lags while a selection change is
   // being handled.
-  for (int i = 0; i < topLevelItemCount(); ++i) out[std::size_t(i)] = selectionModel()->isRowSelected(i, QModelIndex());
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    out[std::size_t(i)] = selectionModel()->isRowSelected(i, QModelIndex());
   return out;
 }
 
@@ -91,6 +94,16 @@ QString CStackListBox::RowText(int row) const {
   QStringList cols;
   for (int c = 0; c < kColumns; ++c) cols << it->text(c);
   return cols.join(QLatin1Char('\t'));
+}
+
+void CStackListBox::SelectCurves(std::span<StackObject* const> curves) {
+  std::vector<bool> selected(std::size_t(RowCount()), false);
+  for (int r = 0; r < RowCount(); ++r)
+    selected[std::size_t(r)] = std::find(curves.begin(), curves.end(), CurveAt(r)) != curves.end();
+  SetSelectedRows(selected);
+  // The first chosen row in sight, however long the list.
+  const auto first = std::find(selected.begin(), selected.end(), true);
+  if (first != selected.end()) scrollToItem(topLevelItem(int(first - selected.begin())));
 }
 
 }  // namespace vesk

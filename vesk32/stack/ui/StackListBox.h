@@ -4,6 +4,7 @@
 // tab stops of a tab-separated row), the curve attached to each row.
 #include <QTreeWidget>
 
+#include <span>
 #include <vector>
 
 #include "vesk32/stack/CurveStack.h"
@@ -22,9 +23,11 @@ class CStackListBox : public QTreeWidget {
   int RowCount() const { return topLevelItemCount(); }
   std::vector<bool> SelectedRows() const;
   void SetSelectedRows(const std::vector<bool>& selected);  // no selection signal
+  // Selects the rows of `curves`, and only those (no selection signal).
+  void SelectCurves(std::span<StackObject* const> curves);
   // The first selected row, or -1.
   int SelectedRow() const;
-  void SelectRow(int row);                                   // no selection signal
+  void SelectRow(int row);  // no selection signal
   StackObject* CurveAt(int row) const;
   QString RowText(int row) const;  // the row's columns joined by tabs
 };

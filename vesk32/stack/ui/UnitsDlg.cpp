@@ -16,7 +16,9 @@
 
 namespace vesk {
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 }  // namespace
 
 CUnitsDialog::CUnitsDialog(CurveStack& stack, std::function<void(StackObject&)> changed, QWidget* parent)
@@ -130,6 +132,11 @@ void CUnitsDialog::ShowAxis() {
   prefixes_->setExclusive(false);
   for (QAbstractButton* b : prefixes_->buttons()) b->setChecked(prefixes_->id(b) == model_.PrefixCode());
   prefixes_->setExclusive(true);
+}
+
+void CUnitsDialog::Preselect(std::span<StackObject* const> curves) {
+  stackList_->SelectCurves(curves);
+  OnStackSelection();
 }
 
 }  // namespace vesk
