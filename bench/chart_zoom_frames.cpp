@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -95,27 +96,45 @@ std::vector<std::function<void(GraphDocument&)>> Moves() {
   return moves;
 }
 
+// This thread's processor time: a frame's own cost, whatever else the machine is running.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 void RunFrames(benchmark::State& state, bool rebuildAll, std::size_t limit) {
   Session& s = TheSession();
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
+  std::size_t worstMove = 0;
+  double worstSoFar = -1;
   const auto moves = Moves();
   for (auto _ : state) {
     s.doc->Autoscale();
     s.Frame(rebuildAll);
     for (std::size_t i = 0; i < moves.size() && i < limit; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ThreadCpuMs();
       moves[i](*s.doc);
       s.Frame(rebuildAll);
+      cpu.push_back(ThreadCpuMs() - c0);
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      if (ms.back() > worstSoFar) worstSoFar = ms.back(), worstMove = i;
     }
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(cpu.begin(), cpu.end());
   const double median = ms[ms.size() / 2], worst = ms.back();
   state.counters["median_ms"] = median;
   state.counters["worst_ms"] = worst;
+  state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+  state.counters["cpu_worst_ms"] = cpu.back();
   state.counters["frames"] = static_cast<double>(ms.size());
-  std::printf("%s: %zu frames, median %.1f ms, worst %.1f ms\n",
-              rebuildAll ? "every sample again" : "view path", ms.size(), median, worst);
+  std::printf(
+      "%s: %zu frames, wall median %.1f ms, worst %.1f ms (move %zu); processor median %.1f ms, worst %.1f "
+      "ms\n",
+      rebuildAll ? "every sample again" : "view path", ms.size(), median, worst, worstMove,
+      cpu[cpu.size() / 2], cpu.back());
 }
 
 // The window's path: zoom and pan rebuild the axes and draw the shared samples.
