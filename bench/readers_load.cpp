@@ -5,6 +5,8 @@
 //   >= 500 MB;  COMTRADE ASCII, 64 channels, 500 000 samples.
 // Run: bench_readers_load [--dir DIR]   (ratios printed at the end)
 //      bench_readers_load --peak comtrade|pl4|ascii [--dir DIR]   (peak memory of one load)
+//      bench_readers_load --floor comtrade [--dir DIR]   (the floor once, as a whole process, to
+//        time against `vesk load --json DIR/bin64.cfg` run the same way)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -49,7 +51,8 @@ std::int16_t Sample(std::uint64_t i, int c) {
   return std::int16_t(20000.0 * std::sin(0.0314159 * double(i) + 0.1 * c));
 }
 
-void Generate() {
+// The binary record always; the others unless only the binary one is wanted.
+void Generate(bool all) {
   std::filesystem::create_directories(gDir);
   std::vector<char> buf(1 << 20);
   if (!std::filesystem::exists(P("bin64.dat"))) {
@@ -66,7 +69,7 @@ void Generate() {
     }
     std::fclose(f);
   }
-  if (!std::filesystem::exists(P("ascii64.dat"))) {
+  if (all && !std::filesystem::exists(P("ascii64.dat"))) {
     std::fprintf(stderr, "writing %s\n", P("ascii64.dat").c_str());
     WriteCfg(P("ascii64.cfg"), kAsciiSamples, "ASCII");
     std::FILE* f = std::fopen(P("ascii64.dat").c_str(), "wb");
@@ -78,7 +81,7 @@ void Generate() {
     }
     std::fclose(f);
   }
-  if (!std::filesystem::exists(P("run64.pl4"))) {
+  if (all && !std::filesystem::exists(P("run64.pl4"))) {
     std::fprintf(stderr, "writing %s\n", P("run64.pl4").c_str());
     std::FILE* f = std::fopen(P("run64.pl4").c_str(), "wb");
     std::setvbuf(f, buf.data(), _IOFBF, buf.size());
@@ -230,18 +233,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;
-  std::string peak;
+  std::string peak, floor;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dir" && i + 1 < argc) {
       gDir = argv[++i];
     } else if (a == "--peak" && i + 1 < argc) {
       peak = argv[++i];
+    } else if (a == "--floor" && i + 1 < argc) {
+      floor = argv[++i];
     } else {
       rest.push_back(argv[i]);
     }
   }
-  Generate();
+  Generate(floor.empty() && peak != "comtrade");
+  if (floor == "comtrade") {
+    Floor(P("bin64.dat"), 0, 8 + 2 * kChannels, kBinarySamples);
+    return 0;
+  }
+  if (!floor.empty()) {
+    std::fprintf(stderr, "--floor: only comtrade\n");
+    return 2;
+  }
   if (!peak.empty()) {
     const std::string cfg = peak == "pl4"     ? P("run64.pl4")
                             : peak == "ascii" ? P("ascii64.cfg")

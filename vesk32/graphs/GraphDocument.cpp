@@ -320,6 +320,10 @@ void GraphDocument::RemoveListener(int id) {
 }
 
 void GraphDocument::Notify(GraphHint hint) {
+  // Scale, texts, grid and crosshair leave the samples as they are; everything else may not.
+  if (hint != GraphHint::ScaleChanged && hint != GraphHint::TextChanged && hint != GraphHint::GridChanged &&
+      hint != GraphHint::CrosshairToggled)
+    ++samplesGeneration_;
   // A listener may remove itself (a closing view): walk a copy.
   const std::vector<ListenerEntry> copy = listeners_;
   for (const ListenerEntry& e : copy)
@@ -1135,7 +1139,28 @@ ReadoutCurve GraphDocument::ReadoutOf(std::size_t index) const {
   return r;
 }
 
+GraphDocument::SamplesKey GraphDocument::SamplesState() const {
+  SamplesKey k;
+  k.generation = samplesGeneration_;
+  k.x = xQuantity_;
+  k.y = yQuantity_;
+  k.probX = scale_.probX != 0;
+  k.polar = IsPolar();
+  k.dateX = IsDateAxisX();
+  k.nullGap = prefs_.NullGap;
+  k.filterPoints = prefs_.FilterPoints;
+  return k;
+}
+
 GraphPlan GraphDocument::BuildPlan() const {
+  return MakePlan(true);
+}
+
+GraphPlan GraphDocument::BuildPlanWithoutSamples() const {
+  return MakePlan(false);
+}
+
+GraphPlan GraphDocument::MakePlan(bool withSamples) const {
   GraphPlan p;
   const auto& colors = prefs_.colors;
   p.desktopColor = colors[PreferenceSettings::kDesktop];
@@ -1187,7 +1212,7 @@ GraphPlan GraphDocument::BuildPlan() const {
 
   const bool stacked = layout_ == GraphLayout::StackedGraphs && axes > 1;
   for (std::size_t i = 0; i < curves_.size(); ++i) {
-    GraphSeriesPlan s = SeriesOf(i, points);
+    GraphSeriesPlan s = withSamples ? SeriesOf(i, points) : GraphSeriesPlan{};
     s.legend = i < texts_.legendTexts.size() ? texts_.legendTexts[i] : std::string();
     s.readout = ReadoutOf(i);
     s.readout.name = s.legend;

@@ -315,6 +315,19 @@ class GraphDocument {
   // Everything to draw. Null gaps when NullGap is on and the curve has time stamps; decimation
   // to kMaxDisplayPoints when FilterPoints is on.
   GraphPlan BuildPlan() const;
+  // As BuildPlan, but the series carry no samples (legend, colour, axis and method only): for a
+  // view that draws the samples of an earlier plan again (see SamplesState).
+  GraphPlan BuildPlanWithoutSamples() const;
+  // What the drawn samples depend on besides the axes. While it stays equal, a zoom or pan has
+  // only moved the axes and the samples of an earlier plan are still the ones to draw.
+  struct SamplesKey {
+    std::uint64_t generation = 0;  // bumped by every hint that may change the curves or their values
+    PlotQuantity x = PlotQuantity::Baseline, y = PlotQuantity::Magnitude;
+    bool probX = false, polar = false, dateX = false;
+    int nullGap = 0, filterPoints = 0;
+    friend bool operator==(const SamplesKey&, const SamplesKey&) = default;
+  };
+  SamplesKey SamplesState() const;
   // Subtitle lines from the comment text and the data block (at most 10).
   std::vector<GraphSubtitle> SubtitleLines() const;
 
@@ -334,6 +347,7 @@ class GraphDocument {
   bool RefuseOn3D(const char* text) const;
   GraphSeriesPlan SeriesOf(std::size_t index, std::size_t chartPoints) const;
   ReadoutCurve ReadoutOf(std::size_t index) const;
+  GraphPlan MakePlan(bool withSamples) const;
   static AxisScale ManualLinear(double lo, double hi, double grid, unsigned tics, bool harmonic);
   static AxisScale ManualLog(double lo, double hi);
   bool ZoomAllowed() const;
@@ -395,6 +409,7 @@ class GraphDocument {
     Listener fn;
   };
   std::vector<ListenerEntry> listeners_;
+  std::uint64_t samplesGeneration_ = 0;
   int nextListener_ = 1;
 };
 

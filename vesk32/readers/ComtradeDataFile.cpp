@@ -899,8 +899,9 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
   const std::string comment2 = "  Start Time:" + cfg_.startDate + " " + cfg_.startTime;
   const std::string comment3 = "Trigger Time: " + cfg_.triggerDate + " " + cfg_.triggerTime;
   int added = 0;
-  // The times of channels without skew are made once and copied.
-  std::vector<float> sharedX;
+  // The channels without skew share one array of times (a curve that changes its X later copies
+  // it first).
+  SampleVector sharedX;
   SampleRange sharedRange;
   for (std::size_t c = 0; c < wanted.size(); ++c) {
     const ComtradeChannel& ch = cfg_.channels[wanted[c]];
@@ -911,14 +912,15 @@ int ComtradeDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
       w->x->samples = sharedX;
       sharedRange.SetOn(*w->x);
     } else {
-      std::vector<float>& xs = w->x->samples;
+      std::vector<float> xs;
       xs.reserve(s.count);
       for (double t : s.time) xs.push_back(float((t + ch.skew) * scale));
       SampleRange r;
       r.Add(xs.data(), xs.size());
+      w->x->samples = std::move(xs);
       r.SetOn(*w->x);
       if (ch.skew == 0.0) {
-        sharedX = xs;
+        sharedX = w->x->samples;
         sharedRange = r;
       }
     }

@@ -1,14 +1,15 @@
 #include "vesk32/stack/CurveArray.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vesk {
 
 void CurveArray::ComputeMinMax() {
   bool any = false;
   float lo = 0.0f, hi = 0.0f;
-  for (float v : samples) {
-    if (std::isnan(v)) continue;  // missing sample
+  for (float v : std::as_const(samples)) {  // reading only: a shared array stays shared
+    if (std::isnan(v)) continue;            // missing sample
     if (!any) {
       lo = hi = v;
       any = true;

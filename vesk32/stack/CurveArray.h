@@ -6,8 +6,12 @@
 //
 //   auto y = std::make_unique<CurveArray>(n);   // n zero samples, displayScale 1
 //   y->samples[i] = ...;  y->ComputeMinMax();
+// A copy shares the samples until either is written (SampleVector): the channels of one record
+// share one time array.
 #include <cstddef>
 #include <vector>
+
+#include "vesk32/stack/SampleVector.h"
 
 namespace vesk {
 
@@ -17,7 +21,7 @@ class CurveArray {
   explicit CurveArray(std::size_t n) : samples(n, 0.0f) {}
   explicit CurveArray(std::vector<float> values) : samples(std::move(values)) { ComputeMinMax(); }
 
-  std::vector<float> samples;
+  SampleVector samples;
   float min = 0.0f;
   float max = 0.0f;
   float displayScale = 1.0f;

@@ -32,7 +32,7 @@ std::unique_ptr<StackObject> Finish(std::unique_ptr<PlotableStackObject> r) {
   return r;
 }
 
-std::span<const float> Samples(const std::unique_ptr<CurveArray>& a) {
+std::span<const float> Samples(const CurveArrayPtr& a) {
   return a ? std::span<const float>(a->samples) : std::span<const float>();
 }
 

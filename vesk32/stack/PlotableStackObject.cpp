@@ -9,7 +9,7 @@ namespace vesk {
 
 namespace {
 
-std::span<const float> Samples(const std::unique_ptr<CurveArray>& a) {
+std::span<const float> Samples(const CurveArrayPtr& a) {
   return a ? std::span<const float>(a->samples) : std::span<const float>();
 }
 

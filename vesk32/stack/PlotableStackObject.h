@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "vesk32/stack/CurveArray.h"
+#include "vesk32/stack/CurveArrayPtr.h"
 #include "vesk32/stack/SourceInfo.h"
 #include "vesk32/stack/StackObject.h"
 
@@ -30,8 +31,8 @@ class PlotableStackObject : public StackObject {
   PlotableStackObject() = default;
 
   std::uint32_t pointCount = 0;
-  std::unique_ptr<CurveArray> x, y, z;  // z only for three-axis types
-  std::vector<double> xPrecise;         // full-precision X values; empty when absent
+  CurveArrayPtr x, y, z;         // z only for three-axis types
+  std::vector<double> xPrecise;  // full-precision X values; empty when absent
   double primaryRatio = 1.0;
   double secondaryRatio = 1.0;
   char ratioSide = 'P';

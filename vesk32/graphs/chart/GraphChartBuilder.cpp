@@ -5,7 +5,9 @@
 namespace vesk::chart {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 AxisKind KindOf(GraphAxisKind k) {
   switch (k) {
@@ -51,10 +53,13 @@ Axis AxisOf(const GraphAxisPlan& a) {
 }  // namespace
 
 QColor ColorFromRef(std::uint32_t c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF));
 }
 
-ChartModel BuildChart(GraphPlan plan) {
+namespace {
+
+ChartModel Build(GraphPlan plan, const ChartModel* samplesFrom) {
   ChartModel m;
   switch (plan.kind) {
     case GraphChartKind::Polar:
@@ -81,7 +86,8 @@ ChartModel BuildChart(GraphPlan plan) {
   m.legendPosition = (plan.legendPosition >= kLegendAbove && plan.legendPosition <= kLegendNone)
                          ? static_cast<LegendPosition>(plan.legendPosition)
                          : LegendPosition::Top;
-  m.gridStyle = (plan.gridStyle >= 0 && plan.gridStyle <= 3) ? static_cast<GridStyle>(plan.gridStyle) : GridStyle::Dotted;
+  m.gridStyle = (plan.gridStyle >= 0 && plan.gridStyle <= 3) ? static_cast<GridStyle>(plan.gridStyle)
+                                                             : GridStyle::Dotted;
   m.gridInFront = plan.gridInFront;
 
   m.xAxis = AxisOf(plan.xAxis);
@@ -96,10 +102,16 @@ ChartModel BuildChart(GraphPlan plan) {
   if (m.yAxes.empty()) m.yAxes.emplace_back();
 
   const int axisCount = static_cast<int>(m.yAxes.size());
-  for (GraphSeriesPlan& s : plan.series) {
-    std::shared_ptr<const SeriesData> data =
-        s.uniform ? SeriesData::Uniform(std::move(s.yUniform), s.x0, s.dx) : SeriesData::Points(s.x, s.y);
-    Subset& sub = m.AddSubset(Q(s.legend), std::move(data), (s.yAxis >= 0 && s.yAxis < axisCount) ? s.yAxis : 0);
+  for (std::size_t i = 0; i < plan.series.size(); ++i) {
+    GraphSeriesPlan& s = plan.series[i];
+    std::shared_ptr<const SeriesData> data;
+    if (samplesFrom && i < samplesFrom->subsets.size())
+      data = samplesFrom->subsets[i].data;
+    else
+      data =
+          s.uniform ? SeriesData::Uniform(std::move(s.yUniform), s.x0, s.dx) : SeriesData::Points(s.x, s.y);
+    Subset& sub =
+        m.AddSubset(Q(s.legend), std::move(data), (s.yAxis >= 0 && s.yAxis < axisCount) ? s.yAxis : 0);
     sub.color = ColorFromRef(s.color);
     sub.lineStyle = s.lineStyle;
     sub.method = MethodOf(s.method);
@@ -117,6 +129,26 @@ ChartModel BuildChart(GraphPlan plan) {
   return m;
 }
 
-ChartModel BuildChart(const GraphDocument& document) { return BuildChart(document.BuildPlan()); }
+}  // namespace
+
+ChartModel BuildChart(GraphPlan plan) {
+  return Build(std::move(plan), nullptr);
+}
+
+ChartModel BuildChart(const GraphDocument& document) {
+  return BuildChart(document.BuildPlan());
+}
+
+ChartModel RebuildChartAxes(const GraphDocument& document, const ChartModel& previous) {
+  return Build(document.BuildPlanWithoutSamples(), &previous);
+}
+
+ChartModel UpdateChart(const GraphDocument& document, const ChartModel* previous,
+                       GraphDocument::SamplesKey* builtFrom) {
+  const GraphDocument::SamplesKey now = document.SamplesState();
+  const bool reuse = previous && now == *builtFrom;
+  *builtFrom = now;
+  return reuse ? RebuildChartAxes(document, *previous) : BuildChart(document);
+}
 
 }  // namespace vesk::chart

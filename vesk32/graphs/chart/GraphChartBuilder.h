@@ -19,4 +19,16 @@ QColor ColorFromRef(std::uint32_t colorRef);
 ChartModel BuildChart(GraphPlan plan);
 ChartModel BuildChart(const GraphDocument& document);
 
+// The chart after a zoom or pan of a big record: the axes and texts anew, the series' samples (and
+// their min/max pyramids) shared with `previous`, which must have been built from the same
+// document while its SamplesState() was what it is now. Copying or re-indexing 10^8 samples for
+// every wheel notch is what this avoids.
+ChartModel RebuildChartAxes(const GraphDocument& document, const ChartModel& previous);
+
+// The chart of the document as it is now, as a view keeps it up to date: `previous` (may be null)
+// and `builtFrom` are the view's last chart and the SamplesState it was built from; when that is
+// still the state, only the axes are rebuilt. `builtFrom` is updated.
+ChartModel UpdateChart(const GraphDocument& document, const ChartModel* previous,
+                       GraphDocument::SamplesKey* builtFrom);
+
 }  // namespace vesk::chart

@@ -99,8 +99,9 @@ GraphWindow::~GraphWindow() {
 }
 
 void GraphWindow::Rebuild() {
-  auto model = std::make_shared<chart::ChartModel>(chart::BuildChart(*document_));
-  model_ = std::move(model);
+  // Zoom and pan keep the samples: only the axes are built again, so a wheel notch on a huge
+  // record costs a redraw through the pyramid rather than a copy of every sample.
+  model_ = std::make_shared<chart::ChartModel>(chart::UpdateChart(*document_, model_.get(), &modelSamples_));
   view_->SetZoomAllowed(model_->kind == chart::ChartKind::XY);
   view_->SetModel(model_);
 }

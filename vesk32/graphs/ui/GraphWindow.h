@@ -66,6 +66,7 @@ class GraphWindow : public QWidget {
   std::unique_ptr<GraphDocument> document_;
   int listener_ = 0;
   std::shared_ptr<const chart::ChartModel> model_;
+  GraphDocument::SamplesKey modelSamples_;  // the document's samples model_ was built from
   GraphView* view_ = nullptr;
   QLabel* status_ = nullptr;
   QString readout_, cursors_;
