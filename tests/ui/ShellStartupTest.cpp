@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/IniStore.h"
 #include "tests/ui/FakeViewerBackend.h"
 #include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/ui/AboutDlg.h"
@@ -43,7 +44,9 @@ class ShellStartupTest : public QObject {
     CVesk32App::Options o;
     o.instanceSocket = dir_.filePath(QStringLiteral("instance"));
     o.settingsFile = dir_.filePath(QStringLiteral("VESK.INI"));
-    o.makeBackend = [&log, openable] { return std::make_unique<FakeViewerBackend>(log, openable, std::vector<std::string>{"VA"}); };
+    o.makeBackend = [&log, openable] {
+      return std::make_unique<FakeViewerBackend>(log, openable, std::vector<std::string>{"VA"});
+    };
     return o;
   }
 
@@ -122,7 +125,8 @@ class ShellStartupTest : public QObject {
     // A refused request changes nothing.
     bool accepted = true;
     RunBesideEventLoop([&] {
-      SendToRunningInstance(dir_.filePath(QStringLiteral("instance")), QStringLiteral("[close()]"), 3000, &accepted);
+      SendToRunningInstance(dir_.filePath(QStringLiteral("instance")), QStringLiteral("[close()]"), 3000,
+                            &accepted);
     });
     QVERIFY(!accepted);
     QCOMPARE(log.opened.size(), std::size_t(1));
@@ -135,6 +139,26 @@ class ShellStartupTest : public QObject {
     CVesk32App app({QStringLiteral("vesk32")}, o);
     QVERIFY(app.InitInstance());
     QCOMPARE(app.frame()->findChildren<CAboutDlg*>().size(), 1);
+    for (auto* d : app.frame()->findChildren<CAboutDlg*>()) d->close();
+  }
+
+  void aboutOnTheFirstStartOnlyUnlessAskedForEveryStart() {
+    FakeBackendLog log;
+    auto o = Options(log, {});
+    o.instanceSocket = dir_.filePath(QStringLiteral("instance-about2"));
+    o.settingsFile = dir_.filePath(QStringLiteral("ABOUT.INI"));
+    auto aboutBoxes = [&] {
+      CVesk32App app({QStringLiteral("vesk32")}, o);
+      if (!app.InitInstance()) return -1;
+      return int(app.frame()->findChildren<CAboutDlg*>().size());
+    };
+    QCOMPARE(aboutBoxes(), 1);
+    QCOMPARE(aboutBoxes(), 0);
+    IniStore ini(o.settingsFile.toStdString());
+    QVERIFY(ini.Load());
+    ini.SetString("Preferences", "ShowAboutAtStart", "1");
+    QVERIFY(ini.Save());
+    QCOMPARE(aboutBoxes(), 1);
   }
 
   void registerWritesTheDesktopFilesAndEnds() {

@@ -62,6 +62,13 @@ class CMainFrame : public QMainWindow, private MacroHost {
   // The About box (window-modal; returns at once).
   QDialog* ShowAbout();
 
+  // The window's size, position, state and dock layout of the last session (before the first
+  // show), or the default size; saved again when the window closes.
+  void RestoreWindowLayout();
+  void SaveWindowLayout();
+  // Window > Tile / Cascade: every child window inside the workspace.
+  void ArrangeChildren(bool tile);
+
   // Files dropped on the window: each is queued as a shell-open request and opens in turn.
   // Returns how many were queued; what was refused is said in the status bar.
   int OpenDroppedFiles(const QList<QUrl>& urls);
@@ -70,6 +77,7 @@ class CMainFrame : public QMainWindow, private MacroHost {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildActions();
@@ -77,6 +85,15 @@ class CMainFrame : public QMainWindow, private MacroHost {
   void BuildToolbar();
   void BuildStatusBar();
   void RebuildRecentMenu();
+  // The Window menu's list of open windows (checked: the active one).
+  void RebuildWindowList();
+  // A child window shown for the first time: the first fills the workspace, later ones stay in it.
+  void PlaceNewChild(QMdiSubWindow* sub);
+  // The hint shown over an empty workspace: open, drop, recent files.
+  void UpdateEmptyHint();
+  void PlaceEmptyHint();
+  // Dialogs of this window open centred on it, inside its screen.
+  void CentreDialog(QWidget* dialog);
   void AfterOpen();
   void SetFileTitle();
   void OnOpen();
@@ -109,6 +126,12 @@ class CMainFrame : public QMainWindow, private MacroHost {
   QMdiArea* mdi_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QAction* recentSeparator_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  std::vector<QAction*> windowActions_;
+  QLabel* emptyHint_ = nullptr;
+  bool arranging_ = false;
+  // The user's last choice for a child window: maximised (the first start) or not.
+  bool maximizeFirst_ = true;
   std::map<unsigned, QAction*> actions_;
   std::vector<QAction*> recentActions_;
   QLabel* messagePane_ = nullptr;

@@ -13,6 +13,7 @@
 #include "vesk32/app/DesktopIntegration.h"
 #include "vesk32/app/IniSettingsStore.h"
 #include "vesk32/app/ShellOpenRequest.h"
+#include "vesk32/app/StartupAbout.h"
 #include "vesk32/app/ui/MainFrame.h"
 #include "vesk32/app/ui/ShellRequestDispatcher.h"
 #include "vesk32/app/ui/SingleInstance.h"
@@ -72,9 +73,10 @@ bool CVesk32App::InitInstance() {
     exitCode_ = 0;
     if (!handOver.answered) {
       // The request is with the running copy; it is read once that copy's work lets it.
-      std::fprintf(stderr,
-                   "vesk32: the running viewer did not answer within %d s; it takes the request when it is free\n",
-                   options_.answerTimeoutMs / 1000);
+      std::fprintf(
+          stderr,
+          "vesk32: the running viewer did not answer within %d s; it takes the request when it is free\n",
+          options_.answerTimeoutMs / 1000);
     } else if (!handOver.answer.accepted) {
       std::string shown = action_.path;
       for (char& c : shown)
@@ -96,7 +98,7 @@ bool CVesk32App::InitInstance() {
   SetProgramDateStyle(DateStyleFromName(ProgramPreferences().DateFormat, DateStyle::Iso));
 
   frame_ = std::make_unique<CMainFrame>(*settings_, options_.makeBackend ? options_.makeBackend() : nullptr);
-  frame_->resize(1024, 700);
+  frame_->RestoreWindowLayout();
   frame_->show();
 
   server_ = std::make_unique<CInstanceServer>([this](const QString& r) { return HandleShellRequest(r); });
@@ -115,7 +117,7 @@ bool CVesk32App::InitInstance() {
     default:
       break;
   }
-  if (action_.showAbout) frame_->ShowAbout();
+  if (action_.showAbout && TakeStartupAbout(*settings_)) frame_->ShowAbout();
   return true;
 }
 
