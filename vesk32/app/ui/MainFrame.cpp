@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
@@ -304,17 +305,9 @@ void CMainFrame::RebuildWindowList() {
 }
 
 void CMainFrame::PlaceNewChild(QMdiSubWindow* sub) {
-  // Whether the user maximises or restores a window is what the next first window follows.
-  connect(sub, &QMdiSubWindow::windowStateChanged, this,
-          [this, sub](Qt::WindowStates was, Qt::WindowStates now) {
-            if (arranging_ || sub != mdi_->activeSubWindow()) return;
-            if (now & Qt::WindowMaximized)
-              maximizeFirst_ = true;
-            else if ((was & Qt::WindowMaximized) && !(now & Qt::WindowMinimized))
-              maximizeFirst_ = false;
-          });
+  // The first window of an empty workspace fills it.
   if (mdi_->subWindowList().size() == 1) {
-    if (maximizeFirst_) sub->showMaximized();
+    sub->showMaximized();
     return;
   }
   // Later windows: the area maximises them itself while the active one is maximised; otherwise
@@ -335,7 +328,6 @@ void CMainFrame::ArrangeChildren(bool tile) {
     if (w->isVisible() && !w->isMinimized()) subs << w;
   if (subs.isEmpty()) return;
   QMdiSubWindow* active = mdi_->activeSubWindow();
-  arranging_ = true;
   for (QMdiSubWindow* w : subs)
     if (w->isMaximized()) w->showNormal();
   const QSize area = mdi_->viewport()->size();
@@ -355,7 +347,6 @@ void CMainFrame::ArrangeChildren(bool tile) {
     if (!tile) w->raise();
   }
   if (active) mdi_->setActiveSubWindow(active);
-  arranging_ = false;
 }
 
 void CMainFrame::UpdateEmptyHint() {
@@ -408,6 +399,17 @@ void CMainFrame::CentreDialog(QWidget* dialog) {
     g.moveTop(std::max(avail.top(), std::min(g.top(), avail.bottom() + 1 - g.height())));
   }
   dialog->move(g.topLeft());
+  dialog->setProperty("veskCentredAt", g.topLeft());
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The window manager places the frame after it is shown, maybe after the first dialog (the
+  // About box at start-up): such dialogs follow, unless the user has moved them since.
+  for (QDialog* d : findChildren<QDialog*>()) {
+    const QVariant at = d->property("veskCentredAt");
+    if (d->isVisible() && at.isValid() && d->pos() == at.toPoint()) CentreDialog(d);
+  }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -78,6 +78,7 @@ class CMainFrame : public QMainWindow, private MacroHost {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void BuildActions();
@@ -129,9 +130,6 @@ class CMainFrame : public QMainWindow, private MacroHost {
   QMenu* windowMenu_ = nullptr;
   std::vector<QAction*> windowActions_;
   QLabel* emptyHint_ = nullptr;
-  bool arranging_ = false;
-  // The user's last choice for a child window: maximised (the first start) or not.
-  bool maximizeFirst_ = true;
   std::map<unsigned, QAction*> actions_;
   std::vector<QAction*> recentActions_;
   QLabel* messagePane_ = nullptr;
