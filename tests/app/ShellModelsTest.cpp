@@ -49,8 +49,8 @@ TEST(SystemInfo, BrowseFailuresAndWebAddresses) {
   EXPECT_EQ(BrowseFailureText(true, 3), "No default browser found on this machine");
   EXPECT_EQ(BrowseFailureText(true, 2), "Could not find URL - possibly a problem with permissions");
   EXPECT_EQ(BrowseFailureText(true, 4), "Unidentified error - possibly low memory");
-  for (unsigned id : {cmd::kWebHome, cmd::kWebFaq, cmd::kWebSoftware, cmd::kWebPqNetwork,
-                      cmd::kWebPqMonitoring, cmd::kWebTransients, cmd::kWebMakerHome})
+  for (unsigned id : {cmd::kWebHome, cmd::kWebFaq, cmd::kWebSoftware, cmd::kWebPqNetwork, cmd::kWebPqMonitoring,
+                      cmd::kWebTransients, cmd::kWebMakerHome})
     EXPECT_TRUE(WebPageAddress(id).starts_with("https://")) << id;
   EXPECT_EQ(WebPageAddress(cmd::kOpen), "");
 }

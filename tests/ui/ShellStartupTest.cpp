@@ -44,9 +44,7 @@ class ShellStartupTest : public QObject {
     CVesk32App::Options o;
     o.instanceSocket = dir_.filePath(QStringLiteral("instance"));
     o.settingsFile = dir_.filePath(QStringLiteral("VESK.INI"));
-    o.makeBackend = [&log, openable] {
-      return std::make_unique<FakeViewerBackend>(log, openable, std::vector<std::string>{"VA"});
-    };
+    o.makeBackend = [&log, openable] { return std::make_unique<FakeViewerBackend>(log, openable, std::vector<std::string>{"VA"}); };
     return o;
   }
 
@@ -125,8 +123,7 @@ class ShellStartupTest : public QObject {
     // A refused request changes nothing.
     bool accepted = true;
     RunBesideEventLoop([&] {
-      SendToRunningInstance(dir_.filePath(QStringLiteral("instance")), QStringLiteral("[close()]"), 3000,
-                            &accepted);
+      SendToRunningInstance(dir_.filePath(QStringLiteral("instance")), QStringLiteral("[close()]"), 3000, &accepted);
     });
     QVERIFY(!accepted);
     QCOMPARE(log.opened.size(), std::size_t(1));

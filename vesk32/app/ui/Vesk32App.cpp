@@ -73,10 +73,9 @@ bool CVesk32App::InitInstance() {
     exitCode_ = 0;
     if (!handOver.answered) {
       // The request is with the running copy; it is read once that copy's work lets it.
-      std::fprintf(
-          stderr,
-          "vesk32: the running viewer did not answer within %d s; it takes the request when it is free\n",
-          options_.answerTimeoutMs / 1000);
+      std::fprintf(stderr,
+                   "vesk32: the running viewer did not answer within %d s; it takes the request when it is free\n",
+                   options_.answerTimeoutMs / 1000);
     } else if (!handOver.answer.accepted) {
       std::string shown = action_.path;
       for (char& c : shown)
