@@ -487,17 +487,17 @@ alive
 
 # --- windows: with every window closed the hint lists the recent files; the first graph fills the
 # workspace, later ones follow; Tile and Cascade keep every window on screen; the Window menu
-# lists the open windows.
+# lists the open windows. One curve per graph: the rows differ with what the steps before loaded.
 close_graphs
 sleep 0.5
 shot windows_hint_recent_files
 menu g n
-graph_dialog "1 4 6"
+graph_dialog "2"
 key Return
 sleep 1
 shot windows_first_graph_fills
 menu g n
-graph_dialog "2 5 7"
+graph_dialog "3"
 key Return
 sleep 1
 menu g n
