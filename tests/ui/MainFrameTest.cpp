@@ -217,7 +217,7 @@ class MainFrameTest : public QObject {
     QMdiSubWindow* second = AddChild(*frame, QStringLiteral("Ia"));
     QVERIFY(!second->isMaximized());
     for (int i = 0; i < 5; ++i) AddChild(*frame, QStringLiteral("G%1").arg(i));
-    const QRect area(QPoint(0, 0), frame->mdiArea()->viewport()->size());
+    const QRect area(QPoint(0, 0), frame->mdiArea()->contentsRect().size());
     for (bool tile : {true, false}) {
       QVERIFY(frame->RunCommand(tile ? cmd::kTile : cmd::kCascade));
       const auto subs = frame->mdiArea()->subWindowList();
@@ -255,14 +255,26 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame->mdiArea()->activeSubWindow(), second);
 
     // Dialogs open centred on the main window, also when a child window is their parent.
-    QDialog dlg(second->widget());
-    dlg.resize(200, 100);
-    dlg.show();
-    QVERIFY((dlg.frameGeometry().center() - frame->frameGeometry().center()).manhattanLength() <= 4);
-    dlg.close();
+    {
+      QDialog dlg(second->widget());
+      dlg.resize(200, 100);
+      dlg.show();
+      QVERIFY((dlg.frameGeometry().center() - frame->frameGeometry().center()).manhattanLength() <= 4);
+      dlg.close();
+    }
 
     QVERIFY(frame->RunCommand(cmd::kCloseAll));
     QTRY_VERIFY(hint->isVisible());
+
+    // Two windows opened together in the empty workspace (voltages and currents): tiled to fill it.
+    QMdiSubWindow* v = AddChild(*frame, QStringLiteral("V"));
+    QMdiSubWindow* i = AddChild(*frame, QStringLiteral("I"));
+    QTRY_COMPARE(v->geometry().united(i->geometry()),
+                 frame->mdiArea()->contentsRect().translated(-frame->mdiArea()->contentsRect().topLeft()));
+    QCOMPARE(frame->mdiArea()->viewport()->size(),
+             frame->mdiArea()->contentsRect().size());  // no scroll bars
+    QVERIFY(!v->isMaximized() && !i->isMaximized());
+    QVERIFY(!v->geometry().intersects(i->geometry()));
   }
 
   void windowLayoutRememberedAndRecentFilesInTheHint() {

@@ -305,15 +305,26 @@ void CMainFrame::RebuildWindowList() {
 }
 
 void CMainFrame::PlaceNewChild(QMdiSubWindow* sub) {
-  // The first window of an empty workspace fills it.
+  // The first windows of an empty workspace fill it: one maximised, several opened together (a
+  // quick graph of voltages and currents) tiled, once the command that opens them is done.
   if (mdi_->subWindowList().size() == 1) {
-    sub->showMaximized();
+    fillingWorkspace_ = true;
+    QTimer::singleShot(0, this, [this] {
+      fillingWorkspace_ = false;
+      const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+      if (subs.size() == 1)
+        subs.front()->showMaximized();
+      else if (subs.size() > 1)
+        ArrangeChildren(true);
+    });
     return;
   }
+  if (fillingWorkspace_) return;
   // Later windows: the area maximises them itself while the active one is maximised; otherwise
   // they keep their size but never reach past the workspace.
   if (sub->isMaximized()) return;
-  const QSize area = mdi_->viewport()->size();
+  // The whole workspace without scroll bars: once every window is inside, they go away.
+  const QSize area = mdi_->contentsRect().size();
   QRect g = sub->geometry();
   g.setSize(g.size().boundedTo(area));
   g.moveLeft(std::clamp(g.left(), 0, std::max(0, area.width() - g.width())));
@@ -330,7 +341,7 @@ void CMainFrame::ArrangeChildren(bool tile) {
   QMdiSubWindow* active = mdi_->activeSubWindow();
   for (QMdiSubWindow* w : subs)
     if (w->isMaximized()) w->showNormal();
-  const QSize area = mdi_->viewport()->size();
+  const QSize area = mdi_->contentsRect().size();  // as above: no room kept for scroll bars
   const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()) + 4;
   const std::vector<LayoutRect> rects =
       tile ? TileLayout(int(subs.size()), area.width(), area.height())

@@ -130,6 +130,7 @@ class CMainFrame : public QMainWindow, private MacroHost {
   QMenu* windowMenu_ = nullptr;
   std::vector<QAction*> windowActions_;
   QLabel* emptyHint_ = nullptr;
+  bool fillingWorkspace_ = false;  // the first windows of an empty workspace are being opened
   std::map<unsigned, QAction*> actions_;
   std::vector<QAction*> recentActions_;
   QLabel* messagePane_ = nullptr;
