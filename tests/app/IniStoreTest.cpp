@@ -223,6 +223,18 @@ TEST(IniSettingsStore, WritesTheFileOnlyWhenAValueChanges) {
   IniStore ini(path);
   ASSERT_TRUE(ini.Load());
   EXPECT_TRUE(ini.Has("General", "EMPTY"));
+
+  // Several keys: one write when any changed, none when all are as stored.
+  ASSERT_TRUE(store.SetStrings("Window", {{"Geometry", "g1"}, {"State", "s1"}}));
+  const auto both = inode();
+  EXPECT_NE(both, withEmpty);
+  ASSERT_TRUE(store.SetStrings("Window", {{"Geometry", "g1"}, {"State", "s1"}}));
+  EXPECT_EQ(inode(), both);
+  ASSERT_TRUE(store.SetStrings("Window", {{"Geometry", "g1"}, {"State", "s2"}}));
+  EXPECT_NE(inode(), both);
+  EXPECT_EQ(store.GetString("Window", "Geometry", ""), "g1");
+  EXPECT_EQ(store.GetString("Window", "State", ""), "s2");
+  EXPECT_EQ(store.GetString("General", "PATH", ""), "/other/");
 }
 
 }  // namespace

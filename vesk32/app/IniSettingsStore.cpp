@@ -18,6 +18,18 @@ bool IniSettingsStore::SetString(const std::string& section, const std::string& 
   return ini_.Save();
 }
 
+bool IniSettingsStore::SetStrings(const std::string& section,
+                                  const std::vector<std::pair<std::string, std::string>>& values) {
+  if (!ini_.Load()) return false;
+  bool changed = false;
+  for (const auto& [key, value] : values) {
+    if (ini_.Find(section, key) == value) continue;
+    ini_.SetString(section, key, value);
+    changed = true;
+  }
+  return !changed || ini_.Save();
+}
+
 bool IniSettingsStore::Remove(const std::string& section, const std::string& key) {
   if (!ini_.Load()) return false;
   if (!ini_.Remove(section, key)) return true;

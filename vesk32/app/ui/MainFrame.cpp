@@ -124,9 +124,13 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
   emptyHint_->setWordWrap(true);
   emptyHint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   emptyHint_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  emptyHint_->setStyleSheet(
-      QStringLiteral("QLabel#emptyHint { background: palette(base); color: palette(text); "
-                     "border: 1px solid palette(mid); border-radius: 6px; padding: 14px; }"));
+  // A light panel over the grey workspace; palette and frame rather than a style sheet, which
+  // would cost the start-up a style sheet engine.
+  emptyHint_->setAutoFillBackground(true);
+  emptyHint_->setBackgroundRole(QPalette::Base);
+  emptyHint_->setForegroundRole(QPalette::Text);
+  emptyHint_->setFrameShape(QFrame::StyledPanel);
+  emptyHint_->setMargin(14);
   connect(emptyHint_, &QLabel::linkActivated, this, [this](const QString& link) {
     if (link == QLatin1String("open")) {
       RunCommand(cmd::kOpen);
@@ -443,8 +447,8 @@ void CMainFrame::RestoreWindowLayout() {
 }
 
 void CMainFrame::SaveWindowLayout() {
-  settings_.SetString("Window", "Geometry", saveGeometry().toBase64().toStdString());
-  settings_.SetString("Window", "State", saveState().toBase64().toStdString());
+  settings_.SetStrings("Window", {{"Geometry", saveGeometry().toBase64().toStdString()},
+                                  {"State", saveState().toBase64().toStdString()}});
 }
 
 void CMainFrame::SetActiveChildKind(bool graph, bool table) {
