@@ -1,8 +1,9 @@
 #!/bin/sh
 # Start-up of the viewer to its main window: the median of 10 starts, in seconds.
 # Usage: bench/app_startup.sh [path/to/vesk32]   (default build/release/vesk32)
-# Each start is a first copy (its own runtime and settings folders) and shows the About box as a
-# plain start does; the program ends as soon as its window is up (VESK_QUIT_WHEN_SHOWN).
+# Each start is a first copy and a first start (its own runtime and settings folders), so it shows
+# the About box as a plain first start does (later starts skip it); the program
+# ends as soon as its window is up (VESK_QUIT_WHEN_SHOWN).
 set -eu
 prog=${1:-build/release/vesk32}
 runs=10
@@ -15,7 +16,7 @@ i=0
 while [ $i -lt $runs ]; do
   mkdir -p "$work/run$i" && chmod 700 "$work/run$i"
   start=$(date +%s.%N)
-  XDG_RUNTIME_DIR="$work/run$i" XDG_CONFIG_HOME="$work/config" VESK_QUIT_WHEN_SHOWN=1 "$prog" >/dev/null 2>&1
+  XDG_RUNTIME_DIR="$work/run$i" XDG_CONFIG_HOME="$work/config$i" VESK_QUIT_WHEN_SHOWN=1 "$prog" >/dev/null 2>&1
   end=$(date +%s.%N)
   times="$times $(echo "$end - $start" | bc -l)"
   i=$((i + 1))

@@ -210,6 +210,33 @@ MULTI="$DATA/pqdif/pypqdif_multi.pqd"
 [ -f examples/demo_fault.cfg ] || python3 scripts/make_demo.py
 
 note "display $DISPLAY, program $BIN, out $OUT"
+# --- windows: a plain first start shows the About box over the empty-workspace hint; a later
+# start shows no About box and comes back at the size the window had when it was closed.
+"$BIN" >>"$LOG" 2>&1 &
+VPID=$!
+PIDS+=($VPID)
+focus 'About VESK' 20 && shot windows_first_start_about
+key Escape
+sleep 0.5
+shot windows_empty_hint
+id=$(win '^VESK' 5) && xdotool windowmove "$id" 40 30 windowsize "$id" 1100 720
+sleep 0.8
+note "windows: size before closing: $(geom)"
+menu f x
+for _ in $(seq 25); do kill -0 "$VPID" 2>/dev/null || break; sleep 0.2; done
+"$BIN" >>"$LOG" 2>&1 &
+VPID=$!
+PIDS+=($VPID)
+win '^VESK' 20 >/dev/null
+sleep 1.5
+xdotool search --onlyvisible --name 'About VESK' >/dev/null 2>&1 && note "FAULT: About box on a later start" ||
+  note "windows: no About box on the second start"
+note "windows: size after restart: $(geom)"
+shot windows_restart_remembers_size
+menu f x
+for _ in $(seq 25); do kill -0 "$VPID" 2>/dev/null || break; sleep 0.2; done
+# --- windows: end
+
 # (a) As the README starts it on a desktop: the demo record, whose load dialog opens at once.
 "$BIN" "$ROOT/examples/demo_fault.cfg" >>"$LOG" 2>&1 &
 VPID=$!
@@ -597,6 +624,39 @@ sleep 1
 focus '^Load ' 10 && shot second_copy_handover && key Escape
 shot second_copy_done
 alive
+
+# --- windows: with every window closed the hint lists the recent files; the first graph fills the
+# workspace, later ones follow; Tile and Cascade keep every window on screen; the Window menu
+# lists the open windows. One curve per graph: the rows differ with what the steps before loaded.
+close_graphs
+sleep 0.5
+shot windows_hint_recent_files
+menu g n
+graph_dialog "2"
+key Return
+sleep 1
+shot windows_first_graph_fills
+menu g n
+graph_dialog "3"
+key Return
+sleep 1
+menu g n
+graph_dialog "0"
+key Return
+sleep 1
+shot windows_later_graphs
+tile
+shot windows_tile
+menu w c
+shot windows_cascade
+menu w
+sleep 0.5
+shot windows_menu_list
+key 2
+sleep 0.5
+shot windows_menu_chose_second
+close_graphs
+# --- windows: end
 
 # Graph output: Edit/Copy, export as SVG, PNG and PDF, print to a PDF file.
 menu g n

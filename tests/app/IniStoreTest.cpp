@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "TempFolder.h"
 #include "base/IniStore.h"
+#include "vesk32/app/IniSettingsStore.h"
 
 namespace vesk {
 namespace {
@@ -186,6 +188,53 @@ TEST(IniStore, SettingsPathResolution) {
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else
     unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST(IniSettingsStore, WritesTheFileOnlyWhenAValueChanges) {
+  // Each write replaces the file (a new inode): an unchanged value must not, since the shell
+  // sets the data folder at every start.
+  test::TempFolder tmp;
+  const auto path = tmp / "VESK.INI";
+  IniSettingsStore store(path);
+  auto inode = [&]() -> ino_t {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_TRUE(store.SetString("General", "PATH", "/data/"));
+  const auto first = inode();
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(store.SetString("General", "PATH", "/data/"));
+  EXPECT_EQ(inode(), first);
+  EXPECT_EQ(store.GetString("General", "PATH", ""), "/data/");
+  ASSERT_TRUE(store.SetString("General", "PATH", "/other/"));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(store.GetString("General", "PATH", ""), "/other/");
+  // An empty value is a value too: it is written once, then kept.
+  ASSERT_TRUE(store.SetString("General", "EMPTY", ""));
+  const auto withEmpty = inode();
+  ASSERT_TRUE(store.SetString("General", "EMPTY", ""));
+  EXPECT_EQ(inode(), withEmpty);
+  IniStore ini(path);
+  ASSERT_TRUE(ini.Load());
+  EXPECT_TRUE(ini.Has("General", "EMPTY"));
+
+  // Several keys: one write when any changed, none when all are as stored.
+  ASSERT_TRUE(store.SetStrings("Window", {{"Geometry", "g1"}, {"State", "s1"}}));
+  const auto both = inode();
+  EXPECT_NE(both, withEmpty);
+  ASSERT_TRUE(store.SetStrings("Window", {{"Geometry", "g1"}, {"State", "s1"}}));
+  EXPECT_EQ(inode(), both);
+  ASSERT_TRUE(store.SetStrings("Window", {{"Geometry", "g1"}, {"State", "s2"}}));
+  EXPECT_NE(inode(), both);
+  EXPECT_EQ(store.GetString("Window", "Geometry", ""), "g1");
+  EXPECT_EQ(store.GetString("Window", "State", ""), "s2");
+  EXPECT_EQ(store.GetString("General", "PATH", ""), "/other/");
 }
 
 }  // namespace

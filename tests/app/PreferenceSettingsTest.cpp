@@ -139,7 +139,8 @@ TEST(PreferenceSettings, SaveWritesEveryKeyAndKeepsOtherSections) {
               {"bMinorY", "0"},
               {"DateFormat", "iso"},
               {"CalcProposeNames", "1"},
-              {"GraphAfterLoading", "1"}};
+              {"GraphAfterLoading", "1"},
+              {"ShowAboutAtStart", "0"}};
   for (const auto& k : keys) EXPECT_EQ(ini.GetString("Preferences", k.key, "<none>"), k.text) << k.key;
   int colorKeys = 0;
   for (const auto& k : ini.Keys("Preferences")) colorKeys += k.rfind("color_", 0) == 0;
@@ -171,6 +172,10 @@ TEST(PreferenceSettings, RoundTripOfEveryField) {
   p.SpectrumRange = PreferenceSettings::kSpectrumFull;
   p.UnitAxes = 0;
   p.GraphAfterLoading = 0;
+  p.CalcProposeNames = 0;
+  p.DateFormat = "locale";
+  p.ShowAboutAtStart = 1;
+  p.OpenOnLastType = 1;
   for (int i = 0; i < PreferenceSettings::kColorCount; ++i)
     if (i != PreferenceSettings::kUnused) p.colors[std::size_t(i)] = 0x010203u * std::uint32_t(i + 1);
   p.scale = {1, 1, 1, 1, 0, 0, 2.5f, 0.25f, 100, -100, 1e-3f, -2e6f, 4, 5, 1, 1, 1, 1};
@@ -182,6 +187,11 @@ TEST(PreferenceSettings, RoundTripOfEveryField) {
   q.settingsPath = p.settingsPath;
   ASSERT_TRUE(q.Load(&error)) << error;
   EXPECT_EQ(q, p);
+  // The Open dialog's option lives with the other reader settings.
+  IniStore written(p.settingsPath);
+  ASSERT_TRUE(written.Load());
+  EXPECT_EQ(written.GetString("Settings", "OpenOnLastType", ""), "1");
+  EXPECT_EQ(written.GetString("Preferences", "OpenOnLastType", "<none>"), "<none>");
 
   q.colors[8] = 0x123456;
   q.ResetColors();

@@ -8,6 +8,8 @@
 
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/QuickGraphPlan.h"
+#include "vesk32/app/SettingsStore.h"
+#include "vesk32/app/StartupAbout.h"
 #include "vesk32/app/SystemInfo.h"
 
 namespace vesk {
@@ -117,6 +119,33 @@ TEST(SystemInfo, AboutFigures) {
   EXPECT_GT(*mem, 1024u * 64);  // any machine running this has more than 64 MB
   EXPECT_TRUE(FreeDiskKB("/").has_value());
   EXPECT_FALSE(FreeDiskKB("/no/such/folder/anywhere").has_value());
+}
+
+TEST(StartupAbout, FirstStartOnlyUnlessAskedForEveryStart) {
+  struct Case {
+    const char* what;
+    const char* every;  // "Preferences"/"ShowAboutAtStart", null: absent
+    bool shownBefore;   // "Settings"/"AboutShown"=1
+    bool shows;
+  } cases[] = {
+      {"first start", nullptr, false, true},
+      {"later start", nullptr, true, false},
+      {"later start, every start asked", "1", true, true},
+      {"later start, asked off", "0", true, false},
+      {"first start, asked off", "0", false, true},
+      {"unreadable preference", "yes", true, false},
+  };
+  for (const Case& c : cases) {
+    MemorySettingsStore s;
+    if (c.every) s.SetString("Preferences", "ShowAboutAtStart", c.every);
+    if (c.shownBefore) s.SetString("Settings", "AboutShown", "1");
+    EXPECT_EQ(TakeStartupAbout(s), c.shows) << c.what;
+    EXPECT_EQ(s.GetString("Settings", "AboutShown", ""), c.shows || c.shownBefore ? "1" : "") << c.what;
+  }
+  // Two starts in a row on one settings file: the second is quiet.
+  MemorySettingsStore s;
+  EXPECT_TRUE(TakeStartupAbout(s));
+  EXPECT_FALSE(TakeStartupAbout(s));
 }
 
 }  // namespace

@@ -91,3 +91,29 @@ TEST(PreferencesModel, GraphAfterLoadingOnByDefaultAndWrittenBack) {
   EXPECT_EQ(p.GraphAfterLoading, 0);  // the old way: a load graphs nothing
   EXPECT_FALSE(PreferencesModel(p).graphAfterLoading);
 }
+
+TEST(PreferencesModel, ProgramOptionsCopiedBothWays) {
+  struct Case {
+    const char* stored;  // DateFormat in the file
+    const char* shown;   // what the dialog selects
+  } cases[] = {{"iso", "iso"}, {"LOCALE", "locale"}, {"classic", "classic"}, {"bogus", "iso"}, {"", "iso"}};
+  for (const Case& c : cases) {
+    PreferenceSettings p;
+    p.DateFormat = c.stored;
+    EXPECT_EQ(PreferencesModel(p).dateFormat, c.shown) << c.stored;
+  }
+  PreferenceSettings p;
+  PreferencesModel m(p);
+  EXPECT_TRUE(m.proposeNames);
+  EXPECT_FALSE(m.openOnLastType);
+  EXPECT_FALSE(m.aboutAtStart);
+  m.proposeNames = false;
+  m.openOnLastType = true;
+  m.aboutAtStart = true;
+  m.dateFormat = "classic";
+  ASSERT_TRUE(m.Ok(p));
+  EXPECT_EQ(p.CalcProposeNames, 0);
+  EXPECT_EQ(p.OpenOnLastType, 1);
+  EXPECT_EQ(p.ShowAboutAtStart, 1);
+  EXPECT_EQ(p.DateFormat, "classic");
+}

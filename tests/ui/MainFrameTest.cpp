@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +13,7 @@
 
 #include "base/StringTable.h"
 #include "tests/ui/FakeViewerBackend.h"
+#include "vesk32/app/CommandTable.h"
 #include "vesk32/app/ui/AboutDlg.h"
 #include "vesk32/app/ui/MainFrame.h"
 
@@ -180,6 +183,125 @@ class MainFrameTest : public QObject {
     QVERIFY(!m.ProgressUpdate(6'000'000'000ull));
     m.ProgressEnd();
     QVERIFY(!m.progressDialog());
+  }
+
+  // A child window as the viewer adds one (activated once shown).
+  static QMdiSubWindow* AddChild(CMainFrame& frame, const QString& title) {
+    auto* w = new QLabel(title);
+    w->setMinimumSize(40, 30);
+    QMdiSubWindow* sub = frame.mdiArea()->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(title);
+    sub->resize(680, 480);
+    sub->show();
+    frame.mdiArea()->setActiveSubWindow(sub);
+    return sub;
+  }
+
+  void firstWindowFillsTheWorkspaceAndArrangingStaysInside() {
+    MemorySettingsStore settings;
+    FakeBackendLog log;
+    auto frame = MakeFrame(settings, log, {}, {});
+    frame->resize(900, 600);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    auto* hint = frame->findChild<QLabel*>(QStringLiteral("emptyHint"));
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("href='open'")));
+
+    QMdiSubWindow* first = AddChild(*frame, QStringLiteral("Va"));
+    QTRY_VERIFY(first->isMaximized());
+    QTRY_VERIFY(!hint->isVisible());
+    // While the first is maximised the area maximises the next too; restored, windows stay so.
+    first->showNormal();
+    QMdiSubWindow* second = AddChild(*frame, QStringLiteral("Ia"));
+    QVERIFY(!second->isMaximized());
+    for (int i = 0; i < 5; ++i) AddChild(*frame, QStringLiteral("G%1").arg(i));
+    const QRect area(QPoint(0, 0), frame->mdiArea()->contentsRect().size());
+    for (bool tile : {true, false}) {
+      QVERIFY(frame->RunCommand(tile ? cmd::kTile : cmd::kCascade));
+      const auto subs = frame->mdiArea()->subWindowList();
+      QCOMPARE(subs.size(), 7);
+      for (QMdiSubWindow* w : subs) {
+        QVERIFY2(area.contains(w->geometry()),
+                 qPrintable(QStringLiteral("%1 %2: %3,%4 %5x%6")
+                                .arg(tile ? "tile" : "cascade", w->windowTitle())
+                                .arg(w->x())
+                                .arg(w->y())
+                                .arg(w->width())
+                                .arg(w->height())));
+        if (tile)
+          for (QMdiSubWindow* o : subs) QVERIFY(o == w || !o->geometry().intersects(w->geometry()));
+      }
+    }
+
+    // The Window menu lists the windows, the active one checked; choosing one activates it.
+    QMenu* windowMenu = nullptr;
+    for (QAction* m : frame->menuBar()->actions())
+      if (m->menu() && m->text().remove(QLatin1Char('&')) == QStringLiteral("Window")) windowMenu = m->menu();
+    QVERIFY(windowMenu);
+    emit windowMenu->aboutToShow();
+    QStringList listed;
+    QString checked;
+    for (QAction* a : windowMenu->actions())
+      if (a->objectName().startsWith(QStringLiteral("window"))) {
+        listed << a->text();
+        if (a->isChecked()) checked = a->text();
+      }
+    QCOMPARE(listed.size(), 7);
+    QCOMPARE(listed.front(), QStringLiteral("&1 Va"));
+    QCOMPARE(checked, QStringLiteral("&7 G4"));
+    windowMenu->findChild<QAction*>(QStringLiteral("window2"))->trigger();
+    QCOMPARE(frame->mdiArea()->activeSubWindow(), second);
+
+    // Dialogs open centred on the main window, also when a child window is their parent.
+    {
+      QDialog dlg(second->widget());
+      dlg.resize(200, 100);
+      dlg.show();
+      QVERIFY((dlg.frameGeometry().center() - frame->frameGeometry().center()).manhattanLength() <= 4);
+      dlg.close();
+    }
+
+    QVERIFY(frame->RunCommand(cmd::kCloseAll));
+    QTRY_VERIFY(hint->isVisible());
+
+    // Two windows opened together in the empty workspace (voltages and currents): tiled to fill it.
+    QMdiSubWindow* v = AddChild(*frame, QStringLiteral("V"));
+    QMdiSubWindow* i = AddChild(*frame, QStringLiteral("I"));
+    QTRY_COMPARE(v->geometry().united(i->geometry()),
+                 frame->mdiArea()->contentsRect().translated(-frame->mdiArea()->contentsRect().topLeft()));
+    QCOMPARE(frame->mdiArea()->viewport()->size(),
+             frame->mdiArea()->contentsRect().size());  // no scroll bars
+    QVERIFY(!v->isMaximized() && !i->isMaximized());
+    QVERIFY(!v->geometry().intersects(i->geometry()));
+  }
+
+  void windowLayoutRememberedAndRecentFilesInTheHint() {
+    MemorySettingsStore settings;
+    FakeBackendLog log;
+    const std::string recent = Dir() + "/case 1.pl4";
+    {
+      auto frame = MakeFrame(settings, log, {recent}, {});
+      frame->RestoreWindowLayout();
+      QCOMPARE(frame->size(), QSize(1024, 700));  // nothing saved yet: the default
+      QVERIFY(frame->OpenDocument(QString::fromStdString(recent)));
+      frame->resize(800, 520);
+      frame->show();
+      QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+      QVERIFY(frame->close());
+    }
+    QVERIFY(!settings.GetString("Window", "Geometry", "").empty());
+    auto frame = MakeFrame(settings, log, {recent}, {});
+    frame->RestoreWindowLayout();
+    QCOMPARE(frame->size(), QSize(800, 520));
+    frame->show();
+    auto* hint = frame->findChild<QLabel*>(QStringLiteral("emptyHint"));
+    QVERIFY(hint->text().contains(QStringLiteral("case 1.pl4")));
+    QVERIFY(hint->isVisible());
+    // A recent entry in the hint opens that file.
+    emit hint->linkActivated(QStringLiteral("recent:0"));
+    QCOMPARE(log.opened.back(), recent);
   }
 
   void menusShortcutsAndAbout() {

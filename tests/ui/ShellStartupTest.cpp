@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/IniStore.h"
 #include "tests/ui/FakeViewerBackend.h"
 #include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/ui/AboutDlg.h"
@@ -135,6 +136,26 @@ class ShellStartupTest : public QObject {
     CVesk32App app({QStringLiteral("vesk32")}, o);
     QVERIFY(app.InitInstance());
     QCOMPARE(app.frame()->findChildren<CAboutDlg*>().size(), 1);
+    for (auto* d : app.frame()->findChildren<CAboutDlg*>()) d->close();
+  }
+
+  void aboutOnTheFirstStartOnlyUnlessAskedForEveryStart() {
+    FakeBackendLog log;
+    auto o = Options(log, {});
+    o.instanceSocket = dir_.filePath(QStringLiteral("instance-about2"));
+    o.settingsFile = dir_.filePath(QStringLiteral("ABOUT.INI"));
+    auto aboutBoxes = [&] {
+      CVesk32App app({QStringLiteral("vesk32")}, o);
+      if (!app.InitInstance()) return -1;
+      return int(app.frame()->findChildren<CAboutDlg*>().size());
+    };
+    QCOMPARE(aboutBoxes(), 1);
+    QCOMPARE(aboutBoxes(), 0);
+    IniStore ini(o.settingsFile.toStdString());
+    QVERIFY(ini.Load());
+    ini.SetString("Preferences", "ShowAboutAtStart", "1");
+    QVERIFY(ini.Save());
+    QCOMPARE(aboutBoxes(), 1);
   }
 
   void registerWritesTheDesktopFilesAndEnds() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/DateTimeText.h"
 #include "base/IniStore.h"
 #include "base/Messenger.h"
 #include "vesk32/app/CommandTable.h"
@@ -556,6 +558,13 @@ class StackDialogsTest : public QObject {
       prefs.model().SetSelectedColor(0x0000FF);
       QTest::mouseClick(Child<QPushButton>(d, 1060), Qt::LeftButton);  // colours back to defaults
       Child<QCheckBox>(d, 1035)->setChecked(false);
+      // The program options that had no control before.
+      auto* dates = d.findChild<QComboBox*>(QStringLiteral("dateFormat"));
+      if (!dates || dates->currentData().toString() != QStringLiteral("iso")) return int(QDialog::Rejected);
+      dates->setCurrentIndex(dates->findData(QStringLiteral("locale")));
+      d.findChild<QCheckBox*>(QStringLiteral("proposeNames"))->setChecked(false);
+      d.findChild<QCheckBox*>(QStringLiteral("openOnLastType"))->setChecked(true);
+      d.findChild<QCheckBox*>(QStringLiteral("aboutAtStart"))->setChecked(true);
       d.accept();
       return d.result();
     });
@@ -569,6 +578,15 @@ class StackDialogsTest : public QObject {
     QVERIFY(reread.Load());
     QCOMPARE(reread.BaseFrequency, 50.0);
     QCOMPARE(reread.WmfX, 152.0);
+    QCOMPARE(reread.DateFormat, std::string("locale"));
+    QCOMPARE(reread.CalcProposeNames, 0);
+    QCOMPARE(reread.ShowAboutAtStart, 1);
+    QCOMPARE(ProgramDateStyle(), DateStyle::Locale);  // in force at once
+    // Where the Open dialog looks for it.
+    IniStore file(ini);
+    QVERIFY(file.Load());
+    QCOMPARE(file.GetString("Settings", "OpenOnLastType", ""), std::string("1"));
+    SetProgramDateStyle(DateStyle::Iso);
     IniStore::SetPathOverride(std::nullopt);
   }
 };

@@ -14,6 +14,8 @@ class IniSettingsStore : public SettingsStore {
                         const std::string& fallback) const override;
   bool SetString(const std::string& section, const std::string& key, const std::string& value) override;
   bool Remove(const std::string& section, const std::string& key) override;
+  bool SetStrings(const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& values) override;
   const std::filesystem::path& path() const { return ini_.path(); }
 
  private:

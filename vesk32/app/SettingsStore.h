@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -14,6 +15,13 @@ class SettingsStore {
                                 const std::string& fallback) const = 0;
   virtual bool SetString(const std::string& section, const std::string& key, const std::string& value) = 0;
   virtual bool Remove(const std::string& section, const std::string& key) = 0;
+  // Several keys of one section at once (a store on disk writes its file once).
+  virtual bool SetStrings(const std::string& section,
+                          const std::vector<std::pair<std::string, std::string>>& values) {
+    bool ok = true;
+    for (const auto& [key, value] : values) ok = SetString(section, key, value) && ok;
+    return ok;
+  }
 };
 
 class MemorySettingsStore : public SettingsStore {

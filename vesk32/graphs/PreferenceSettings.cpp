@@ -108,6 +108,8 @@ void PreferenceSettings::ReadFrom(const IniStore& ini) {
   ReadInt(ini, "CalcProposeNames", CalcProposeNames);
   ReadInt(ini, "GraphAfterLoading", GraphAfterLoading);
   DateFormat = ini.GetString(S, "DateFormat", DateFormat);
+  ReadInt(ini, "ShowAboutAtStart", ShowAboutAtStart);
+  OpenOnLastType = ini.GetInt("Settings", "OpenOnLastType", OpenOnLastType) == 1;
   const std::string palette = ini.GetString(S, "Palette", "");
   if (palette == "classic") Palette = kPaletteClassic;
   if (palette == "contrast") Palette = kPaletteContrast;
@@ -155,6 +157,8 @@ void PreferenceSettings::WriteTo(IniStore& ini) const {
   ini.SetInt(S, "CalcProposeNames", CalcProposeNames);
   ini.SetInt(S, "GraphAfterLoading", GraphAfterLoading);
   ini.SetString(S, "DateFormat", DateFormat);
+  ini.SetInt(S, "ShowAboutAtStart", ShowAboutAtStart);
+  ini.SetInt("Settings", "OpenOnLastType", OpenOnLastType);
   ini.SetString(S, "Palette", Palette == kPaletteClassic ? "classic" : "contrast");
   ini.SetString(S, "SpectrumRange", SpectrumRange == kSpectrumFull ? "full" : "fit");
   ini.SetString(S, "UnitAxes", UnitAxes ? "auto" : "shared");

@@ -77,7 +77,12 @@ class PreferenceSettings {
   // Dates shown to the user: "iso" (2026-12-16 10:15:00.080), "locale", or "classic" (each
   // view's older form: the record's own text, mm/dd/yy on trends).
   std::string DateFormat = "iso";
-  int Palette = kPaletteContrast;    // "Palette=classic|contrast"
+  int Palette = kPaletteContrast;  // "Palette=classic|contrast"
+  // The About box at every plain start; 0: on the first start only.
+  int ShowAboutAtStart = 0;
+  // The Open dialog starts on the last file type chosen rather than on all supported files.
+  // Kept in section "Settings", where the reader workspace looks for it.
+  int OpenOnLastType = 0;
   int SpectrumRange = kSpectrumFit;  // "SpectrumRange=fit|full"
   // Superimposed curves of two units: the second unit on a right axis ("UnitAxes=auto"), or all
   // on one axis whose label lists the units ("UnitAxes=shared").

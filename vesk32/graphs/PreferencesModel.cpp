@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/DateTimeText.h"
 #include "base/IniStore.h"
 #include "base/Messenger.h"
 #include "base/Numbers.h"
@@ -67,6 +68,10 @@ PreferencesModel::PreferencesModel(const PreferenceSettings& p)
       spectrumFit(p.SpectrumRange != PreferenceSettings::kSpectrumFull),
       unitAxes(p.UnitAxes != 0),
       graphAfterLoading(p.GraphAfterLoading != 0),
+      proposeNames(p.CalcProposeNames != 0),
+      openOnLastType(p.OpenOnLastType != 0),
+      aboutAtStart(p.ShowAboutAtStart != 0),
+      dateFormat(DateStyleName(DateStyleFromName(p.DateFormat, DateStyle::Iso))),
       wmfX(G3(p.WmfX)),
       wmfY(G3(p.WmfY)),
       baseFrequency(G3(p.BaseFrequency)),
@@ -137,6 +142,10 @@ bool PreferencesModel::Ok(PreferenceSettings& p) const {
   p.SpectrumRange = spectrumFit ? PreferenceSettings::kSpectrumFit : PreferenceSettings::kSpectrumFull;
   p.UnitAxes = unitAxes ? 1 : 0;
   p.GraphAfterLoading = graphAfterLoading ? 1 : 0;
+  p.CalcProposeNames = proposeNames ? 1 : 0;
+  p.OpenOnLastType = openOnLastType ? 1 : 0;
+  p.ShowAboutAtStart = aboutAtStart ? 1 : 0;
+  p.DateFormat = dateFormat;
   return true;
 }
 

@@ -23,9 +23,13 @@ class PreferencesModel {
 
   bool initialDB = false, initialCB = false, legend = true, filterPoints = false, lineStyles = true;
   bool evenOrders = false, nullGap = false, dateExport = true;
-  int magDur = 0;           // 0 CBEMA .. 5 PLC
-  bool spectrumFit = true;  // spectra: X range fitted to the harmonics with content
-  bool unitAxes = true;     // a second unit of superimposed curves on the right axis
+  int magDur = 0;                  // 0 CBEMA .. 5 PLC
+  bool spectrumFit = true;         // spectra: X range fitted to the harmonics with content
+  bool unitAxes = true;            // a second unit of superimposed curves on the right axis
+  bool proposeNames = true;        // the calculator proposes free result names
+  bool openOnLastType = false;     // the Open dialog starts on the last type chosen
+  bool aboutAtStart = false;       // the About box at every start, not only the first
+  std::string dateFormat = "iso";  // dates shown to the user: "iso", "locale" or "classic"
   // A load graphs its curves at once.
   bool graphAfterLoading = true;
   std::string wmfX, wmfY, baseFrequency, highestOrder;

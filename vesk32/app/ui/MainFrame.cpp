@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,16 +15,20 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
+
+#include <algorithm>
 
 #include "base/StringTable.h"
 #include "vesk32/app/CommandLine.h"
@@ -33,6 +38,7 @@
 #include "vesk32/app/QuickGraphPlan.h"
 #include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/SystemInfo.h"
+#include "vesk32/app/WindowLayout.h"
 #include "vesk32/app/ui/AboutDlg.h"
 #include "vesk32/app/ui/FileAssocDlg.h"
 #include "vesk32/app/ui/ShellRequestDispatcher.h"
@@ -105,6 +111,11 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
     QString kind = w && w->widget() ? w->widget()->property("veskKind").toString() : QString();
     if (w) FollowZoomHistoryOf(w->widget());
     SetActiveChildKind(kind == QLatin1String("graph"), kind == QLatin1String("table"));
+    if (w && !w->property("veskPlaced").toBool()) {
+      w->setProperty("veskPlaced", true);
+      PlaceNewChild(w);
+    }
+    RebuildWindowList();
   });
 
   if (auto* real = dynamic_cast<WorkspaceViewerBackend*>(backend_.get())) {
@@ -119,6 +130,29 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
   BuildMenus();
   BuildToolbar();
   BuildStatusBar();
+
+  emptyHint_ = new QLabel(mdi_->viewport());
+  emptyHint_->setObjectName(QStringLiteral("emptyHint"));
+  emptyHint_->setTextFormat(Qt::RichText);
+  emptyHint_->setWordWrap(true);
+  emptyHint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  emptyHint_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  // A light panel over the grey workspace; palette and frame rather than a style sheet, which
+  // would cost the start-up a style sheet engine.
+  emptyHint_->setAutoFillBackground(true);
+  emptyHint_->setBackgroundRole(QPalette::Base);
+  emptyHint_->setForegroundRole(QPalette::Text);
+  emptyHint_->setFrameShape(QFrame::StyledPanel);
+  emptyHint_->setMargin(14);
+  connect(emptyHint_, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (link == QLatin1String("open")) {
+      RunCommand(cmd::kOpen);
+    } else if (link.startsWith(QLatin1String("recent:"))) {
+      RunCommand(unsigned(cmd::kRecentFirst + link.mid(7).toUInt()));
+    }
+  });
+  mdi_->viewport()->installEventFilter(this);
+  qApp->installEventFilter(this);  // dialogs shown anywhere in the program: centred on this window
 
   recent_.Load(settings_);
   RebuildRecentMenu();
@@ -165,6 +199,10 @@ void CMainFrame::BuildMenus() {
     std::erase(name, '&');
     byName[name] = m;
     connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    if (name == "Window") {
+      windowMenu_ = m;
+      connect(m, &QMenu::aboutToShow, this, &CMainFrame::RebuildWindowList);
+    }
   }
   QMenu* web = nullptr;
   for (const CommandInfo& c : Commands()) {
@@ -258,6 +296,178 @@ void CMainFrame::RebuildRecentMenu() {
     fileMenu_->insertAction(recentSeparator_, sep);
     recentActions_.push_back(sep);
   }
+  UpdateEmptyHint();
+}
+
+void CMainFrame::RebuildWindowList() {
+  if (!windowMenu_) return;
+  for (QAction* a : windowActions_) {
+    windowMenu_->removeAction(a);
+    delete a;
+  }
+  windowActions_.clear();
+  const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+  if (subs.isEmpty()) return;
+  windowActions_.push_back(windowMenu_->addSeparator());
+  for (qsizetype i = 0; i < subs.size(); ++i) {
+    QPointer<QMdiSubWindow> sub = subs[i];
+    QString title = sub->windowTitle();
+    title.replace(QLatin1Char('&'), QLatin1String("&&"));
+    auto* a = windowMenu_->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
+                                           : QStringLiteral("%1 %2").arg(i + 1).arg(title));
+    a->setObjectName(QStringLiteral("window%1").arg(i + 1));
+    a->setCheckable(true);
+    a->setChecked(sub == mdi_->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, sub] {
+      if (!sub) return;
+      if (sub->isMinimized()) sub->showNormal();
+      mdi_->setActiveSubWindow(sub);
+    });
+    windowActions_.push_back(a);
+  }
+}
+
+void CMainFrame::PlaceNewChild(QMdiSubWindow* sub) {
+  // The first windows of an empty workspace fill it: one maximised, several opened together (a
+  // quick graph of voltages and currents) tiled, once the command that opens them is done.
+  if (mdi_->subWindowList().size() == 1) {
+    fillingWorkspace_ = true;
+    QTimer::singleShot(0, this, [this] {
+      fillingWorkspace_ = false;
+      const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+      if (subs.size() == 1)
+        subs.front()->showMaximized();
+      else if (subs.size() > 1)
+        ArrangeChildren(true);
+    });
+    return;
+  }
+  if (fillingWorkspace_) return;
+  // Later windows: the area maximises them itself while the active one is maximised; otherwise
+  // they keep their size but never reach past the workspace.
+  if (sub->isMaximized()) return;
+  // The whole workspace without scroll bars: once every window is inside, they go away.
+  const QSize area = mdi_->contentsRect().size();
+  QRect g = sub->geometry();
+  g.setSize(g.size().boundedTo(area));
+  g.moveLeft(std::clamp(g.left(), 0, std::max(0, area.width() - g.width())));
+  g.moveTop(std::clamp(g.top(), 0, std::max(0, area.height() - g.height())));
+  sub->setGeometry(g);
+}
+
+void CMainFrame::ArrangeChildren(bool tile) {
+  QList<QMdiSubWindow*> subs;
+  // Cascade from the bottom of the stack up, so that the window on top stays on top.
+  for (QMdiSubWindow* w : mdi_->subWindowList(tile ? QMdiArea::CreationOrder : QMdiArea::StackingOrder))
+    if (w->isVisible() && !w->isMinimized()) subs << w;
+  if (subs.isEmpty()) return;
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  for (QMdiSubWindow* w : subs)
+    if (w->isMaximized()) w->showNormal();
+  const QSize area = mdi_->contentsRect().size();  // as above: no room kept for scroll bars
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()) + 4;
+  const std::vector<LayoutRect> rects =
+      tile ? TileLayout(int(subs.size()), area.width(), area.height())
+           : CascadeLayout(int(subs.size()), area.width(), area.height(), step, 320, 220);
+  for (qsizetype i = 0; i < subs.size(); ++i) {
+    const LayoutRect& r = rects[std::size_t(i)];
+    QMdiSubWindow* w = subs[i];
+    w->setGeometry(r.x, r.y, r.width, r.height);
+    // A window that cannot be as small as its place keeps its minimum size, moved back inside.
+    QRect g = w->geometry();
+    g.moveLeft(std::max(0, std::min(g.left(), area.width() - g.width())));
+    g.moveTop(std::max(0, std::min(g.top(), area.height() - g.height())));
+    w->setGeometry(g);
+    if (!tile) w->raise();
+  }
+  if (active) mdi_->setActiveSubWindow(active);
+}
+
+void CMainFrame::UpdateEmptyHint() {
+  if (!emptyHint_) return;
+  const bool empty = mdi_->subWindowList().isEmpty();
+  emptyHint_->setVisible(empty);
+  if (!empty) return;
+  QString keys;
+  if (QAction* open = action(cmd::kOpen); open && !open->shortcut().isEmpty())
+    keys = QStringLiteral(" (%1)").arg(open->shortcut().toString(QKeySequence::NativeText));
+  QString html = QStringLiteral("<p style='font-size:large'><b>%1</b></p>").arg(tr("No window open yet"));
+  html += QStringLiteral("<p><a href='open'>%1</a>%2 %3</p>")
+              .arg(tr("Open a file..."), keys.toHtmlEscaped(), tr("or drop record files here."));
+  const auto& entries = recent_.entries();
+  if (!entries.empty()) {
+    html += QStringLiteral("<p>%1</p><p>").arg(tr("Recent files:"));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const QFileInfo info(QString::fromStdString(entries[i]));
+      html += QStringLiteral("<a href='recent:%1'>%2</a> <span style='color:gray'>%3</span><br>")
+                  .arg(i)
+                  .arg(info.fileName().toHtmlEscaped(), info.absolutePath().toHtmlEscaped());
+    }
+    html += QStringLiteral("</p>");
+  }
+  emptyHint_->setText(html);
+  PlaceEmptyHint();
+}
+
+void CMainFrame::PlaceEmptyHint() {
+  if (!emptyHint_ || emptyHint_->isHidden()) return;
+  const QSize area = mdi_->viewport()->size();
+  emptyHint_->setMaximumWidth(std::max(120, std::min(560, area.width() - 40)));
+  emptyHint_->adjustSize();
+  emptyHint_->move(std::max(0, (area.width() - emptyHint_->width()) / 2),
+                   std::max(0, (area.height() - emptyHint_->height()) / 2));
+}
+
+void CMainFrame::CentreDialog(QWidget* dialog) {
+  // Only dialogs of this window, or without a window of their own to sit on.
+  QWidget* owner = dialog->parentWidget();
+  while (owner && owner != this) owner = owner->parentWidget();
+  if (!owner && (dialog->parentWidget() || !isVisible())) return;
+  QRect frame = frameGeometry();
+  QSize size = dialog->frameGeometry().size().expandedTo(dialog->size());
+  QRect g(QPoint(0, 0), size);
+  g.moveCenter(frame.center());
+  if (const QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    g.moveLeft(std::max(avail.left(), std::min(g.left(), avail.right() + 1 - g.width())));
+    g.moveTop(std::max(avail.top(), std::min(g.top(), avail.bottom() + 1 - g.height())));
+  }
+  dialog->move(g.topLeft());
+  dialog->setProperty("veskCentredAt", g.topLeft());
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The window manager places the frame after it is shown, maybe after the first dialog (the
+  // About box at start-up): such dialogs follow, unless the user has moved them since.
+  for (QDialog* d : findChildren<QDialog*>()) {
+    const QVariant at = d->property("veskCentredAt");
+    if (d->isVisible() && at.isValid() && d->pos() == at.toPoint()) CentreDialog(d);
+  }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) CentreDialog(dialog);
+  } else if (event->type() == QEvent::Resize && mdi_ && watched == mdi_->viewport()) {
+    PlaceEmptyHint();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::RestoreWindowLayout() {
+  auto read = [this](const char* key) {
+    return QByteArray::fromBase64(QByteArray::fromStdString(settings_.GetString("Window", key, "")));
+  };
+  const QByteArray geometry = read("Geometry");
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(1024, 700);
+  const QByteArray state = read("State");
+  if (!state.isEmpty()) restoreState(state);
+}
+
+void CMainFrame::SaveWindowLayout() {
+  settings_.SetStrings("Window", {{"Geometry", saveGeometry().toBase64().toStdString()},
+                                  {"State", saveState().toBase64().toStdString()}});
 }
 
 void CMainFrame::SetActiveChildKind(bool graph, bool table) {
@@ -280,6 +490,7 @@ void CMainFrame::UpdateCommandStates() {
   state_.hasFile = backend_->HasFile();
   state_.hasCurves = backend_->CurveCount() > 0;
   state_.hasChildren = !mdi_->subWindowList().isEmpty();
+  if (emptyHint_ && emptyHint_->isHidden() != state_.hasChildren) UpdateEmptyHint();
   if (!mdi_->activeSubWindow()) vesk::SetActiveChildKind(state_, false, false);
   state_.recentCount = int(recent_.entries().size());
   const QMdiSubWindow* active = mdi_->activeSubWindow();
@@ -327,10 +538,10 @@ bool CMainFrame::RunCommand(unsigned id) {
     case cmd::kViewStatusBar:
       break;  // the action's toggle does it
     case cmd::kCascade:
-      mdi_->cascadeSubWindows();
+      ArrangeChildren(false);
       break;
     case cmd::kTile:
-      mdi_->tileSubWindows();
+      ArrangeChildren(true);
       break;
     case cmd::kArrangeIcons:
       break;  // the multi-document area keeps minimised windows in a row itself
@@ -576,6 +787,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  SaveWindowLayout();
   event->accept();
 }
 

@@ -63,6 +63,13 @@ class CMainFrame : public QMainWindow, private MacroHost {
   // The About box (window-modal; returns at once).
   QDialog* ShowAbout();
 
+  // The window's size, position, state and dock layout of the last session (before the first
+  // show), or the default size; saved again when the window closes.
+  void RestoreWindowLayout();
+  void SaveWindowLayout();
+  // Window > Tile / Cascade: every child window inside the workspace.
+  void ArrangeChildren(bool tile);
+
   // Files dropped on the window: each is queued as a shell-open request and opens in turn.
   // Returns how many were queued; what was refused is said in the status bar.
   int OpenDroppedFiles(const QList<QUrl>& urls);
@@ -71,6 +78,8 @@ class CMainFrame : public QMainWindow, private MacroHost {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void BuildActions();
@@ -79,6 +88,15 @@ class CMainFrame : public QMainWindow, private MacroHost {
   void BuildStatusBar();
   void FollowZoomHistoryOf(QWidget* child);
   void RebuildRecentMenu();
+  // The Window menu's list of open windows (checked: the active one).
+  void RebuildWindowList();
+  // A child window shown for the first time: the first fills the workspace, later ones stay in it.
+  void PlaceNewChild(QMdiSubWindow* sub);
+  // The hint shown over an empty workspace: open, drop, recent files.
+  void UpdateEmptyHint();
+  void PlaceEmptyHint();
+  // Dialogs of this window open centred on it, inside its screen.
+  void CentreDialog(QWidget* dialog);
   void AfterOpen();
   void SetFileTitle();
   void OnOpen();
@@ -111,6 +129,10 @@ class CMainFrame : public QMainWindow, private MacroHost {
   QMdiArea* mdi_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QAction* recentSeparator_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  std::vector<QAction*> windowActions_;
+  QLabel* emptyHint_ = nullptr;
+  bool fillingWorkspace_ = false;  // the first windows of an empty workspace are being opened
   std::map<unsigned, QAction*> actions_;
   std::vector<QAction*> recentActions_;
   QLabel* messagePane_ = nullptr;

@@ -13,6 +13,7 @@
 #include "vesk32/app/DesktopIntegration.h"
 #include "vesk32/app/IniSettingsStore.h"
 #include "vesk32/app/ShellOpenRequest.h"
+#include "vesk32/app/StartupAbout.h"
 #include "vesk32/app/ui/MainFrame.h"
 #include "vesk32/app/ui/ShellRequestDispatcher.h"
 #include "vesk32/app/ui/SingleInstance.h"
@@ -96,7 +97,7 @@ bool CVesk32App::InitInstance() {
   SetProgramDateStyle(DateStyleFromName(ProgramPreferences().DateFormat, DateStyle::Iso));
 
   frame_ = std::make_unique<CMainFrame>(*settings_, options_.makeBackend ? options_.makeBackend() : nullptr);
-  frame_->resize(1024, 700);
+  frame_->RestoreWindowLayout();
   frame_->show();
 
   server_ = std::make_unique<CInstanceServer>([this](const QString& r) { return HandleShellRequest(r); });
@@ -115,7 +116,7 @@ bool CVesk32App::InitInstance() {
     default:
       break;
   }
-  if (action_.showAbout) frame_->ShowAbout();
+  if (action_.showAbout && TakeStartupAbout(*settings_)) frame_->ShowAbout();
   return true;
 }
 

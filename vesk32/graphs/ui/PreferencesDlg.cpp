@@ -127,6 +127,31 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   colorLayout->addWidget(change, 1, 1);
   colorLayout->addWidget(defaults, 2, 1);
 
+  auto* programBox = new QGroupBox(tr("Program"), this);
+  programBox->setObjectName(QStringLiteral("programBox"));
+  auto* programLayout = new QVBoxLayout(programBox);
+  dateFormat_ = new QComboBox(programBox);
+  dateFormat_->setObjectName(QStringLiteral("dateFormat"));
+  const std::pair<const char*, const char*> dateFormats[] = {{"iso", "ISO 8601 (2026-12-16 10:15:00.080)"},
+                                                             {"locale", "The desktop's language"},
+                                                             {"classic", "Classic"}};
+  for (const auto& [name, text] : dateFormats) dateFormat_->addItem(tr(text), QString::fromLatin1(name));
+  dateFormat_->setToolTip(tr("How dates and times are shown; Classic: each view's older form"));
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(new QLabel(tr("Dates:"), programBox));
+  dateRow->addWidget(dateFormat_, 1);
+  programLayout->addLayout(dateRow);
+  proposeNames_ = new QCheckBox(tr("Calculator Proposes Unique Result Names"), programBox);
+  proposeNames_->setObjectName(QStringLiteral("proposeNames"));
+  proposeNames_->setToolTip(tr("\"FFT(Va)\", \"FFT(Va) 2\"; off: results keep the operand's names"));
+  openOnLastType_ = new QCheckBox(tr("Open Dialog Starts on the Last File Type"), programBox);
+  openOnLastType_->setObjectName(QStringLiteral("openOnLastType"));
+  openOnLastType_->setToolTip(tr("Off: the Open dialog starts on all supported files"));
+  aboutAtStart_ = new QCheckBox(tr("Show the About Box at Every Start"), programBox);
+  aboutAtStart_->setObjectName(QStringLiteral("aboutAtStart"));
+  aboutAtStart_->setToolTip(tr("Off: only the first start shows it"));
+  for (QCheckBox* c : {proposeNames_, openOnLastType_, aboutAtStart_}) programLayout->addWidget(c);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -139,6 +164,7 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   middle->addWidget(magBox);
   middle->addWidget(nullGap_);
   middle->addWidget(dateExport_);
+  middle->addWidget(programBox);
   middle->addStretch(1);
   auto* columns = new QHBoxLayout;
   columns->addLayout(left);
@@ -160,6 +186,10 @@ CPreferencesDialog::CPreferencesDialog(PreferenceSettings& prefs, QWidget* paren
   spectrumFit_->setChecked(model_.spectrumFit);
   unitAxes_->setChecked(model_.unitAxes);
   graphAfterLoading_->setChecked(model_.graphAfterLoading);
+  proposeNames_->setChecked(model_.proposeNames);
+  openOnLastType_->setChecked(model_.openOnLastType);
+  aboutAtStart_->setChecked(model_.aboutAtStart);
+  dateFormat_->setCurrentIndex(std::max(0, dateFormat_->findData(QString::fromStdString(model_.dateFormat))));
   palette_->setCurrentIndex(palette_->findData(model_.Palette()));
   baseFrequency_->setText(QString::fromStdString(model_.baseFrequency));
   highest_->setText(QString::fromStdString(model_.highestOrder));
@@ -226,6 +256,10 @@ void CPreferencesDialog::ReadControls() {
   model_.spectrumFit = spectrumFit_->isChecked();
   model_.unitAxes = unitAxes_->isChecked();
   model_.graphAfterLoading = graphAfterLoading_->isChecked();
+  model_.proposeNames = proposeNames_->isChecked();
+  model_.openOnLastType = openOnLastType_->isChecked();
+  model_.aboutAtStart = aboutAtStart_->isChecked();
+  model_.dateFormat = dateFormat_->currentData().toString().toStdString();
   model_.magDur = std::max(0, magDur_->checkedId());
   model_.wmfX = wmfX_->text().toStdString();
   model_.wmfY = wmfY_->text().toStdString();

@@ -36,7 +36,8 @@ class CPreferencesDialog : public QDialog {
   QCheckBox *datablock_, *comments_, *legend_, *filter_, *lineStyles_, *even_, *nullGap_, *dateExport_;
   QCheckBox *spectrumFit_, *unitAxes_;
   QCheckBox* graphAfterLoading_;
-  QComboBox* palette_;
+  QCheckBox *proposeNames_, *openOnLastType_, *aboutAtStart_;
+  QComboBox *palette_, *dateFormat_;
   QLineEdit *wmfX_, *wmfY_, *baseFrequency_, *highest_;
   QLabel *xLabel_, *yLabel_;
   QButtonGroup *sizeUnit_, *magDur_;
