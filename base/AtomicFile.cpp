@@ -26,12 +26,14 @@ std::atomic<int> gFailWriteErr{0}, gFailRenameAt{0}, gFailRenameErr{0}, gRenames
 std::vector<std::string> gNextSuffixes;
 
 void SplitPath(const std::string& path, std::string& dir, std::string& name) {
-  std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of('/');
+  // Built as new strings rather than assigned from literals: GCC 12 at -O3 warns falsely
+  // (-Wrestrict) about assigning a short literal into a string that may alias.
   if (slash == std::string::npos) {
-    dir = ".";
+    dir = std::string(1, '.');
     name = path;
   } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
+    dir = slash == 0 ? std::string(1, '/') : path.substr(0, slash);
     name = path.substr(slash + 1);
   }
 }
