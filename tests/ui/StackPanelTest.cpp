@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "base/Messenger.h"
+#include "tests/ui/UiTestSupport.h"
 #include "vesk32/app/CommandTable.h"
 #include "vesk32/app/SettingsStore.h"
 #include "vesk32/app/ui/MainFrame.h"
@@ -39,27 +40,8 @@ using namespace vesk;
 
 namespace {
 
-template <typename T>
-void WhenShown(std::function<void(T*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<T*>(w);
-      if (!d || !d->isVisible()) continue;
-      timer->stop();
-      timer->deleteLater();
-      action(d);
-      return;
-    }
-  });
-  timer->start();
-}
-
-void Write(const std::string& path, const std::string& text) {
-  QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using uitest::WhenShown;
+using uitest::Write;
 
 // A COMTRADE record of two voltages, a current and a status channel without a unit, `n` samples.
 void WriteRecord(const std::string& cfgPath, int n) {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 
+#include "tests/ui/UiTestSupport.h"
 #include "vesk32/app/QuickGraphPlan.h"
 #include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/ui/MainFrame.h"
@@ -38,29 +39,8 @@ using namespace vesk;
 
 namespace {
 
-// Runs `action` on the first visible top-level widget of type T once it shows (inside its
-// event loop). The action must close the dialog.
-template <typename T>
-void WhenShown(std::function<void(T*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<T*>(w);
-      if (!d || !d->isVisible()) continue;
-      timer->stop();
-      timer->deleteLater();
-      action(d);
-      return;
-    }
-  });
-  timer->start();
-}
-
-void Write(const std::string& path, const std::string& text) {
-  QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using uitest::WhenShown;
+using uitest::Write;
 
 // A COMTRADE record of two analog channels, four samples.
 void WriteComtrade(const std::string& cfgPath) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "base/DateTimeText.h"
 #include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "pqdif/Dictionary.h"
@@ -165,19 +166,6 @@ bool IsSpectral(const Guid& qc) {
   return qc == pqdif::ID_QC_SPECTRA || qc == pqdif::ID_QC_SPECTRA_HGROUP || qc == pqdif::ID_QC_SPECTRA_IGROUP;
 }
 
-// Civil date of a day count since 1970 (proleptic Gregorian).
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
 struct Broken {
   int y, mo, d, h, mi, s;
   long micro;
@@ -195,7 +183,7 @@ Broken BreakDown(const pqdif::TimestampPQDIF& t) {
   std::int64_t dayShift = w >= 0 ? w / 86400 : -((-w + 86399) / 86400);
   std::int64_t sod = w - dayShift * 86400;
   Broken b{};
-  CivilFromDays(std::int64_t(t.days) - pqdif::TimestampPQDIF::kUnixEpochDay + dayShift, b.y, b.mo, b.d);
+  CivilFromDayNumber(std::int64_t(t.days) - pqdif::TimestampPQDIF::kUnixEpochDay + dayShift, b.y, b.mo, b.d);
   b.h = int(sod / 3600);
   b.mi = int(sod / 60 % 60);
   b.s = int(sod % 60);
