@@ -121,9 +121,10 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
   if (auto* real = dynamic_cast<WorkspaceViewerBackend*>(backend_.get())) {
     real->Attach(this, mdi_, &settings_);
     // The stack's curves, always in sight beside the documents.
-    auto* panel = new CStackPanel(real->context(), this);
-    addDockWidget(Qt::LeftDockWidgetArea, panel);
-    resizeDocks({panel}, {panel->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 42}, Qt::Horizontal);
+    stackPanel_ = new CStackPanel(real->context(), this);
+    addDockWidget(Qt::LeftDockWidgetArea, stackPanel_);
+    resizeDocks({stackPanel_}, {stackPanel_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 42},
+                Qt::Horizontal);
   }
 
   BuildActions();
@@ -163,6 +164,11 @@ CMainFrame::CMainFrame(SettingsStore& settings, std::unique_ptr<ViewerBackend> b
 CMainFrame::~CMainFrame() {
   // Document windows borrow curves from the backend's stack: they go first.
   for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+  // So does the stack panel, which reads the backend's context and filters this window's events:
+  // left to the base class, it would see the children's removal after the backend is gone.
+  delete stackPanel_;
+  stackPanel_ = nullptr;
+  qApp->removeEventFilter(this);
 }
 
 QAction* CMainFrame::action(unsigned id) const {

@@ -26,6 +26,7 @@ class QMenu;
 namespace vesk {
 
 class CShellRequestDispatcher;
+class CStackPanel;
 
 class CMainFrame : public QMainWindow, private MacroHost {
   Q_OBJECT
@@ -120,6 +121,7 @@ class CMainFrame : public QMainWindow, private MacroHost {
 
   SettingsStore& settings_;
   std::unique_ptr<ViewerBackend> backend_;
+  CStackPanel* stackPanel_ = nullptr;                       // owned by the window; deleted before the backend
   std::unique_ptr<CShellRequestDispatcher> shellRequests_;  // outlives the messenger, which uses it
   QtMessenger messenger_;
   ScopedMessenger messengerInstalled_;
