@@ -460,7 +460,11 @@ void GraphDocument::BuildUnitGroups() {
   // Quantity names in order, each with its units in order.
   std::vector<std::pair<std::string, std::vector<std::string>>> byName;
   for (std::size_t i = 0; i < dataCount_; ++i) {
-    auto [name, unit] = UnitParts(*curves_[i], yQuantity_);
+    // Named members, not a structured binding: the lambda below captures the name, which
+    // clang before 16 refuses for a binding.
+    const std::pair<std::string, std::string> parts = UnitParts(*curves_[i], yQuantity_);
+    const std::string& name = parts.first;
+    const std::string& unit = parts.second;
     const std::string label = unit.empty() ? name : name + " (" + unit + ")";
     auto g = std::find(unitGroups_.begin(), unitGroups_.end(), label);
     unitGroupOfCurve_.push_back(static_cast<int>(g - unitGroups_.begin()));
