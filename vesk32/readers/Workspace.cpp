@@ -121,10 +121,16 @@ DataFile* Workspace::OpenFromDialog(const std::string& path, std::size_t row) {
     }
   }
   if (!reader && st == kReaderOk && !format) st = kReaderNoReader;
+  return AdoptOpened(std::move(reader), st, path);
+}
+
+// The end of every open from the dialog: the file joins the recent list whatever happened, a
+// failure is reported, a reader becomes the current one.
+DataFile* Workspace::AdoptOpened(std::unique_ptr<DataFile> reader, int status, const std::string& path) {
   const std::string opened = reader ? reader->path : path;
   AddRecent(opened);
   if (!reader) {
-    ReportOpenStatus(st, path, lastOpen_.note);
+    ReportOpenStatus(status, path, lastOpen_.note);
     return nullptr;
   }
   MakeCurrent(std::move(reader), opened);
@@ -149,14 +155,7 @@ DataFile* Workspace::OpenChosen(const std::string& path, std::size_t filterIndex
   }
   int st = kReaderOk;
   auto reader = CreateReader(path, f.typeId, f.subtypeId, &table_, &st, &settings, &lastOpen_);
-  const std::string opened = reader ? reader->path : path;
-  AddRecent(opened);
-  if (!reader) {
-    ReportOpenStatus(st, path, lastOpen_.note);
-    return nullptr;
-  }
-  MakeCurrent(std::move(reader), opened);
-  return current_.get();
+  return AdoptOpened(std::move(reader), st, path);
 }
 
 bool Workspace::RunLoadDialog(LoadDialogModel& dialog) {

@@ -81,6 +81,7 @@ class Workspace {
 
  private:
   void MakeCurrent(std::unique_ptr<DataFile> reader, const std::string& path);
+  DataFile* AdoptOpened(std::unique_ptr<DataFile> reader, int status, const std::string& path);
   void AddRecent(const std::string& path);
 
   FileTypeTable table_;
