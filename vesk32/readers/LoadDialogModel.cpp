@@ -68,9 +68,22 @@ std::optional<std::string> PointRangeModel::Check() const {
   return std::nullopt;
 }
 
+std::optional<std::string> FundamentalChoice::Check() const {
+  if (!replace) return std::nullopt;
+  // Written so that a NaN from a damaged setting fails too.
+  if (!(magnitude > 0.0))
+    return std::string("User-specified fundamental magnitude must be greater than zero.");
+  if (!(angleDegrees >= -360.0 && angleDegrees <= 360.0))
+    return std::string("User-specified fundamental angle must lie between -360 and 360 degrees.");
+  if (!(frequency > 0.0))
+    return std::string("User-specified fundamental frequency must be greater than zero.");
+  return std::nullopt;
+}
+
 void LoadDialogModel::MarkConflicts(const CurveStack& stack) {
   for (LoadList& l : lists)
     for (LoadRow& r : l.rows) {
+      if (!l.quantities) continue;
       r.conflict = greyConflicts && stack.FindByFullName(r.names.FullName()) != nullptr;
       if (r.conflict) r.selected = false;
     }
@@ -82,6 +95,10 @@ void LoadDialogModel::SelectAll() {
 
 void LoadDialogModel::SelectNone() {
   for (LoadList& l : lists) l.SelectNone();
+  if (harmonic && harmonic->groupList < lists.size()) {
+    LoadList& groups = lists[harmonic->groupList];
+    if (groups.noneButtonText == "Base" && !groups.rows.empty()) groups.rows[0].selected = true;
+  }
 }
 
 std::size_t LoadDialogModel::SelectedCount() const {
@@ -98,7 +115,21 @@ bool LoadDialogModel::Accept() const {
       return false;
     }
   }
+  if (harmonic) {
+    if (auto msg = harmonic->fundamental.Check()) {
+      ShowText(*msg, MessageIcon::Exclamation);
+      return false;
+    }
+  }
   return true;
+}
+
+std::vector<std::size_t> LoadDialogModel::ChosenGroups() const {
+  if (!harmonic || harmonic->groupList >= lists.size()) return {};
+  const LoadList& groups = lists[harmonic->groupList];
+  std::vector<std::size_t> out = groups.SelectedRows();
+  if (out.empty() && !groups.rows.empty()) out.push_back(0);
+  return out;
 }
 
 bool LoadDialogModel::SelectNamed(std::string_view name) {
@@ -106,7 +137,7 @@ bool LoadDialogModel::SelectNamed(std::string_view name) {
     bool any = false;
     for (LoadList& l : lists)
       for (LoadRow& r : l.rows)
-        if (matches(r)) {
+        if (l.quantities && matches(r)) {
           any = true;
           r.selected = r.selected || !(greyConflicts && r.conflict);
         }
@@ -126,7 +157,7 @@ std::vector<const LoadRow*> LoadDialogModel::Chosen() const {
   std::vector<const LoadRow*> out;
   for (const LoadList& l : lists)
     for (const LoadRow& r : l.rows)
-      if (r.selected && !(greyConflicts && r.conflict)) out.push_back(&r);
+      if (l.quantities && r.selected && !(greyConflicts && r.conflict)) out.push_back(&r);
   return out;
 }
 

@@ -21,10 +21,10 @@ struct CurveNames {
 };
 
 struct LoadRow {
-  std::string text;      // as listed
-  CurveNames names;      // of the curve it would make
-  std::uint32_t key = 0; // the reader's own index of the quantity
-  bool conflict = false; // a curve of that full name is on the stack already
+  std::string text;       // as listed
+  CurveNames names;       // of the curve it would make
+  std::uint32_t key = 0;  // the reader's own index of the quantity
+  bool conflict = false;  // a curve of that full name is on the stack already
   bool selected = false;
 };
 
@@ -32,7 +32,11 @@ struct LoadList {
   int controlId = 1009;
   std::string title;
   int allButtonId = -1, noneButtonId = -1;  // -1: the list has no buttons of its own
+  std::string noneButtonText = "None";      // "Base" where the button keeps the first row
   std::vector<LoadRow> rows;
+  // False for a list of choices that make no curve of their own (the source groups of a
+  // harmonic simulation): its rows are never greyed and never matched by quantity names.
+  bool quantities = true;
 
   // Selecting a conflicting row beeps and leaves it unselected (when greying is on).
   // Returns whether the row is selected afterwards.
@@ -50,12 +54,40 @@ struct PointRangeModel {
   std::int64_t start = 0;
   std::int64_t end = 0;
 
-  std::string MaxTimeText() const;                  // "%.3g"
-  std::string TotalText() const;                    // decimal
-  std::string TimeText(std::int64_t point) const;   // point x time step, "%.3g"
+  std::string MaxTimeText() const;                 // "%.3g"
+  std::string TotalText() const;                   // decimal
+  std::string TimeText(std::int64_t point) const;  // point x time step, "%.3g"
   // The message OK shows, or nothing when the range is accepted.
   std::optional<std::string> Check() const;
   std::uint64_t PointCount() const { return std::uint64_t(end - start + 1); }
+};
+
+// How the source groups chosen in a harmonic simulation's dialog make curves.
+enum class SourceMode {
+  Individual = 0,  // "Load Individual": one curve per group
+  Sum = 1,         // "Load SUM": the complex values of the groups added
+  Rss = 2,         // "Load RSS": the root of the summed squared magnitudes
+};
+
+// The fundamental component a harmonic simulation's curves carry.
+struct FundamentalChoice {
+  bool replace = false;       // "Replace Calculated" (else "Use Calculated")
+  double magnitude = 1.0;     // "Mag:"
+  double angleDegrees = 0.0;  // "Ang:"
+  double frequency = 60.0;    // "At Freq:" in hertz; dialogs start at the base frequency
+  // The message OK shows when `replace` is chosen and a value is out of range (magnitude, then
+  // angle, then frequency), or nothing.
+  std::optional<std::string> Check() const;
+};
+
+// The part of a harmonic simulation's load dialog beside its three lists (voltages, currents,
+// source groups; the groups are the list at `groupList`).
+struct HarmonicOptions {
+  std::size_t groupList = 2;
+  SourceMode mode = SourceMode::Individual;
+  FundamentalChoice fundamental;
+  bool hasSolutionBox = false;    // the "&Harmonic Mode Solution" check box is shown
+  bool harmonicSolution = false;  // checked: spectra ("SPEC"); unchecked: scans ("SCAN")
 };
 
 struct InfoField {
@@ -73,22 +105,27 @@ struct LoadDialogModel {
   std::vector<InfoField> info;
   std::vector<LoadList> lists;
   std::optional<PointRangeModel> range;
+  std::optional<HarmonicOptions> harmonic;
 
   // Marks every row whose full name is on the stack (only when greying is on).
   void MarkConflicts(const CurveStack& stack);
-  // "&All" / "&None": every list.
+  // "&All" / "&None": every list. For a harmonic dialog whose group list's second button is
+  // "Base", "&None" then selects the first group.
   void SelectAll();
   void SelectNone();
   std::size_t SelectedCount() const;
-  // OK: checks the point range; on a failure shows its message (exclamation icon) and returns
-  // false, leaving the values as they are.
+  // OK: checks the point range and the fundamental values; on a failure shows its message
+  // (exclamation icon) and returns false, leaving the values as they are.
   bool Accept() const;
+  // The source-group rows chosen (a harmonic dialog): the selected ones, or the first group when
+  // none is selected. Empty for other dialogs.
+  std::vector<std::size_t> ChosenGroups() const;
   // Selects the rows a quantity name stands for: the rows whose listed text, full name, first
   // name part or first and second parts joined by '-' ("BUS1-BUS2") equal it, or, when there
   // are none, the rows whose second name part does (a channel's own name, "Va"). Conflicting
   // rows stay unselected. Returns whether any row matched.
   bool SelectNamed(std::string_view name);
-  // Selected rows that do not conflict, list by list.
+  // Selected rows of the quantity lists that do not conflict, list by list.
   std::vector<const LoadRow*> Chosen() const;
 };
 

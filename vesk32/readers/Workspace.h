@@ -43,6 +43,9 @@ class Workspace {
   std::string currentDirectory;          // with a trailing separator once a file was opened
   std::string titleName;                 // base name and extension of the current file
   std::vector<std::string> recentFiles;  // most recent first
+  // The preferences' base frequency in hertz (the fundamental of harmonic simulation results
+  // unless the user gives one); the frame keeps it up to date.
+  double baseFrequency = 60.0;
 
   // --- frame-level operations ---------------------------------------------------------------
   // Opens `path` choosing the type by its extension, or by its content where that contradicts
