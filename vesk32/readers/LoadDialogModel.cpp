@@ -33,6 +33,11 @@ void LoadList::SelectNone() {
   for (LoadRow& r : rows) r.selected = false;
 }
 
+void LoadList::PressNoneButton() {
+  SelectNone();
+  if (noneButtonText == "Base" && !rows.empty()) rows[0].selected = true;
+}
+
 std::vector<std::size_t> LoadList::SelectedRows() const {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < rows.size(); ++i)
@@ -95,10 +100,7 @@ void LoadDialogModel::SelectAll() {
 
 void LoadDialogModel::SelectNone() {
   for (LoadList& l : lists) l.SelectNone();
-  if (harmonic && harmonic->groupList < lists.size()) {
-    LoadList& groups = lists[harmonic->groupList];
-    if (groups.noneButtonText == "Base" && !groups.rows.empty()) groups.rows[0].selected = true;
-  }
+  if (harmonic && harmonic->groupList < lists.size()) lists[harmonic->groupList].PressNoneButton();
 }
 
 std::size_t LoadDialogModel::SelectedCount() const {

@@ -3,6 +3,7 @@
 // conflict greying and "All"/"None", the information fields, the header text and the point
 // range with its checks and messages. The Qt dialogs copy these values into widgets and back;
 // the command line fills the selection itself.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,8 @@ struct LoadList {
   bool Select(std::size_t row, bool on, bool greyConflicts = true);
   void SelectAll(bool greyConflicts = true);
   void SelectNone();
+  // The list's own second button: "None" clears the list, "Base" leaves only the first row.
+  void PressNoneButton();
   std::vector<std::size_t> SelectedRows() const;
 };
 
@@ -88,6 +91,12 @@ struct HarmonicOptions {
   FundamentalChoice fundamental;
   bool hasSolutionBox = false;    // the "&Harmonic Mode Solution" check box is shown
   bool harmonicSolution = false;  // checked: spectra ("SPEC"); unchecked: scans ("SCAN")
+  // The words of the dialog, which differ between the readers ('&' marks a mnemonic): the three
+  // source modes in SourceMode order, a label above the fundamental edits (none when empty) and
+  // the frequency edit's label.
+  std::array<std::string, 3> modeTexts{"Load Individual", "Load SUM", "Load RSS"};
+  std::string specifyLabel;
+  std::string frequencyLabel = "At Freq:";
 };
 
 struct InfoField {

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QVariantList>
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/Messenger.h"
@@ -29,6 +30,7 @@ namespace vesk {
 
 WorkspaceViewerBackend::WorkspaceViewerBackend() {
   context_.workspace = &ws_;
+  SyncPreferences();
   ws_.stack().SetDocumentHost(&documentCloser_);
   ws_.loadDialog = [this](LoadDialogModel& model) {
     bool ok = CLoadDialog::Run(model, context_.frame);
@@ -57,7 +59,14 @@ void WorkspaceViewerBackend::Attach(QWidget* frame, QMdiArea* documents, Setting
   settings_ = settings;
 }
 
+void WorkspaceViewerBackend::SyncPreferences() {
+  // The preferences can change between any two commands; a damaged value keeps the last good one.
+  const double f = ProgramPreferences().BaseFrequency;
+  if (f > 0.0 && std::isfinite(f)) ws_.baseFrequency = f;
+}
+
 void WorkspaceViewerBackend::PullSettings() {
+  SyncPreferences();
   if (!settings_) return;
   for (const char* key : {"FILTER", "SUBTYPE"}) {
     std::string v = settings_->GetString("General", key, "");
@@ -193,6 +202,7 @@ std::vector<std::string> WorkspaceViewerBackend::CurveName2s() const {
 }
 
 void WorkspaceViewerBackend::LoadCurrent() {
+  SyncPreferences();
   const std::size_t before = ws_.stack().size();
   ws_.LoadCurrent();
   if (readingCursor_) {
@@ -238,6 +248,7 @@ int WorkspaceViewerBackend::GraphLoadedCurves(std::size_t first) {
 }
 
 void WorkspaceViewerBackend::LoadNamed(const std::string& names) {
+  SyncPreferences();
   if (!ws_.current()) return;
   WaitCursor wait;
   ws_.LoadNamed(names);
@@ -287,13 +298,17 @@ QWidget* WorkspaceViewerBackend::ViewAsText(const std::string& path) {
 }
 
 bool WorkspaceViewerBackend::RunCommand(unsigned id) {
+  SyncPreferences();
   if (id == cmd::kRefresh) {
     WaitCursor wait;
     ws_.RefreshFromDisk();
     ws_.stack().NotifyChanged();  // points may have changed
     return true;
   }
-  if (RunStackDialogCommand(id, context_)) return true;
+  if (RunStackDialogCommand(id, context_)) {
+    SyncPreferences();  // Preferences may have set another base frequency
+    return true;
+  }
   if (RunGraphCommand(id, context_)) return true;
   UnavailableViewerBackend().RunCommand(id);  // says plainly that the command is not available
   return false;

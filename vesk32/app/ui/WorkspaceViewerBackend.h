@@ -82,6 +82,8 @@ class WorkspaceViewerBackend : public ViewerBackend {
     ViewerContext& context_;
   };
 
+  // The workspace's copy of what the readers need from the preferences (the base frequency).
+  void SyncPreferences();
   void PullSettings();
   void PushSettings();
   int RedrawDocuments(const RefreshedCurves& curves);

@@ -1,8 +1,11 @@
 #include "vesk32/readers/ui/LoadDialog.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -11,6 +14,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -18,16 +22,22 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+
+#include "base/Numbers.h"
 
 namespace vesk {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // Tab-separated rows become columns sized to their widest text (the list's tab stops).
 QStandardItemModel* MakeListModel(const LoadList& list, QObject* parent) {
   int columns = 1;
-  for (const LoadRow& r : list.rows) columns = std::max(columns, int(std::count(r.text.begin(), r.text.end(), '\t')) + 1);
+  for (const LoadRow& r : list.rows)
+    columns = std::max(columns, int(std::count(r.text.begin(), r.text.end(), '\t')) + 1);
   auto* m = new QStandardItemModel(int(list.rows.size()), columns, parent);
   const QBrush grey(QColor(0xD3, 0xD3, 0xD3));
   for (int i = 0; i < int(list.rows.size()); ++i) {
@@ -48,7 +58,8 @@ QStandardItemModel* MakeListModel(const LoadList& list, QObject* parent) {
 
 }  // namespace
 
-CLoadDialog::CLoadDialog(LoadDialogModel& model, QWidget* parent) : QDialog(parent), target_(model), work_(model) {
+CLoadDialog::CLoadDialog(LoadDialogModel& model, QWidget* parent)
+    : QDialog(parent), target_(model), work_(model) {
   setObjectName(QStringLiteral("loadDialog%1").arg(work_.templateId));
   setWindowTitle(Q(work_.title));
   auto* top = new QVBoxLayout(this);
@@ -99,7 +110,7 @@ CLoadDialog::CLoadDialog(LoadDialogModel& model, QWidget* parent) : QDialog(pare
     if (ownButtons) {
       auto* row = new QHBoxLayout;
       auto* a = new QPushButton(tr("All"), this);
-      auto* n = new QPushButton(tr("None"), this);
+      auto* n = new QPushButton(Q(l.noneButtonText), this);
       a->setObjectName(QStringLiteral("all%1").arg(l.controlId));
       n->setObjectName(QStringLiteral("none%1").arg(l.controlId));
       a->setAutoDefault(false);
@@ -109,7 +120,7 @@ CLoadDialog::CLoadDialog(LoadDialogModel& model, QWidget* parent) : QDialog(pare
         SyncViewFromModel(k);
       });
       connect(n, &QPushButton::clicked, this, [this, k] {
-        work_.lists[k].SelectNone();
+        work_.lists[k].PressNoneButton();
         SyncViewFromModel(k);
       });
       row->addWidget(a);
@@ -123,6 +134,7 @@ CLoadDialog::CLoadDialog(LoadDialogModel& model, QWidget* parent) : QDialog(pare
     models_.push_back(m);
   }
   top->addLayout(lists, 1);
+  if (work_.harmonic) AddHarmonicOptions(top);
 
   if (work_.range) {
     const PointRangeModel& r = *work_.range;
@@ -182,7 +194,86 @@ CLoadDialog::CLoadDialog(LoadDialogModel& model, QWidget* parent) : QDialog(pare
 
   for (std::size_t k = 0; k < views_.size(); ++k) SyncViewFromModel(k);
   if (!views_.empty()) views_.front()->setFocus();
-  resize(std::max(420, 260 * int(std::max<std::size_t>(1, views_.size()))), 520);
+  resize(std::max(420, 260 * int(std::max<std::size_t>(1, views_.size()))), work_.harmonic ? 600 : 520);
+}
+
+void CLoadDialog::AddHarmonicOptions(QBoxLayout* top) {
+  HarmonicOptions& h = *work_.harmonic;
+  auto* row = new QHBoxLayout;
+
+  auto* sourceBox = new QGroupBox(tr("Source Options"), this);
+  sourceBox->setObjectName(QStringLiteral("sourceOptions"));
+  auto* sourceColumn = new QVBoxLayout(sourceBox);
+  auto* sourceGroup = new QButtonGroup(this);
+  for (std::size_t m = 0; m < modes_.size(); ++m) {
+    modes_[m] = new QRadioButton(Q(h.modeTexts[m]), sourceBox);
+    modes_[m]->setObjectName(QStringLiteral("mode%1").arg(1020 + int(m)));
+    sourceGroup->addButton(modes_[m], int(m));
+    sourceColumn->addWidget(modes_[m]);
+  }
+  sourceColumn->addStretch(1);
+  modes_[std::min<std::size_t>(std::size_t(h.mode), 2)]->setChecked(true);
+  connect(sourceGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on) work_.harmonic->mode = SourceMode(id);
+  });
+  row->addWidget(sourceBox);
+
+  auto* fundamentalBox = new QGroupBox(tr("Fundamental Mode"), this);
+  fundamentalBox->setObjectName(QStringLiteral("fundamentalMode"));
+  auto* grid = new QGridLayout(fundamentalBox);
+  useCalculated_ = new QRadioButton(tr("Use Calculated"), fundamentalBox);
+  replaceCalculated_ = new QRadioButton(tr("Replace Calculated"), fundamentalBox);
+  useCalculated_->setObjectName(QStringLiteral("useCalculated"));
+  replaceCalculated_->setObjectName(QStringLiteral("replaceCalculated"));
+  (h.fundamental.replace ? replaceCalculated_ : useCalculated_)->setChecked(true);
+  grid->addWidget(useCalculated_, 0, 0, 1, 2);
+  grid->addWidget(replaceCalculated_, 1, 0, 1, 2);
+  int line = 2;
+  if (!h.specifyLabel.empty())
+    grid->addWidget(new QLabel(Q(h.specifyLabel), fundamentalBox), line++, 0, 1, 2);
+  const FundamentalChoice& f = h.fundamental;
+  const double values[3] = {f.magnitude, f.angleDegrees, f.frequency};
+  const QString labels[3] = {tr("Mag:"), tr("Ang:"), Q(h.frequencyLabel)};
+  for (std::size_t k = 0; k < fundamental_.size(); ++k) {
+    fundamental_[k] = new QLineEdit(Q(FormatGeneral(values[k], 6)), fundamentalBox);
+    fundamental_[k]->setObjectName(QStringLiteral("fundamental%1").arg(1050 + int(k)));
+    fundamental_[k]->setMaximumWidth(fundamental_[k]->fontMetrics().averageCharWidth() * 14);
+    auto* label = new QLabel(labels[k], fundamentalBox);
+    label->setBuddy(fundamental_[k]);
+    grid->addWidget(label, line, 0);
+    grid->addWidget(fundamental_[k], line++, 1);
+  }
+  grid->setColumnStretch(2, 1);
+  connect(replaceCalculated_, &QRadioButton::toggled, this, [this](bool on) {
+    work_.harmonic->fundamental.replace = on;
+    UpdateFundamentalEdits();
+  });
+  UpdateFundamentalEdits();
+  row->addWidget(fundamentalBox);
+
+  if (h.hasSolutionBox) {
+    solution_ = new QCheckBox(tr("&Harmonic Mode Solution"), this);
+    solution_->setObjectName(QStringLiteral("harmonicSolution"));
+    solution_->setChecked(h.harmonicSolution);
+    connect(solution_, &QCheckBox::toggled, this, [this](bool on) { work_.harmonic->harmonicSolution = on; });
+    row->addWidget(solution_, 0, Qt::AlignTop);
+  }
+  row->addStretch(1);
+  top->addLayout(row);
+}
+
+void CLoadDialog::UpdateFundamentalEdits() {
+  const bool replace = work_.harmonic && work_.harmonic->fundamental.replace;
+  for (QLineEdit* e : fundamental_)
+    if (e) e->setEnabled(replace);
+}
+
+QPushButton* CLoadDialog::listAllButton(std::size_t list) const {
+  return 2 * list + 1 < listButtons_.size() ? listButtons_[2 * list] : nullptr;
+}
+
+QPushButton* CLoadDialog::listNoneButton(std::size_t list) const {
+  return 2 * list + 1 < listButtons_.size() ? listButtons_[2 * list + 1] : nullptr;
 }
 
 CLoadDialog::~CLoadDialog() = default;
@@ -199,7 +290,8 @@ void CLoadDialog::SetRowSelected(std::size_t list, std::size_t row, bool on) {
       index, (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
-void CLoadDialog::OnSelectionChanged(std::size_t k, const QItemSelection& selected, const QItemSelection& deselected) {
+void CLoadDialog::OnSelectionChanged(std::size_t k, const QItemSelection& selected,
+                                     const QItemSelection& deselected) {
   if (syncing_) return;
   LoadList& l = work_.lists[k];
   bool refused = false;
@@ -251,10 +343,35 @@ void CLoadDialog::accept() {
     work_.range->start = from_->text().toLongLong();
     work_.range->end = to_->text().toLongLong();
   }
+  QLineEdit* firstBad = from_;
+  if (work_.harmonic && fundamental_[0] && work_.harmonic->fundamental.replace) {
+    // The edits in the order of their messages. Text that is no number is NaN, which fails its
+    // check; the focus then goes to the first edit whose value alone fails.
+    static constexpr double FundamentalChoice::*kFields[3] = {
+        &FundamentalChoice::magnitude, &FundamentalChoice::angleDegrees, &FundamentalChoice::frequency};
+    FundamentalChoice& f = work_.harmonic->fundamental;
+    for (std::size_t k = 0; k < fundamental_.size(); ++k)
+      f.*kFields[k] = ParseDouble(fundamental_[k]->text().toStdString())
+                          .value_or(std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t k = 0; k < fundamental_.size(); ++k) {
+      FundamentalChoice alone;
+      alone.replace = true;
+      alone.*kFields[k] = f.*kFields[k];
+      if (alone.Check()) {
+        firstBad = fundamental_[k];
+        break;
+      }
+    }
+  }
   // A failed check has shown its message; the dialog stays open with the user's values.
   if (!work_.Accept()) {
-    QTimer::singleShot(0, from_, [e = from_] { e->setFocus(); });
+    if (firstBad) QTimer::singleShot(0, firstBad, [e = firstBad] { e->setFocus(); });
     return;
+  }
+  // OK with no source group chosen takes the first.
+  if (work_.harmonic && work_.harmonic->groupList < work_.lists.size()) {
+    LoadList& groups = work_.lists[work_.harmonic->groupList];
+    if (groups.SelectedRows().empty() && !groups.rows.empty()) groups.rows[0].selected = true;
   }
   target_ = work_;
   QDialog::accept();

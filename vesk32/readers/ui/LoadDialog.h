@@ -2,16 +2,21 @@
 // Every reader's load dialog: a thin view over its LoadDialogModel. Quantity lists are item
 // views with grey conflict rows, each list with its own All/None when there are several, "&All"
 // and "&None" for every list, the information fields, the header text and the point range with
-// times updated while typing. It works on a copy and writes it back on OK.
+// times updated while typing; for harmonic simulation results the source mode, the fundamental
+// and the solution box beside the lists. It works on a copy and writes it back on OK.
 #include <QDialog>
 
+#include <array>
 #include <vector>
 
 #include "vesk32/readers/LoadDialogModel.h"
 
+class QBoxLayout;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QStandardItemModel;
 class QTreeView;
 class QItemSelection;
@@ -37,6 +42,16 @@ class CLoadDialog : public QDialog {
   QLineEdit* toEdit() const { return to_; }
   QLabel* fromTimeLabel() const { return fromTime_; }
   QLabel* toTimeLabel() const { return toTime_; }
+  // The harmonic options (null without them): the source modes in SourceMode order, "Use
+  // Calculated" and "Replace Calculated", the magnitude, angle and frequency edits, the box.
+  QRadioButton* modeButton(SourceMode mode) const { return modes_[std::size_t(mode)]; }
+  QRadioButton* useCalculatedButton() const { return useCalculated_; }
+  QRadioButton* replaceCalculatedButton() const { return replaceCalculated_; }
+  QLineEdit* fundamentalEdit(std::size_t k) const { return fundamental_[k]; }
+  QCheckBox* solutionBox() const { return solution_; }
+  // A list's own All and second button ("None" or "Base"); null when the list has none.
+  QPushButton* listAllButton(std::size_t list) const;
+  QPushButton* listNoneButton(std::size_t list) const;
 
   // Selects or clears one row as a click would (a grey row beeps and stays unselected).
   void SetRowSelected(std::size_t list, std::size_t row, bool on);
@@ -49,6 +64,8 @@ class CLoadDialog : public QDialog {
   void SyncViewFromModel(std::size_t list);
   void UpdateRangeTimes();
   void UpdateButtons();
+  void AddHarmonicOptions(QBoxLayout* top);
+  void UpdateFundamentalEdits();
 
   LoadDialogModel& target_;
   LoadDialogModel work_;
@@ -62,6 +79,11 @@ class CLoadDialog : public QDialog {
   QLineEdit* to_ = nullptr;
   QLabel* fromTime_ = nullptr;
   QLabel* toTime_ = nullptr;
+  std::array<QRadioButton*, 3> modes_{};
+  QRadioButton* useCalculated_ = nullptr;
+  QRadioButton* replaceCalculated_ = nullptr;
+  std::array<QLineEdit*, 3> fundamental_{};  // magnitude, angle, frequency
+  QCheckBox* solution_ = nullptr;
   bool syncing_ = false;
 };
 
