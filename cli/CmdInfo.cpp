@@ -1,5 +1,6 @@
 // `vesk info FILE [--json]`: the reader chosen for a file and its catalogue, every quantity with
-// the names its curve would get; for PQDIF files also the observations (what --observation picks).
+// the names its curve would get; for PQDIF files also the observations (what --observation picks),
+// for harmonic simulation results the source groups (what --group picks) and the load options.
 // The format says whether the extension or the content chose it, with a note when the content
 // overruled the extension or the file opened its record's main file.
 #include <cstdio>
@@ -71,7 +72,8 @@ int vesk::cli::CmdInfo(Args args) {
     for (std::size_t li = 0; li < d.lists.size(); ++li) {
       const LoadList& l = d.lists[li];
       out += std::string(li ? "," : "") + "\n  {\"control\": " + std::to_string(l.controlId) +
-             ", \"title\": " + JsonString(l.title) + ", \"quantities\": [";
+             ", \"title\": " + JsonString(l.title) +
+             ", \"source_groups\": " + (l.quantities ? "false" : "true") + ", \"quantities\": [";
       for (std::size_t i = 0; i < l.rows.size(); ++i) {
         const LoadRow& q = l.rows[i];
         out += std::string(i ? "," : "") + "\n    {\"row\": " + JsonString(q.text) +
@@ -84,6 +86,12 @@ int vesk::cli::CmdInfo(Args args) {
       out += "]}";
     }
     out += "]";
+    out += ", \"harmonic\": ";
+    if (d.harmonic)
+      out += std::string("{\"modes\": [\"individual\", \"sum\", \"rss\"], \"spectra_or_scans\": ") +
+             (d.harmonic->hasSolutionBox ? "true" : "false") + "}";
+    else
+      out += "null";
     if (const auto* pq = dynamic_cast<const PQDIFDataFile*>(&r)) {
       out += ", \"observations\": [";
       const auto& obs = pq->observations();
@@ -114,8 +122,15 @@ int vesk::cli::CmdInfo(Args args) {
       out += "points: " + std::to_string(d.range->total) + " (max time " + d.range->MaxTimeText() + " s)\n";
     for (const LoadList& l : d.lists) {
       out += v(l.title) + " (" + std::to_string(l.rows.size()) + ")\n";
-      for (const LoadRow& q : l.rows) out += "  " + v(q.text) + "\t" + v(q.names.FullName()) + "\n";
+      // A source group makes no curve of its own: its name is all there is to show.
+      for (const LoadRow& q : l.rows)
+        out += "  " + v(q.text) + (l.quantities ? "\t" + v(q.names.FullName()) : std::string()) + "\n";
     }
+    if (d.harmonic)
+      out += std::string(
+                 "load options: --mode individual|sum|rss, --group NAME, --fundamental MAG,ANG,FREQ, "
+                 "--base-frequency HZ") +
+             (d.harmonic->hasSolutionBox ? ", --spectra | --scans (default --scans)" : "") + "\n";
     if (const auto* pq = dynamic_cast<const PQDIFDataFile*>(&r)) {
       out += "Observations (" + std::to_string(pq->observations().size()) + ")\n";
       for (std::size_t i = 0; i < pq->observations().size(); ++i)

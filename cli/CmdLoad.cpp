@@ -1,6 +1,7 @@
 // `vesk load FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--json | --csv]`:
 // loads the chosen quantities (all by default, no dialog) onto a stack and prints each curve.
-// --observation picks PQDIF observations (default: those the PQDIF dialog lists at start).
+// --observation picks PQDIF observations (default: those the PQDIF dialog lists at start);
+// --mode, --group, --fundamental, --spectra and --scans answer a harmonic simulation's dialog.
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,12 @@ constexpr vesk::OptionSpec kOptions[] = {
     vesk::cli::kSelectOption,
     vesk::cli::kPointsOption,
     vesk::cli::kObservationOption,
+    vesk::cli::kModeOption,
+    vesk::cli::kGroupOption,
+    vesk::cli::kFundamentalOption,
+    vesk::cli::kBaseFrequencyOption,
+    vesk::cli::kSpectraOption,
+    vesk::cli::kScansOption,
     vesk::cli::kForceOption,
     {"--json", "", "", "print one JSON document of every curve"},
     {"--csv", "", "", "print the curves as CSV (X then one column per curve, CR LF)"},
@@ -28,7 +35,9 @@ const vesk::CommandSpec vesk::cli::kLoadCommand{
     .minOperands = 1,
     .maxOperands = 1,
     .synopsis =
-        "FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--force] [--json | --csv]",
+        "FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--mode MODE] [--group "
+        "NAME]... "
+        "[--fundamental MAG,ANG,FREQ] [--base-frequency HZ] [--spectra | --scans] [--force] [--json | --csv]",
     .summary =
         "Loads the chosen quantities (all by default) onto a stack and prints each curve: one JSON\n"
         "object per line, one JSON document with --json, or CSV with --csv.",

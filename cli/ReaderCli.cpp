@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +30,24 @@ bool ParseRange(const std::string& s, long long& from, long long& to) {
   return true;
 }
 
+constexpr const char* kNoSourceGroups =
+    "this file has no source groups (--mode, --group, --fundamental, --base-frequency, --spectra and "
+    "--scans are for harmonic simulation results)";
+
+// "MAG,ANG,FREQ": three locale-free numbers.
+bool ParseFundamental(const std::string& s, FundamentalChoice& f) {
+  const std::size_t a = s.find(','), b = a == std::string::npos ? a : s.find(',', a + 1);
+  if (b == std::string::npos || s.find(',', b + 1) != std::string::npos) return false;
+  const auto mag = ParseDouble(s.substr(0, a)), ang = ParseDouble(s.substr(a + 1, b - a - 1)),
+             freq = ParseDouble(s.substr(b + 1));
+  if (!mag || !ang || !freq) return false;
+  f.replace = true;
+  f.magnitude = *mag;
+  f.angleDegrees = *ang;
+  f.frequency = *freq;
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> ChoiceFromCommandLine(const ParsedCommandLine& cl, LoadChoice& choice) {
@@ -39,6 +58,34 @@ std::optional<std::string> ChoiceFromCommandLine(const ParsedCommandLine& cl, Lo
       return "option '--points' needs FROM:TO (two whole numbers), not '" + *points + "'";
     choice.hasPoints = true;
   }
+  if (const std::string* mode = cl.Value(kModeOption.name)) {
+    if (*mode == "individual")
+      choice.mode = SourceMode::Individual;
+    else if (*mode == "sum")
+      choice.mode = SourceMode::Sum;
+    else if (*mode == "rss")
+      choice.mode = SourceMode::Rss;
+    else
+      return "option '--mode' needs individual, sum or rss, not '" + *mode + "'";
+  }
+  choice.groups = cl.Values(kGroupOption.name);
+  if (const std::string* text = cl.Value(kFundamentalOption.name)) {
+    FundamentalChoice f;
+    if (!ParseFundamental(*text, f))
+      return "option '--fundamental' needs MAG,ANG,FREQ (three numbers), not '" + *text + "'";
+    if (auto msg = f.Check()) return *msg;
+    choice.fundamental = f;
+  }
+  if (const std::string* text = cl.Value(kBaseFrequencyOption.name)) {
+    const auto f = ParseDouble(*text);
+    if (!f || !(*f > 0.0) || !std::isfinite(*f))
+      return "option '--base-frequency' needs a positive number of hertz, not '" + *text + "'";
+    choice.baseFrequency = *f;
+  }
+  if (cl.Has(kSpectraOption.name) && cl.Has(kScansOption.name))
+    return std::string("--spectra and --scans exclude each other");
+  if (cl.Has(kSpectraOption.name)) choice.spectra = true;
+  if (cl.Has(kScansOption.name)) choice.spectra = false;
   return std::nullopt;
 }
 
@@ -150,6 +197,40 @@ std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
   return "no reader for '" + path + "' (neither its extension nor its content names a supported file type)";
 }
 
+namespace {
+
+// The source groups and options of a harmonic simulation's dialog, from the command line.
+std::optional<std::string> ApplyHarmonic(LoadDialogModel& dialog, const LoadChoice& choice) {
+  if (!dialog.harmonic || dialog.harmonic->groupList >= dialog.lists.size()) {
+    if (choice.HasHarmonic()) return std::string(kNoSourceGroups);
+    return std::nullopt;
+  }
+  HarmonicOptions& h = *dialog.harmonic;
+  if (choice.spectra && !h.hasSolutionBox)
+    return std::string(
+        "this file says itself whether it holds spectra or scans (--spectra and --scans are "
+        "for Ztone results)");
+  LoadList& groups = dialog.lists[h.groupList];
+  if (choice.groups.empty()) {
+    groups.SelectAll(false);
+  } else {
+    groups.SelectNone();
+    for (const std::string& name : choice.groups) {
+      bool any = false;
+      for (LoadRow& r : groups.rows)
+        if (r.text == name || r.names.name1 == name) r.selected = any = true;
+      if (!any) return "no source group matches '" + name + "' (see 'vesk info FILE')";
+    }
+  }
+  if (choice.mode) h.mode = *choice.mode;
+  if (choice.fundamental) h.fundamental = *choice.fundamental;
+  if (choice.spectra) h.harmonicSolution = *choice.spectra;
+  if (auto msg = h.fundamental.Check()) return *msg;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice,
                                        ChoiceMatches* matches) {
   if (matches) matches->assign(choice.selects.size(), {});
@@ -164,7 +245,7 @@ std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice
         bool any = false;
         for (LoadList& l : dialog.lists)
           for (LoadRow& r : l.rows)
-            if (fits(r)) {
+            if (l.quantities && fits(r)) {
               any = true;
               r.selected = !(dialog.greyConflicts && r.conflict);
               if (matches) (*matches)[k].push_back(r.names.FullName());
@@ -188,7 +269,7 @@ std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice
   }
   if (dialog.range)
     if (auto msg = dialog.range->Check()) return *msg;
-  return std::nullopt;
+  return ApplyHarmonic(dialog, choice);
 }
 
 std::optional<std::string> ChoosePqdif(const PQDIFDataFile& file, const LoadChoice& choice,
@@ -257,6 +338,7 @@ std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& ch
   auto* pq = pqdifSeries ? dynamic_cast<PQDIFDataFile*>(ws.current()) : nullptr;
   if (pq) {
     if (choice.hasPoints) return std::string("this file has no point range");
+    if (choice.HasHarmonic()) return std::string(kNoSourceGroups);
     PqdifSelection sel;
     if (auto reason = ChoosePqdif(*pq, choice, sel, matches)) return reason;
     ws.stack().BeginLoad();
@@ -269,7 +351,10 @@ std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& ch
       refused = ApplyChoice(d, choice, matches);
       return !refused;
     };
+    const double base = ws.baseFrequency;
+    if (choice.baseFrequency) ws.baseFrequency = *choice.baseFrequency;
     ws.LoadCurrent();
+    ws.baseFrequency = base;
     ws.loadDialog = nullptr;
     if (refused) return refused;
   }

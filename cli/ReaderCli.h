@@ -10,6 +10,7 @@
 
 #include "base/CommandLineOptions.h"
 #include "base/Messenger.h"
+#include "vesk32/readers/LoadDialogModel.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/Workspace.h"
 
@@ -90,6 +91,16 @@ struct LoadChoice {
   // PQDIF observations by entry number (as `vesk info` lists them) or name; empty: the
   // observations the load dialog lists at start (trends and events, not harmonics).
   std::vector<std::string> observations;
+  // Harmonic simulation results: how the source groups make curves, which groups (empty: every
+  // group), the fundamental to put in place of the calculated one, and spectra or scans where
+  // the file leaves that to the user (Ztone). Unset: as the dialog starts.
+  std::optional<SourceMode> mode;
+  std::vector<std::string> groups;
+  std::optional<FundamentalChoice> fundamental;
+  std::optional<bool> spectra;
+  std::optional<double> baseFrequency;  // hertz; unset: the workspace's
+  // Whether any of the five above was given (they need a file with source groups).
+  bool HasHarmonic() const { return mode || !groups.empty() || fundamental || spectra || baseFrequency; }
 };
 
 // The choice options the loading commands share, for their option tables.
@@ -104,18 +115,40 @@ inline constexpr OptionSpec kObservationOption{
     "--observation", "", "N|TEXT", "a PQDIF observation by index or name (default: trends and events)",
     kRepeatable};
 
-// The choice the parsed --select, --points and --observation give (those in the command's
-// table). Returns the reason when a value is bad.
+// The options for harmonic simulation results (files with source groups).
+inline constexpr OptionSpec kModeOption{
+    "--mode", "", "MODE",
+    "harmonic results: individual (one curve per source group, the default), sum (the complex sum "
+    "of the chosen groups) or rss (their root sum square)"};
+inline constexpr OptionSpec kGroupOption{
+    "--group", "", "NAME", "harmonic results: a source group to load (all by default)", kRepeatable};
+inline constexpr OptionSpec kFundamentalOption{
+    "--fundamental", "", "MAG,ANG,FREQ",
+    "harmonic results: replace the calculated fundamental by MAG at ANG degrees at the frequency "
+    "FREQ in hertz (or the last within 0.1 % of it)"};
+inline constexpr OptionSpec kBaseFrequencyOption{
+    "--base-frequency", "", "HZ",
+    "harmonic results: the system's fundamental frequency, the base of the harmonic order "
+    "(default 60; the viewer takes it from its preferences)"};
+inline constexpr OptionSpec kSpectraOption{
+    "--spectra", "", "", "Ztone results: load spectra (the dialog's \"Harmonic Mode Solution\")"};
+inline constexpr OptionSpec kScansOption{"--scans", "", "",
+                                         "Ztone results: load frequency scans (the default)"};
+
+// The choice the parsed --select, --points, --observation and harmonic options give (those in
+// the command's table). Returns the reason when a value is bad; a refused fundamental gives the
+// load dialog's message.
 std::optional<std::string> ChoiceFromCommandLine(const ParsedCommandLine& cl, LoadChoice& choice);
 
 // What each --select TEXT chose, in the order of LoadChoice::selects: the full names of the
 // quantities it matched (a command that works on particular curves finds them by these).
 using ChoiceMatches = std::vector<std::vector<std::string>>;
 
-// Selects in `dialog` what `choice` names; a TEXT matches a row whose listed text, full name,
-// first name part or "name1-name2" equals it, or else every row whose second name part (the
-// channel's own name) equals it. Returns the reason when a TEXT matches nothing or
-// the point range is refused.
+// Selects in `dialog` what `choice` names; a TEXT matches a row of a quantity list whose listed
+// text, full name, first name part or "name1-name2" equals it, or else every row whose second
+// name part (the channel's own name) equals it. Source groups are chosen by --group alone (every
+// group by default) and the harmonic options set. Returns the reason when a TEXT or group
+// matches nothing, the point range is refused or harmonic options meet a file without groups.
 std::optional<std::string> ApplyChoice(LoadDialogModel& dialog, const LoadChoice& choice,
                                        ChoiceMatches* matches = nullptr);
 
