@@ -13,6 +13,7 @@
 
 #include "PqdifFixture.h"
 #include "ReaderTestUtil.h"
+#include "ShoWriter.h"
 #include "common/Json.h"
 #include "common/RunCli.h"
 #include "common/TestPaths.h"
@@ -208,11 +209,13 @@ TEST(FormatTable, MimeTypesAndAssociationsOnlyForWhatThisBuildOpens) {
   for (const DataMimeType& t : FormatMimeTypes()) mimes.emplace_back(t.mime);
   EXPECT_EQ(mimes, (std::vector<std::string>{"application/x-vesk-emtdc-plot", "application/x-vesk-pl4",
                                              "application/x-vesk-elt", "application/x-vesk-pqdif",
-                                             "application/x-vesk-sto", "application/x-vesk-macro"}));
+                                             "application/x-vesk-sho", "application/x-vesk-sto",
+                                             "application/x-vesk-macro"}));
   EXPECT_EQ(MimeTypeOfExtension("PL4"), "application/x-vesk-pl4");
+  EXPECT_EQ(MimeTypeOfExtension("sho"), "application/x-vesk-sho");
   EXPECT_EQ(MimeTypeOfExtension(".pqd"), "application/x-vesk-pqdif");
   // .inf is claimed by its content alone; formats without a reader are not claimed at all.
-  for (const char* ext : {"inf", "sho", "drz", "f41", "hfw", "sos", "csv", "cfg", "dat", "out", "xyz"})
+  for (const char* ext : {"inf", "drz", "f41", "hfw", "sos", "csv", "cfg", "dat", "out", "xyz"})
     EXPECT_TRUE(MimeTypeOfExtension(ext).empty()) << ext;
 
   // The magic rules of a type accept what its probe is sure of, and refuse what it is not.
@@ -249,8 +252,8 @@ TEST(FormatTable, MimeTypesAndAssociationsOnlyForWhatThisBuildOpens) {
     boxes.push_back(r.checkBoxId);
     EXPECT_FALSE(r.mime.empty());
   }
-  EXPECT_EQ(extensions, (std::vector<std::string>{"inf", "pl4", "elt", "pqd", "sto"}));
-  EXPECT_EQ(boxes, (std::vector<int>{106, 101, 103, 102, 105}));
+  EXPECT_EQ(extensions, (std::vector<std::string>{"inf", "pl4", "elt", "pqd", "sho", "sto"}));
+  EXPECT_EQ(boxes, (std::vector<int>{106, 101, 103, 102, 104, 105}));
 }
 
 // The committed desktop files are the ones the program writes for itself. With
@@ -349,9 +352,10 @@ TEST(FormatProbe, TheExtensionHoldsUnlessTheContentContradictsIt) {
       {"PQDIF named .bin", "/a/q.bin", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
       {"PQDIF named .cfg", "/a/q.cfg", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
       {"PQDIF named .sto", "/a/q.sto", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
-      // No reader and no probe for .sho files: a sure probe takes over, anything else stays.
+      // A .sho that its probe contradicts: a sure probe takes over, anything else stays.
       {"PQDIF named .sho", "/a/q.sho", SmallPqdif(), {}, "pqdif", true, "", kProbeSure},
-      {"Veloran output", "/a/v.sho", B("VELORAN\n"), {}, "veloran", false, "", kProbeUnchecked},
+      {"text named .sho", "/a/v.sho", B("VELORAN\n"), {}, "veloran", false, "", kProbeNot},
+      {"Veloran output", "/a/v.sho", test::WriteSho(test::ShoFile{}), {}, "veloran", false, "", kProbeSure},
       {"EMTDC information", "/a/run.inf", B(kInf), {}, "emtdc", false, "", kProbeSure},
       {"EMTDC output of a long run",
        "/a/run_02.out",

@@ -13,6 +13,7 @@
 #include "vesk32/readers/KorvelDataFile.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/ReaderFactory.h"
+#include "vesk32/readers/VeloranDataFile.h"
 
 namespace vesk {
 namespace {
@@ -170,8 +171,11 @@ const FileFormat kFormats[] = {
      .description = "Veloran Output",
      .pattern = "*.SHO",
      .what = "a Veloran output",
+     .action = FormatAction::Read,
+     .probe = ProbeVeloran,
+     .make = Make<VeloranDataFile>,
      .refreshable = true,
-     .mime = {.type = "application/x-vesk-sho", .comment = "Veloran Output File", .text = true, .glob = true},
+     .mime = {.type = "application/x-vesk-sho", .comment = "Veloran Output File", .glob = true},
      .association = {.checkBoxId = 104, .caption = "Veloran Output (*.sho)"}},
     {.key = "korvel",
      .typeId = kTypeKorvel,

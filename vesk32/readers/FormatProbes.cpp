@@ -378,4 +378,38 @@ ProbeResult ProbeZtone(const ProbeInput& in) {
   return {data == tables && data + values == in.size ? kProbeSure : kProbeLikely, {}};
 }
 
+// --- Veloran -----------------------------------------------------------------------------------
+
+ProbeResult ProbeVeloran(const ProbeInput& in) {
+  auto b = in.head;
+  if (b.size() < 328 || in.size < 328) return {};
+  auto u32 = [&](std::size_t off) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + off, 4);
+    return std::uint64_t(v);
+  };
+  const std::uint64_t wv = U16(b, 40), wi = U16(b, 42), wc = U16(b, 44), wg = U16(b, 46), ws = U16(b, 48);
+  const std::uint64_t ov = u32(70), oi = u32(74);
+  const std::uint64_t nf = U16(b, 318), nv = U16(b, 320), ni = U16(b, 322), nc = U16(b, 324),
+                      ng = U16(b, 326);
+  if (nf == 0 || nc == 0 || ng == 0 || nv + ni == 0) return {};
+  if ((nv > 0 && wv == 0) || (ni > 0 && wi == 0) || wc == 0 || wg == 0) return {};
+  // Each count is below 2^16: the products stay far inside 64 bits.
+  const std::uint64_t tables = 328 + 8 * nf + wv * nv + wi * ni + wc * nc + ng * (2 + wg);
+  const std::uint64_t vBytes = 16 * ng * nc * nv * nf, iBytes = 16 * ng * nc * ni * nf;
+  if (tables > in.size || (nv > 0 && ov + vBytes > in.size) || (ni > 0 && oi + iBytes > in.size))
+    return {kProbeNot, {}};
+  // Walk the source groups as far as the bytes seen reach: the voltages follow them.
+  std::uint64_t pos = tables - ng * (2 + wg);
+  bool walked = true;
+  for (std::uint64_t g = 0; g < ng && walked; ++g) {
+    if (pos + 2 > b.size())
+      walked = false;
+    else
+      pos += 2 + wg + std::uint64_t(U16(b, pos)) * ws;
+  }
+  const bool packed = (!walked || ov == pos) && oi == ov + vBytes && oi + iBytes == in.size;
+  return {packed ? kProbeSure : kProbeLikely, {}};
+}
+
 }  // namespace vesk

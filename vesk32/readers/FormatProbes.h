@@ -27,5 +27,8 @@ ProbeResult ProbeDadisp(const ProbeInput& in);
 ProbeResult ProbePelsaCsv(const ProbeInput& in);
 // Ztone binary output: the sizes in its header add up to its data offset and file size.
 ProbeResult ProbeZtone(const ProbeInput& in);
+// Veloran output: the header's counts, widths and data offsets agree with each other and with
+// the size of the file.
+ProbeResult ProbeVeloran(const ProbeInput& in);
 
 }  // namespace vesk
