@@ -127,10 +127,10 @@ int vesk::cli::CmdInfo(Args args) {
         out += "  " + v(q.text) + (l.quantities ? "\t" + v(q.names.FullName()) : std::string()) + "\n";
     }
     if (d.harmonic)
-      out += std::string(
-                 "load options: --mode individual|sum|rss, --group NAME, --fundamental MAG,ANG,FREQ, "
-                 "--base-frequency HZ") +
-             (d.harmonic->hasSolutionBox ? ", --spectra | --scans (default --scans)" : "") + "\n";
+      out +=
+          std::string("load options: --mode individual|sum|rss, --group NAME, --fundamental MAG,ANG,FREQ") +
+          (d.harmonic->hasSolutionBox ? ", --spectra | --scans (default --scans)" : ", --base-frequency HZ") +
+          "\n";
     if (const auto* pq = dynamic_cast<const PQDIFDataFile*>(&r)) {
       out += "Observations (" + std::to_string(pq->observations().size()) + ")\n";
       for (std::size_t i = 0; i < pq->observations().size(); ++i)

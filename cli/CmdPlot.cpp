@@ -54,6 +54,12 @@ double ToAxisUnits(const vesk::GraphDocument& doc, double v) {
 
 constexpr vesk::OptionSpec kOptions[] = {
     vesk::cli::kSelectOption,
+    vesk::cli::kModeOption,
+    vesk::cli::kGroupOption,
+    vesk::cli::kFundamentalOption,
+    vesk::cli::kBaseFrequencyOption,
+    vesk::cli::kSpectraOption,
+    vesk::cli::kScansOption,
     vesk::cli::kForceOption,
     {"--layout", "", "superimpose|stacked|axes|leftright",
      "how the curves share the graph (default superimpose)"},
@@ -71,11 +77,11 @@ const vesk::CommandSpec vesk::cli::kPlotCommand{
     .minOperands = 1,
     .maxOperands = 1,
     .synopsis =
-        "FILE [--select TEXT]... [--force] [--layout superimpose|stacked|axes|leftright] [--x FROM:TO] [--y "
-        "FROM:TO] "
-        "[--size WxH] -o OUT.(png|svg|pdf)",
+        "FILE [--select TEXT]... [harmonic options] [--force] [--layout superimpose|stacked|axes|leftright] "
+        "[--x FROM:TO] [--y FROM:TO] [--size WxH] -o OUT.(png|svg|pdf)",
     .summary =
         "Loads the chosen quantities (all by default) and draws them as one graph, as the viewer would.\n"
+        "Harmonic simulation results take the options of 'vesk load' (--mode, --group, ...).\n"
         "Ranges are in the units the axis shows (ms for waveforms, seconds since 1970 for time stamps).",
     .options = kOptions};
 

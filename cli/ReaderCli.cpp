@@ -206,6 +206,10 @@ std::optional<std::string> ApplyHarmonic(LoadDialogModel& dialog, const LoadChoi
     return std::nullopt;
   }
   HarmonicOptions& h = *dialog.harmonic;
+  // A file that leaves spectra or scans to the user (Ztone) has its frequencies in hertz and no
+  // averaging at the fundamental: a base frequency would change nothing.
+  if (choice.baseFrequency && h.hasSolutionBox)
+    return std::string("this file's frequencies stay in hertz (--base-frequency is for Veloran results)");
   if (choice.spectra && !h.hasSolutionBox)
     return std::string(
         "this file says itself whether it holds spectra or scans (--spectra and --scans are "

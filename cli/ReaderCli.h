@@ -128,7 +128,7 @@ inline constexpr OptionSpec kFundamentalOption{
     "FREQ in hertz (or the last within 0.1 % of it)"};
 inline constexpr OptionSpec kBaseFrequencyOption{
     "--base-frequency", "", "HZ",
-    "harmonic results: the system's fundamental frequency, the base of the harmonic order "
+    "Veloran results: the system's fundamental frequency, the base of the harmonic order "
     "(default 60; the viewer takes it from its preferences)"};
 inline constexpr OptionSpec kSpectraOption{
     "--spectra", "", "", "Ztone results: load spectra (the dialog's \"Harmonic Mode Solution\")"};

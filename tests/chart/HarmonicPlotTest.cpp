@@ -1,0 +1,73 @@
+// `vesk plot` of harmonic simulation results: the SUM of two source groups drawn as a spectrum
+// against the harmonic order, whose axis follows the base frequency.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/RunCli.h"
+#include "readers/ShoWriter.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const fs::path& p) {
+  return "\"" + p.string() + "\"";
+}
+
+// The numbers of the x axis's tick labels: the texts between the title and the axis label.
+std::vector<double> XTicks(const std::string& svg) {
+  std::vector<double> out;
+  const std::size_t end = svg.find(">Frequency (pu)<");
+  if (end == std::string::npos) return out;
+  const std::string head = svg.substr(0, end);
+  const std::regex number(">([0-9]+(\\.[0-9]+)?)<");
+  for (auto it = std::sregex_iterator(head.begin(), head.end(), number); it != std::sregex_iterator(); ++it)
+    out.push_back(std::stod((*it)[1].str()));
+  return out;
+}
+
+TEST(HarmonicPlot, SumOfTwoGroupsAgainstTheHarmonicOrder) {
+  const fs::path dir = fs::temp_directory_path() / ("vesk_harmonic_plot_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  test::ShoFile s;  // 60, 180 and 300 Hz
+  s.voltages = {"BUS1", "BUS2"};
+  s.groups = {"G1", "G2", "G3"};
+  const std::vector<std::uint8_t> bytes = test::WriteSho(s);
+  std::ofstream(dir / "case1.sho", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  struct Case {
+    std::string base;     // --base-frequency, or none
+    double lastHarmonic;  // 300 Hz over the base
+  };
+  for (const Case& c : {Case{"", 5.0}, Case{"20", 15.0}}) {
+    const fs::path out = dir / ("sum" + c.base + ".svg");
+    auto r = test::RunCli("plot " + Quote(dir / "case1.sho") +
+                              " --select BUS2 --group G1 --group G2 --mode sum -o " + Quote(out) +
+                              (c.base.empty() ? "" : " --base-frequency " + c.base),
+                          true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::ifstream in(out);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find(">BUS2(SUM0)<"), std::string::npos);
+    const std::vector<double> ticks = XTicks(svg);
+    ASSERT_FALSE(ticks.empty()) << svg.substr(0, 400);
+    // The axis reaches the last harmonic and stops short of the next step; in hertz it would
+    // reach 300.
+    const double last = *std::max_element(ticks.begin(), ticks.end());
+    EXPECT_GE(last, c.lastHarmonic) << c.base;
+    EXPECT_LT(last, c.lastHarmonic * 1.25) << c.base;
+  }
+}
+
+}  // namespace
+}  // namespace vesk
