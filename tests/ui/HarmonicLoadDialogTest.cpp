@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -16,11 +17,14 @@
 #include <vector>
 
 #include "base/Messenger.h"
+#include "tests/readers/ShoWriter.h"
+#include "tests/ui/UiTestSupport.h"
 #include "vesk32/app/SettingsStore.h"
 #include "vesk32/app/ui/MainFrame.h"
 #include "vesk32/app/ui/WorkspaceViewerBackend.h"
 #include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/readers/ui/LoadDialog.h"
+#include "vesk32/stack/PlotableStackObject.h"
 
 using namespace vesk;
 
@@ -264,6 +268,58 @@ class HarmonicLoadDialogTest : public QObject {
     backend->LoadNamed("0 BUS1");
     QCOMPARE(backend->workspace().baseFrequency, 25.0);
     ProgramPreferences().BaseFrequency = saved;
+  }
+
+  // Through the real reader: with a base frequency of 50 Hz in the preferences the dialog's
+  // frequency starts at 50, and RSS averages the groups' magnitudes at 50 Hz (with 60 Hz there
+  // would be no fundamental among 50, 150 and 250 Hz and the root sum of squares instead).
+  void veloranDialogAndCurvesUseThePreferencesBase() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    test::ShoFile s;
+    s.frequencies = {50.0, 150.0, 250.0};
+    s.voltages = {"BUS1"};
+    s.currents = {"BUS1.BUS2"};
+    s.groups = {"A", "B"};
+    s.value = [](test::ShoKind, int g, int, int, int f) -> std::complex<double> {
+      return g == 0 ? std::complex<double>(f == 0 ? 1.0 : 3.0, 0.0)
+                    : std::complex<double>(0.0, f == 0 ? 3.0 : 4.0);
+    };
+    const std::vector<std::uint8_t> bytes = test::WriteSho(s);
+    const std::string path = dir.path().toStdString() + "/case1.sho";
+    uitest::Write(path, std::string(bytes.begin(), bytes.end()));
+
+    const double saved = ProgramPreferences().BaseFrequency;
+    ProgramPreferences().GraphAfterLoading = 0;
+    ProgramPreferences().BaseFrequency = 50.0;
+    MemorySettingsStore settings;
+    CMainFrame frame(settings, nullptr);
+    auto* backend = dynamic_cast<WorkspaceViewerBackend*>(&frame.backend());
+    QVERIFY(backend);
+    RecordingMessenger rec;
+    ScopedMessenger scope(rec);
+    QCOMPARE(backend->OpenPath(path), 0);
+    QString startFrequency;
+    uitest::WhenShown<CLoadDialog>([&](CLoadDialog* d) {
+      startFrequency = d->fundamentalEdit(2)->text();
+      d->SetRowSelected(0, 0, true);
+      d->listAllButton(2)->click();
+      d->modeButton(SourceMode::Rss)->click();
+      d->okButton()->click();
+    });
+    backend->LoadCurrent();
+    ProgramPreferences().BaseFrequency = saved;
+    QCOMPARE(startFrequency, QStringLiteral("50"));
+    QCOMPARE(rec.Texts(), std::vector<std::string>{});
+    const std::vector<StackObject*> curves = backend->workspace().stack().Snapshot();
+    QCOMPARE(curves.size(), std::size_t(1));
+    auto* c = dynamic_cast<PlotableStackObject*>(curves[0]);
+    QVERIFY(c);
+    QVERIFY(c->name3.str().starts_with("RSS"));
+    QCOMPARE(c->pointCount, std::uint32_t(3));
+    QCOMPARE(c->y->samples[0], 2.0f);  // (1 + 3) / 2 at the fundamental
+    QCOMPARE(c->y->samples[1], 5.0f);  // sqrt(3^2 + 4^2)
+    QCOMPARE(c->bases[0].baseValue, 50.0);
   }
 };
 
