@@ -2,11 +2,13 @@
 // the same file and writes every output float once (this machine's memory is slow, so the
 // floor is what any reader must pay). Files come from the generator below:
 //   COMTRADE BINARY, 64 analog channels, >= 1 GB;  ATP plot file (C-like), 64 variables,
-//   >= 500 MB;  COMTRADE ASCII, 64 channels, 500 000 samples.
+//   >= 500 MB;  COMTRADE ASCII, 64 channels, 500 000 samples;  Veloran frequency scan, 2 source
+//   groups x 3125 quantities x 2000 frequencies, 200 MB.
 // Run: bench_readers_load [--dir DIR]   (ratios printed at the end)
 //      bench_readers_load --peak comtrade|pl4|ascii [--dir DIR]   (peak memory of one load)
-//      bench_readers_load --floor comtrade [--dir DIR]   (the floor once, as a whole process, to
-//        time against `vesk load --json DIR/bin64.cfg` run the same way)
+//      bench_readers_load --floor comtrade|sho [--dir DIR]   (the floor once, as a whole process, to
+//        time against `vesk load --json DIR/bin64.cfg` or `vesk load --json DIR/scan.sho` run the
+//        same way)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -33,6 +35,13 @@ constexpr int kChannels = 64;
 constexpr std::uint64_t kBinarySamples = 7'900'000;  // 136-byte records: 1.07 GB
 constexpr std::uint64_t kPl4Records = 2'000'000;     // 260-byte records: 520 MB
 constexpr std::uint64_t kAsciiSamples = 500'000;
+// The Veloran scan: every quantity of every group is one curve of kShoFrequencies points.
+constexpr std::uint64_t kShoFrequencies = 2000, kShoGroups = 2, kShoVoltages = 1500, kShoCurrents = 1625;
+constexpr std::uint64_t kShoCurves = kShoGroups * (kShoVoltages + kShoCurrents);
+constexpr std::size_t kShoWidthV = 12, kShoWidthI = 24, kShoWidthC = 8, kShoWidthG = 12;
+constexpr std::uint64_t kShoDataStart = 328 + 8 * kShoFrequencies + kShoWidthV * kShoVoltages +
+                                        kShoWidthI * kShoCurrents + kShoWidthC +
+                                        kShoGroups * (2 + kShoWidthG);
 
 std::string P(const char* name) {
   return gDir + "/" + name;
@@ -110,6 +119,60 @@ void Generate(bool all) {
   }
 }
 
+// A Veloran frequency scan (.sho): header, frequencies, names, then the complex values.
+void GenerateSho() {
+  if (std::filesystem::exists(P("scan.sho"))) return;
+  std::fprintf(stderr, "writing %s\n", P("scan.sho").c_str());
+  std::vector<std::uint8_t> h(328, 0);
+  auto put = [&](std::size_t at, auto v) { std::memcpy(h.data() + at, &v, sizeof v); };
+  put(30, std::uint16_t(1));
+  put(32, 60.0);
+  put(40, std::uint16_t(kShoWidthV));
+  put(42, std::uint16_t(kShoWidthI));
+  put(44, std::uint16_t(kShoWidthC));
+  put(46, std::uint16_t(kShoWidthG));
+  put(48, std::uint16_t(4));
+  put(70, std::uint32_t(kShoDataStart));
+  put(74, std::uint32_t(kShoDataStart + 16 * kShoGroups * kShoVoltages * kShoFrequencies));
+  std::memcpy(h.data() + 78, "BENCH SCAN", 10);
+  put(318, std::uint16_t(kShoFrequencies));
+  put(320, std::uint16_t(kShoVoltages));
+  put(322, std::uint16_t(kShoCurrents));
+  put(324, std::uint16_t(1));
+  put(326, std::uint16_t(kShoGroups));
+  std::vector<char> buf(1 << 20);
+  std::FILE* f = std::fopen(P("scan.sho").c_str(), "wb");
+  std::setvbuf(f, buf.data(), _IOFBF, buf.size());
+  std::fwrite(h.data(), 1, h.size(), f);
+  for (std::uint64_t k = 0; k < kShoFrequencies; ++k) {
+    const double hz = 60.0 + 3.0 * double(k);
+    std::fwrite(&hz, 8, 1, f);
+  }
+  auto name = [&](const std::string& text, std::size_t width) {
+    std::string field(width, '\0');
+    field.replace(0, std::min(text.size(), width), text.substr(0, width));
+    std::fwrite(field.data(), 1, width, f);
+  };
+  for (std::uint64_t v = 0; v < kShoVoltages; ++v) name("BUS" + std::to_string(v), kShoWidthV);
+  for (std::uint64_t i = 0; i < kShoCurrents; ++i)
+    name("BUS" + std::to_string(i) + ".BUS" + std::to_string(i + 1), kShoWidthI);
+  name("CASE1", kShoWidthC);
+  for (std::uint64_t g = 0; g < kShoGroups; ++g) {
+    const std::uint16_t none = 0;
+    std::fwrite(&none, 2, 1, f);
+    name("GROUP" + std::to_string(g + 1), kShoWidthG);
+  }
+  std::vector<double> z(2 * kShoFrequencies);
+  for (std::uint64_t q = 0; q < kShoGroups * (kShoVoltages + kShoCurrents); ++q) {
+    for (std::uint64_t k = 0; k < kShoFrequencies; ++k) {
+      z[2 * k] = 1.0 / double(k + 1) + 1e-4 * double(q % 97);
+      z[2 * k + 1] = 0.5 * std::sin(0.01 * double(k) + double(q % 13));
+    }
+    std::fwrite(z.data(), 8, z.size(), f);
+  }
+  std::fclose(f);
+}
+
 // --- the floor: read every byte once, write every output float once ------------------------
 
 struct Mapped {
@@ -176,6 +239,24 @@ void FloorAscii(const std::string& path, std::uint64_t records) {
   benchmark::DoNotOptimize(ys[0][records - 1]);
 }
 
+// The Veloran floor: every byte folded, then x, magnitude and angle written for every curve.
+void FloorSho(const std::string& path) {
+  Mapped m(path);
+  std::uint64_t acc = 0;
+  for (std::size_t b = 0; b + 8 <= m.n; b += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, m.p + b, 8);
+    acc ^= w;
+  }
+  std::vector<std::unique_ptr<float[]>> out;
+  for (std::uint64_t c = 0; c < kShoCurves; ++c)
+    for (int axis = 0; axis < 3; ++axis) {
+      out.push_back(std::make_unique_for_overwrite<float[]>(kShoFrequencies));
+      for (std::uint64_t k = 0; k < kShoFrequencies; ++k) out.back()[k] = float(acc & 0xFF) + float(k);
+    }
+  benchmark::DoNotOptimize(out.back()[kShoFrequencies - 1]);
+}
+
 std::size_t Load(const std::string& path) {
   vesk::StderrMessenger quiet;
   vesk::ScopedMessenger scope(quiet);
@@ -212,12 +293,22 @@ void BM_LoadComtradeAscii(benchmark::State& s) {
     if (Load(P("ascii64.cfg")) != kChannels) s.SkipWithError("load failed");
 }
 
+void BM_FloorSho(benchmark::State& s) {
+  for (auto _ : s) FloorSho(P("scan.sho"));
+}
+void BM_LoadSho(benchmark::State& s) {
+  for (auto _ : s)
+    if (Load(P("scan.sho")) != kShoCurves) s.SkipWithError("load failed");
+}
+
 BENCHMARK(BM_FloorComtradeBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadComtradeBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FloorPl4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadPl4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FloorComtradeAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadComtradeAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FloorSho)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadSho)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Keeps each benchmark's real time to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -246,13 +337,19 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
+  if (floor == "sho") {
+    GenerateSho();
+    FloorSho(P("scan.sho"));
+    return 0;
+  }
   Generate(floor.empty() && peak != "comtrade");
+  GenerateSho();
   if (floor == "comtrade") {
     Floor(P("bin64.dat"), 0, 8 + 2 * kChannels, kBinarySamples);
     return 0;
   }
   if (!floor.empty()) {
-    std::fprintf(stderr, "--floor: only comtrade\n");
+    std::fprintf(stderr, "--floor: comtrade or sho\n");
     return 2;
   }
   if (!peak.empty()) {
@@ -285,5 +382,6 @@ int main(int argc, char** argv) {
   ratio("BM_LoadComtradeBinary/iterations:3/real_time", "BM_FloorComtradeBinary/iterations:3/real_time");
   ratio("BM_LoadPl4/iterations:3/real_time", "BM_FloorPl4/iterations:3/real_time");
   ratio("BM_LoadComtradeAscii/iterations:3/real_time", "BM_FloorComtradeAscii/iterations:3/real_time");
+  ratio("BM_LoadSho/iterations:3/real_time", "BM_FloorSho/iterations:3/real_time");
   return 0;
 }
