@@ -30,6 +30,12 @@ std::string LowerExtension(const std::string& path) {
 constexpr vesk::OptionSpec kOptions[] = {
     vesk::cli::kSelectOption,
     vesk::cli::kPointsOption,
+    vesk::cli::kModeOption,
+    vesk::cli::kGroupOption,
+    vesk::cli::kFundamentalOption,
+    vesk::cli::kBaseFrequencyOption,
+    vesk::cli::kSpectraOption,
+    vesk::cli::kScansOption,
     vesk::cli::kForceOption,
     {"--output", "-o", "OUT", "the file to write: .txt, .csv, .cfg (COMTRADE) or .pqd", vesk::kRequired},
     {"--converter-config", "", "", "write the converter configuration for the text export as the .cfg"},
@@ -45,7 +51,8 @@ const vesk::CommandSpec vesk::cli::kExportCommand{
     .minOperands = 1,
     .maxOperands = 1,
     .synopsis =
-        "FILE [--select TEXT]... [--points FROM:TO] [--force] -o OUT.(txt|csv|cfg|pqd) [--converter-config] "
+        "FILE [--select TEXT]... [--points FROM:TO] [harmonic options] [--force] -o OUT.(txt|csv|cfg|pqd) "
+        "[--converter-config] "
         "[--frequency HZ] [--compression-level N]",
     .summary =
         "Loads the chosen quantities (all by default) and writes them as a graph exports them, by the\n"

@@ -143,6 +143,29 @@ TEST(HarmonicCli, GroupsAndModesMakeTheCurves) {
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5 * want[i]) << i;
 }
 
+// `vesk export` takes the same options: the CSV of a SUM holds the frequencies and |z1 + z2|.
+TEST(HarmonicCli, ExportWritesTheSum) {
+  const test::ShoFile s = ThreeGroups();
+  const std::string sho = WriteShoFile("three.sho", s);
+  const auto out = Dir() / "sum.csv";
+  auto r = test::RunCli("export " + sho + " --select BUS2 --mode sum --group G1 --group G2 -o \"" +
+                        out.string() + "\"");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::ifstream in(out);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "X,\"three>BUS2(SUM0)\"\r");
+  for (int f = 0; f < 3; ++f) {
+    ASSERT_TRUE(std::getline(in, line)) << f;
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    EXPECT_DOUBLE_EQ(std::stod(line.substr(0, comma)), s.frequencies[std::size_t(f)]);
+    const double want = std::abs(s.ValueAt(test::ShoKind::Voltage, 0, 0, 1, f) +
+                                 s.ValueAt(test::ShoKind::Voltage, 1, 0, 1, f));
+    EXPECT_NEAR(std::stod(line.substr(comma + 1)), want, 1e-6 * want) << line;
+  }
+}
+
 // RSS averages the magnitudes at the fundamental, which the base frequency or --fundamental
 // places; --fundamental replaces the value at FREQ (exact, else within 0.1 %) in every group.
 TEST(HarmonicCli, FundamentalAndBaseFrequency) {
