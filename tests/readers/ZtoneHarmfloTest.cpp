@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -405,7 +407,9 @@ TEST(Ztone, NamesAreUtf8CutOnACharacterBoundary) {
        "D",
        4, 9,
        "S\xC3\xBC"
-       "D"},  // UTF-8 as it is
+       "D"},                                       // UTF-8 as it is
+      {"B\xDC", 2, 9, "B\xC3\x9C"},                // Latin-1 at the end of a short name
+      {"ABCDEFGH\xFC", 9, 9, "ABCDEFGH\xC3\xBC"},  // no UTF-8 lead byte at the field's end
       {"S\xFC"
        "D",
        3, 9,
@@ -487,6 +491,24 @@ TEST(Harmflo, OpensListsNothingLoadsNothing) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(w.ws.stack().Snapshot().empty());
     EXPECT_TRUE(w.messenger.messages.empty());
+  }
+}
+
+TEST(Ztone, FuzzSeedsAreTheLayoutThisWriterWrites) {
+  // The seeds come from a separate script: both writers agree byte for byte, and every seed opens.
+  const std::string dir = std::string(VESK_SOURCE_DIR) + "/tests/fuzz/corpus/ztone/";
+  auto read = [&](const char* name) {
+    std::ifstream in(dir + name, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  if (read("two-sources").empty()) GTEST_SKIP() << "no seed corpus at " << dir;
+  EXPECT_EQ(read("two-sources"), WriteZtone(Case()));
+  for (const char* name : {"two-sources", "no-sources", "gap-and-utf8", "one-point"}) {
+    SCOPED_TRACE(name);
+    MemoryWorld w;
+    w.files.Put("/z/seed.out", read(name));
+    ASSERT_NE(w.ws.OpenPath("/z/seed.out", nullptr), nullptr);
+    EXPECT_GT(w.ws.LoadCurrent(), 0);
   }
 }
 

@@ -66,11 +66,13 @@ std::string ZtoneText(const std::uint8_t* p, std::size_t length, std::size_t max
     if (p[i] == 0) n = i;
   std::string_view raw(reinterpret_cast<const char*>(p), n);
   if (IsValidUtf8(raw)) return std::string(raw);
-  // A UTF-8 name cut by its field: drop the incomplete last character.
-  for (std::size_t back = 1; back <= 3 && back <= raw.size(); ++back) {
+  // A UTF-8 name cut by the end of its field: drop the incomplete last character. (Shorter
+  // names end where their writer ended them: a high byte there is Latin-1.)
+  for (std::size_t back = 1; n == maxBytes && back <= 3 && back <= raw.size(); ++back) {
     const auto lead = static_cast<unsigned char>(raw[raw.size() - back]);
-    if ((lead & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if ((lead & 0xC0) == 0x80) continue;    // a continuation byte: look further back
+    if (lead < 0xC2 || lead > 0xF4) break;  // no lead byte of UTF-8
+    const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     if (need > back && IsValidUtf8(raw.substr(0, raw.size() - back)))
       return std::string(raw.substr(0, raw.size() - back));
     break;
