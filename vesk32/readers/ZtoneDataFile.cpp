@@ -250,8 +250,8 @@ int ZtoneDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
     else
       c = std::make_unique<ScanStackObject>(std::uint32_t(nf), quantity);
     for (std::size_t f = 0; f < nf; ++f) c->x->samples[f] = float(freqs_[f]);
-    const SourceMode mode = options.mode;
-    CombineGroups(values, mode, std::nullopt, c->y->samples, c->z->samples);
+    // Root-sum-squares are of the magnitudes at every frequency, the fundamental included.
+    CombineGroups(values, options.mode, std::nullopt, c->y->samples, c->z->samples);
     pending.push_back({std::move(c), q, group});
   };
   if (options.mode == SourceMode::Individual) {
