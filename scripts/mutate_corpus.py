@@ -40,6 +40,7 @@ FORMATS = {
     "pl4": ([f"{SHARED}/pl4/*.pl4", f"{FUZZ}/pl4/*"], "file:.pl4"),
     "pqdif": ([f"{SHARED}/pqdif/*.pqd", f"{FUZZ}/pqdif/*"], "file:.pqd"),
     "korvel": ([f"{FUZZ}/korvel/*"], "file:.sto"),
+    "ztone": ([f"{FUZZ}/ztone/*"], "file:.out"),
 }
 
 EXTREMES = {

@@ -463,8 +463,7 @@ TEST(OpenByContent, WorkspaceOpensWhatTheContentSays) {
       {"/a/q.bin", "PQDIFDataFile", kReaderOk, "2012", "q.bin is a PQDIF file (recognised by its content)."},
       {"/a/tab.cfg", nullptr, kReaderNoReader, "1006",
        "tab.cfg is a converter configuration, not a COMTRADE record; open it with tabulon."},
-      {"/a/x.out", nullptr, kReaderNoReader, "1002",
-       "x.out does not look like a Ztone output, nor like any other format this program reads."},
+      {"/a/x.out", nullptr, kReaderReadError, "1002", "x.out does not look like a Ztone output."},
       {"/a/bad.cfg", nullptr, kReaderReadError, "1006", "bad.cfg does not look like a COMTRADE record."},
   };
   for (const Case& c : cases) {

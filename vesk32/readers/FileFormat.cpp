@@ -10,10 +10,12 @@
 #include "vesk32/readers/EMTDCDataFile.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
 #include "vesk32/readers/FormatProbes.h"
+#include "vesk32/readers/HarmfloDataFile.h"
 #include "vesk32/readers/KorvelDataFile.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/VeloranDataFile.h"
+#include "vesk32/readers/ZtoneDataFile.h"
 
 namespace vesk {
 namespace {
@@ -111,13 +113,17 @@ const FileFormat kFormats[] = {
      .subtypeId = kSubtypeHarmfloWaveforms,
      .description = "Harmflo Waveforms",
      .pattern = "*.hfw",
-     .what = "a Harmflo waveform file"},
+     .what = "a Harmflo waveform file",
+     .action = FormatAction::Read,
+     .make = Make<HarmfloWaveDataFile>},
     {.key = "harmflo-spectra",
      .typeId = kTypeHarmflo,
      .subtypeId = kSubtypeHarmfloSpectra,
      .description = "Harmflo Spectra",
      .pattern = "*.hfs",
-     .what = "a Harmflo spectra file"},
+     .what = "a Harmflo spectra file",
+     .action = FormatAction::Read,
+     .make = Make<HarmfloSpecDataFile>},
     {.key = "harmflo-impedance",
      .typeId = kTypeHarmflo,
      .subtypeId = kSubtypeHarmfloImpedance,
@@ -200,7 +206,9 @@ const FileFormat kFormats[] = {
      .description = "Ztone Output",
      .pattern = "*.out",
      .what = "a Ztone output",
-     .probe = ProbeZtone},
+     .action = FormatAction::Read,
+     .probe = ProbeZtone,
+     .make = Make<ZtoneDataFile>},
     // Not offered in the open dialog.
     {.key = "fluke-old", .typeId = kTypeFluke, .subtypeId = kSubtypeFlukeOld, .what = "an old Fluke file"},
     {.key = "converter-config",
