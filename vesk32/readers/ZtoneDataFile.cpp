@@ -184,6 +184,9 @@ LoadDialogModel ZtoneDataFile::BuildLoadDialog() const {
   HarmonicOptions h;
   h.groupList = 2;
   h.hasSolutionBox = true;
+  h.modeTexts = {"Load &Individual", "Load &SUM", "Load &RSS"};
+  h.specifyLabel = "Specify Values:";
+  h.frequencyLabel = "Freq:";
   d.harmonic = h;
   return d;
 }
