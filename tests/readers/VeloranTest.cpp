@@ -109,6 +109,23 @@ TEST(HarmonicCurves, SumRssAndReplacedFundamental) {
   EXPECT_EQ(g[1][1], std::complex<double>(4.0, 0.0));  // the other frequencies stay
 }
 
+TEST(HarmonicCurves, MagnitudeAndAngleAgreeWithTheLibraryAllRoundTheCircle) {
+  // Every direction (and the axes, where the quadrant rules meet), over a wide range of sizes.
+  ComplexValues z;
+  for (double scale : {1e-30, 1e-3, 1.0, 7.5e4, 1e30})
+    for (int k = -720; k <= 720; ++k)
+      z.push_back(std::polar(scale * (1.0 + 0.001 * k), k * std::numbers::pi / 720));
+  for (double v : {1.0, -1.0, 0.0}) z.push_back({v, 0.0}), z.push_back({0.0, v}), z.push_back({v, -v});
+  z.push_back({-2.0, -0.0});
+  std::vector<float> mag(z.size()), ang(z.size());
+  CombineGroups(std::vector<ComplexValues>{z}, SourceMode::Individual, std::nullopt, mag, ang);
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    EXPECT_FLOAT_EQ(mag[i], float(std::abs(z[i]))) << z[i];
+    const float want = z[i] == std::complex<double>() ? 0.0f : float(std::arg(z[i]));
+    EXPECT_NEAR(ang[i], want, 4e-7) << z[i];
+  }
+}
+
 TEST(Veloran, CatalogueDialogAndFacts) {
   MemoryWorld w;
   ShoFile s = TwoGroups();

@@ -36,4 +36,8 @@ void ReplaceFundamental(std::span<ComplexValues> groups, std::size_t index, cons
 void CombineGroups(std::span<const ComplexValues> groups, SourceMode mode,
                    std::optional<std::size_t> averageAt, std::span<float> magnitude, std::span<float> angle);
 
+// The smallest and largest of the values that are not NaN (both 0 when there is none), as
+// CurveArray::ComputeMinMax gives them, several values at a time.
+void MinMaxOf(std::span<const float> values, float& min, float& max);
+
 }  // namespace vesk

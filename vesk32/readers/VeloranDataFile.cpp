@@ -295,15 +295,30 @@ std::unique_ptr<ByteSource> VeloranDataFile::OpenData() const {
   return src;
 }
 
-void VeloranDataFile::FillCurve(PlotableStackObject& c, std::span<const ComplexValues> values,
-                                SourceMode mode, std::optional<std::size_t> fundamental) const {
-  const std::uint32_t n = std::uint32_t(freqs_.size());
-  c.Resize(n);
-  for (std::uint32_t f = 0; f < n; ++f) c.x->samples[f] = float(freqs_[f]);
-  CombineGroups(values, mode, mode == SourceMode::Rss ? fundamental : std::nullopt, c.y->samples,
-                c.z->samples);
-  c.RecomputeMinMax();
-  c.x->displayScale = c.y->displayScale = c.z->displayScale = 1.0f;
+CurveArray VeloranDataFile::FrequencyArray() const {
+  std::vector<float> xs(freqs_.size());
+  for (std::size_t f = 0; f < freqs_.size(); ++f) xs[f] = float(freqs_[f]);
+  return CurveArray(std::move(xs));
+}
+
+void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
+                                std::span<const ComplexValues> values, SourceMode mode,
+                                std::optional<std::size_t> fundamental) const {
+  const std::size_t n = freqs_.size();
+  std::vector<float> mag(n), angle(n);
+  CombineGroups(values, mode, mode == SourceMode::Rss ? fundamental : std::nullopt, mag, angle);
+  c.pointCount = std::uint32_t(n);
+  c.xPrecise.clear();
+  // Every curve of the file has the same frequencies: the curves share one array of them.
+  c.x = std::make_unique<CurveArray>(xs);
+  CurveArrayPtr* arrays[2] = {&c.y, &c.z};
+  std::vector<float>* samples[2] = {&mag, &angle};
+  for (int k = 0; k < 2; ++k) {
+    auto a = std::make_unique<CurveArray>();
+    MinMaxOf(*samples[k], a->min, a->max);
+    a->samples = std::move(*samples[k]);
+    *arrays[k] = std::move(a);
+  }
 }
 
 int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
@@ -331,6 +346,7 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
 
   std::vector<PlotableStackObject*> added;
   std::vector<ComplexValues> values;
+  const CurveArray xs = FrequencyArray();
   for (const Job& job : jobs) {
     std::string name3;
     if (mode == SourceMode::Individual)
@@ -353,7 +369,7 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
       c = std::make_unique<ScanStackObject>(0, qty);
     else
       c = std::make_unique<SpectrumStackObject>(0, qty);
-    FillCurve(*c, values, mode, f1);
+    FillCurve(*c, xs, values, mode, f1);
     c->units[0].quantityId = kQtyHarmonicOrder;
     c->bases[0].labelId = 2300;
     c->bases[0].baseValue = f0;
@@ -402,8 +418,9 @@ int VeloranDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   for (std::size_t i = 0; i < found.size(); ++i)
     if (!ReadValues(src->bytes(), found[i].pick.kind, found[i].pick.q, found[i].group, values[i])) return 0;
   if (Changed(*src, true)) return 0;
+  const CurveArray xs = FrequencyArray();
   for (std::size_t i = 0; i < found.size(); ++i) {
-    FillCurve(*found[i].curve, std::span(&values[i], 1), SourceMode::Individual, std::nullopt);
+    FillCurve(*found[i].curve, xs, std::span(&values[i], 1), SourceMode::Individual, std::nullopt);
     found[i].curve->ApplyUnitScales();
     refreshed.insert(found[i].curve);
   }
