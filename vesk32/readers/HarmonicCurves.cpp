@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -29,11 +31,22 @@ namespace {
 // of a double and one call per value, were most of its load. Here atan runs on |t| <= tan(pi/8)
 // as a series cut where its error (< 5e-10) is far below a float's step, without branches so the
 // loop runs several values at a time; zeros, infinities and NaNs are then done one by one.
-void PolarOf(const std::complex<double>* z, std::size_t n, float* magnitude, float* angle) {
-  const double* p = reinterpret_cast<const double*>(z);
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && defined(__x86_64__)
+// Four values at a time where the processor can.
+#define VESK_WIDE_VECTORS __attribute__((target_clones("default", "avx2")))
+#else
+#define VESK_WIDE_VECTORS
+#endif
+// `bytes` holds n pairs (real, imaginary) of doubles, in the machine's order, at any alignment.
+VESK_WIDE_VECTORS void PolarOf(const std::uint8_t* bytes, std::size_t n, float* magnitude, float* angle) {
+  auto at = [bytes](std::size_t k) {
+    double v;
+    std::memcpy(&v, bytes + 8 * k, 8);
+    return v;
+  };
   constexpr double kPi = std::numbers::pi;
   for (std::size_t i = 0; i < n; ++i) {
-    const double x = p[2 * i], y = p[2 * i + 1];
+    const double x = at(2 * i), y = at(2 * i + 1);
     // In double the squares cannot lose a magnitude a float can hold.
     magnitude[i] = float(std::sqrt(x * x + y * y));
     const double ax = std::fabs(x), ay = std::fabs(y);
@@ -44,17 +57,12 @@ void PolarOf(const std::complex<double>* z, std::size_t n, float* magnitude, flo
     const bool upper = lo > 0.41421356237309503 * hi;
     const double t = (upper ? lo - hi : lo) / (upper ? lo + hi : hi);
     const double s = t * t;
-    // atan(t) = t (1 - s/3 + s^2/5 - ... - s^9/19)
-    double q = -1.0 / 19;
-    q = q * s + 1.0 / 17;
-    q = q * s - 1.0 / 15;
-    q = q * s + 1.0 / 13;
-    q = q * s - 1.0 / 11;
-    q = q * s + 1.0 / 9;
-    q = q * s - 1.0 / 7;
-    q = q * s + 1.0 / 5;
-    q = q * s - 1.0 / 3;
-    q = q * s + 1.0;
+    // atan(t) = t (1 - s/3 + s^2/5 - ... - s^9/19), in pairs of terms so the steps do not all
+    // wait for each other.
+    const double s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const double p01 = 1.0 - s * (1.0 / 3), p23 = 1.0 / 5 - s * (1.0 / 7), p45 = 1.0 / 9 - s * (1.0 / 11),
+                 p67 = 1.0 / 13 - s * (1.0 / 15), p89 = 1.0 / 17 - s * (1.0 / 19);
+    const double q = (p01 + s2 * p23) + s4 * (p45 + s2 * p67) + s8 * p89;
     double r = t * q + (upper ? kPi / 4 : 0.0);
     r = steep ? kPi / 2 - r : r;
     r = x < 0.0 ? kPi - r : r;
@@ -62,14 +70,19 @@ void PolarOf(const std::complex<double>* z, std::size_t n, float* magnitude, flo
   }
   for (std::size_t i = 0; i < n; ++i)
     if (std::isnan(angle[i])) {
-      const double x = p[2 * i], y = p[2 * i + 1];
+      const double x = at(2 * i), y = at(2 * i + 1);
       angle[i] = x == 0.0 && y == 0.0 ? 0.0f : float(std::atan2(y, x));
     }
 }
 
 }  // namespace
 
-void MinMaxOf(std::span<const float> values, float& min, float& max) {
+void PolarOfPairs(std::span<const std::uint8_t> pairs, std::span<float> magnitude, std::span<float> angle) {
+  const std::size_t n = std::min({pairs.size() / 16, magnitude.size(), angle.size()});
+  PolarOf(pairs.data(), n, magnitude.data(), angle.data());
+}
+
+VESK_WIDE_VECTORS void MinMaxOf(std::span<const float> values, float& min, float& max) {
   float lo = std::numeric_limits<float>::infinity(), hi = -lo;
   for (float v : values) {  // a NaN compares false both ways: skipped
     lo = v < lo ? v : lo;
@@ -87,7 +100,7 @@ void CombineGroups(std::span<const ComplexValues> groups, SourceMode mode,
     return f < g.size() ? g[f] : std::complex<double>();
   };
   if (mode == SourceMode::Individual && !groups.empty() && groups[0].size() >= n) {
-    PolarOf(groups[0].data(), n, magnitude.data(), angle.data());
+    PolarOf(reinterpret_cast<const std::uint8_t*>(groups[0].data()), n, magnitude.data(), angle.data());
     return;
   }
   if (mode != SourceMode::Rss) {
@@ -97,7 +110,7 @@ void CombineGroups(std::span<const ComplexValues> groups, SourceMode mode,
         mode == SourceMode::Individual ? std::min<std::size_t>(groups.size(), 1) : groups.size();
     for (std::size_t g = 0; g < used; ++g)
       for (std::size_t f = 0; f < std::min(n, groups[g].size()); ++f) z[f] += groups[g][f];
-    PolarOf(z.data(), n, magnitude.data(), angle.data());
+    PolarOf(reinterpret_cast<const std::uint8_t*>(z.data()), n, magnitude.data(), angle.data());
     return;
   }
   for (std::size_t f = 0; f < n; ++f) {

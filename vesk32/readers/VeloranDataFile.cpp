@@ -270,13 +270,11 @@ int VeloranDataFile::LoadNamed(Workspace& ws, std::string_view names) {
 
 bool VeloranDataFile::ReadValues(std::span<const std::uint8_t> data, Kind kind, std::size_t q, std::size_t g,
                                  ComplexValues& out) const {
-  const std::uint64_t nf = freqs_.size();
-  const std::uint64_t at =
-      offset_[kind] + 16 * ((std::uint64_t(g) * cases_.size() * names_[kind].size() + q) * nf);
-  if (at > data.size() || 16 * nf > data.size() - at) return false;
-  out.resize(nf);
+  const std::span<const std::uint8_t> bytes = ValueBytes(data, kind, q, g);
+  if (bytes.size() != 16 * freqs_.size()) return false;
+  out.resize(freqs_.size());
   // The file's values are little-endian f64 pairs, laid out as std::complex<double> is.
-  std::memcpy(out.data(), data.data() + at, 16 * nf);
+  std::memcpy(out.data(), bytes.data(), bytes.size());
   return true;
 }
 
@@ -307,7 +305,20 @@ void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
   const std::size_t n = freqs_.size();
   std::vector<float> mag(n), angle(n);
   CombineGroups(values, mode, mode == SourceMode::Rss ? fundamental : std::nullopt, mag, angle);
-  c.pointCount = std::uint32_t(n);
+  SetArrays(c, xs, std::move(mag), std::move(angle));
+}
+
+void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
+                                std::span<const std::uint8_t> pairs) const {
+  const std::size_t n = freqs_.size();
+  std::vector<float> mag(n), angle(n);
+  PolarOfPairs(pairs, mag, angle);
+  SetArrays(c, xs, std::move(mag), std::move(angle));
+}
+
+void VeloranDataFile::SetArrays(PlotableStackObject& c, const CurveArray& xs, std::vector<float> mag,
+                                std::vector<float> angle) const {
+  c.pointCount = std::uint32_t(freqs_.size());
   c.xPrecise.clear();
   // Every curve of the file has the same frequencies: the curves share one array of them.
   c.x = std::make_unique<CurveArray>(xs);
@@ -319,6 +330,15 @@ void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
     a->samples = std::move(*samples[k]);
     *arrays[k] = std::move(a);
   }
+}
+
+std::span<const std::uint8_t> VeloranDataFile::ValueBytes(std::span<const std::uint8_t> data, Kind kind,
+                                                          std::size_t q, std::size_t g) const {
+  const std::uint64_t nf = freqs_.size();
+  const std::uint64_t at =
+      offset_[kind] + 16 * ((std::uint64_t(g) * cases_.size() * names_[kind].size() + q) * nf);
+  if (at > data.size() || 16 * nf > data.size() - at) return {};
+  return data.subspan(at, 16 * nf);
 }
 
 int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
@@ -356,20 +376,27 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
     const CurveNames n = NamesOf(job.pick.kind, job.pick.q, name3);
     if (ws.stack().WarnedDuplicate() && ws.stack().FindByFullName(n.FullName())) continue;
 
-    values.resize(job.groups.size());
-    bool ok = true;
-    for (std::size_t k = 0; k < job.groups.size() && ok; ++k)
-      ok = ReadValues(data, job.pick.kind, job.pick.q, job.groups[k], values[k]);
-    if (!ok) break;  // cannot happen after OpenData's size check
-    if (fundamental.replace && f1) ReplaceFundamental(values, *f1, fundamental);
-
     const std::uint16_t qty = job.pick.kind == kVoltage ? kQtyVoltage : kQtyCurrent;
     std::unique_ptr<PlotableStackObject> c;
     if (scan_)
       c = std::make_unique<ScanStackObject>(0, qty);
     else
       c = std::make_unique<SpectrumStackObject>(0, qty);
-    FillCurve(*c, xs, values, mode, f1);
+    if (mode == SourceMode::Individual && !(fundamental.replace && f1)) {
+      // The values as they are in the file: no copy of them first.
+      const auto bytes = ValueBytes(data, job.pick.kind, job.pick.q, job.groups[0]);
+      if (bytes.size() != 16 * freqs_.size()) break;  // cannot happen after OpenData's size check
+      FillCurve(*c, xs, bytes);
+    } else {
+      values.resize(job.groups.size());
+      bool ok = true;
+      for (std::size_t k = 0; k < job.groups.size() && ok; ++k)
+        ok = ReadValues(data, job.pick.kind, job.pick.q, job.groups[k], values[k]);
+      if (!ok) break;  // cannot happen after OpenData's size check
+      if (fundamental.replace && f1) ReplaceFundamental(values, *f1, fundamental);
+      FillCurve(*c, xs, values, mode, f1);
+    }
+
     c->units[0].quantityId = kQtyHarmonicOrder;
     c->bases[0].labelId = 2300;
     c->bases[0].baseValue = f0;
