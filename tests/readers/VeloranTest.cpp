@@ -227,6 +227,18 @@ TEST(Veloran, IndividualCurvesOfCaseZeroForEachGroupSpecOrScan) {
   }
 }
 
+TEST(Veloran, ABaseFrequencyThatIsNoFrequencyLeavesTheAxisInHertz) {
+  for (double base : {0.0, -60.0}) {
+    MemoryWorld w;
+    w.ws.baseFrequency = base;
+    ASSERT_NE(Open(w, "/runs/case1.sho", TwoGroups()), nullptr);
+    ASSERT_EQ(w.ws.LoadNamed("0 BUS1"), 1);
+    PlotableStackObject* c = Curves(w.ws)[0];
+    EXPECT_EQ(c->bases[0].enabled, 0u) << base;
+    EXPECT_FLOAT_EQ(c->x->displayScale, 1.0f) << base;
+  }
+}
+
 TEST(Veloran, SumAndRssShareOneCounterAcrossKinds) {
   MemoryWorld w;
   ShoFile s = TwoGroups();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -398,9 +399,11 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
     }
 
     c->units[0].quantityId = kQtyHarmonicOrder;
+    // Harmonic order: the frequencies over f0 (a base frequency that is no frequency shows hertz).
+    const bool perUnit = f0 > 0.0 && std::isfinite(f0);
     c->bases[0].labelId = 2300;
-    c->bases[0].baseValue = f0;
-    c->bases[0].enabled = 1;
+    c->bases[0].baseValue = perUnit ? f0 : 1.0;
+    c->bases[0].enabled = perUnit ? 1 : 0;
     for (int k = 1; k < 3; ++k) {
       c->bases[k].labelId = std::uint16_t(2300 + k);
       c->bases[k].baseValue = 1.0;
