@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 #include "ReaderTestUtil.h"
@@ -123,6 +124,24 @@ TEST(HarmonicCurves, MagnitudeAndAngleAgreeWithTheLibraryAllRoundTheCircle) {
     EXPECT_FLOAT_EQ(mag[i], float(std::abs(z[i]))) << z[i];
     const float want = z[i] == std::complex<double>() ? 0.0f : float(std::arg(z[i]));
     EXPECT_NEAR(ang[i], want, 4e-7) << z[i];
+  }
+}
+
+TEST(HarmonicCurves, MinMaxSkipsMissingSamplesAsTheCurveArrayDoes) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<float>> cases = {
+      {},
+      {nan, nan},
+      {3.0f},
+      {2.0f, nan, -1.0f, 7.5f, nan, 0.0f, 4.0f, 1.0f, -3.25f},  // the last one past the eight lanes
+      {nan, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 6.0f, nan},
+  };
+  for (const std::vector<float>& v : cases) {
+    CurveArray truth(v);
+    float lo = -99.0f, hi = 99.0f;
+    MinMaxOf(v, lo, hi);
+    EXPECT_EQ(lo, truth.min) << v.size();
+    EXPECT_EQ(hi, truth.max) << v.size();
   }
 }
 

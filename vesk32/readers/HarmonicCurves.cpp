@@ -83,14 +83,32 @@ void PolarOfPairs(std::span<const std::uint8_t> pairs, std::span<float> magnitud
 }
 
 VESK_WIDE_VECTORS void MinMaxOf(std::span<const float> values, float& min, float& max) {
-  float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-  for (float v : values) {  // a NaN compares false both ways: skipped
-    lo = v < lo ? v : lo;
-    hi = v > hi ? v : hi;
+  // Eight running minima and maxima side by side (a NaN compares false both ways: skipped), so
+  // the loop keeps a whole vector of them; then the eight are folded.
+  constexpr std::size_t kLanes = 8;
+  float lo[kLanes], hi[kLanes];
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    lo[k] = std::numeric_limits<float>::infinity();
+    hi[k] = -lo[k];
   }
-  const bool any = lo <= hi;
-  min = any ? lo : 0.0f;
-  max = any ? hi : 0.0f;
+  const std::size_t n = values.size(), whole = n - n % kLanes;
+  const float* v = values.data();
+  for (std::size_t i = 0; i < whole; i += kLanes)
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      lo[k] = v[i + k] < lo[k] ? v[i + k] : lo[k];
+      hi[k] = v[i + k] > hi[k] ? v[i + k] : hi[k];
+    }
+  for (std::size_t i = whole; i < n; ++i) {
+    lo[0] = v[i] < lo[0] ? v[i] : lo[0];
+    hi[0] = v[i] > hi[0] ? v[i] : hi[0];
+  }
+  for (std::size_t k = 1; k < kLanes; ++k) {
+    lo[0] = lo[k] < lo[0] ? lo[k] : lo[0];
+    hi[0] = hi[k] > hi[0] ? hi[k] : hi[0];
+  }
+  const bool any = lo[0] <= hi[0];
+  min = any ? lo[0] : 0.0f;
+  max = any ? hi[0] : 0.0f;
 }
 
 void CombineGroups(std::span<const ComplexValues> groups, SourceMode mode,
