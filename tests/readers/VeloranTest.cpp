@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 #include "ReaderTestUtil.h"
@@ -109,6 +110,41 @@ TEST(HarmonicCurves, SumRssAndReplacedFundamental) {
   EXPECT_EQ(g[1][1], std::complex<double>(4.0, 0.0));  // the other frequencies stay
 }
 
+TEST(HarmonicCurves, MagnitudeAndAngleAgreeWithTheLibraryAllRoundTheCircle) {
+  // Every direction (and the axes, where the quadrant rules meet), over a wide range of sizes.
+  ComplexValues z;
+  for (double scale : {1e-30, 1e-3, 1.0, 7.5e4, 1e30})
+    for (int k = -720; k <= 720; ++k)
+      z.push_back(std::polar(scale * (1.0 + 0.001 * k), k * std::numbers::pi / 720));
+  for (double v : {1.0, -1.0, 0.0}) z.push_back({v, 0.0}), z.push_back({0.0, v}), z.push_back({v, -v});
+  z.push_back({-2.0, -0.0});
+  std::vector<float> mag(z.size()), ang(z.size());
+  CombineGroups(std::vector<ComplexValues>{z}, SourceMode::Individual, std::nullopt, mag, ang);
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    EXPECT_FLOAT_EQ(mag[i], float(std::abs(z[i]))) << z[i];
+    const float want = z[i] == std::complex<double>() ? 0.0f : float(std::arg(z[i]));
+    EXPECT_NEAR(ang[i], want, 4e-7) << z[i];
+  }
+}
+
+TEST(HarmonicCurves, MinMaxSkipsMissingSamplesAsTheCurveArrayDoes) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<float>> cases = {
+      {},
+      {nan, nan},
+      {3.0f},
+      {2.0f, nan, -1.0f, 7.5f, nan, 0.0f, 4.0f, 1.0f, -3.25f},  // the last one past the eight lanes
+      {nan, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 5.0f, 6.0f, nan},
+  };
+  for (const std::vector<float>& v : cases) {
+    CurveArray truth(v);
+    float lo = -99.0f, hi = 99.0f;
+    MinMaxOf(v, lo, hi);
+    EXPECT_EQ(lo, truth.min) << v.size();
+    EXPECT_EQ(hi, truth.max) << v.size();
+  }
+}
+
 TEST(Veloran, CatalogueDialogAndFacts) {
   MemoryWorld w;
   ShoFile s = TwoGroups();
@@ -207,6 +243,18 @@ TEST(Veloran, IndividualCurvesOfCaseZeroForEachGroupSpecOrScan) {
       }
       EXPECT_FLOAT_EQ(c->y->max, float(std::abs(s.ValueAt(want[i].kind, want[i].g, 0, want[i].q, 3))));
     }
+  }
+}
+
+TEST(Veloran, ABaseFrequencyThatIsNoFrequencyLeavesTheAxisInHertz) {
+  for (double base : {0.0, -60.0}) {
+    MemoryWorld w;
+    w.ws.baseFrequency = base;
+    ASSERT_NE(Open(w, "/runs/case1.sho", TwoGroups()), nullptr);
+    ASSERT_EQ(w.ws.LoadNamed("0 BUS1"), 1);
+    PlotableStackObject* c = Curves(w.ws)[0];
+    EXPECT_EQ(c->bases[0].enabled, 0u) << base;
+    EXPECT_FLOAT_EQ(c->x->displayScale, 1.0f) << base;
   }
 }
 

@@ -8,6 +8,7 @@
 //   CombineGroups(groups, SourceMode::Rss, f1, magnitude, angle);
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,5 +36,13 @@ void ReplaceFundamental(std::span<ComplexValues> groups, std::size_t index, cons
 // Groups shorter than the output count as zero where they end.
 void CombineGroups(std::span<const ComplexValues> groups, SourceMode mode,
                    std::optional<std::size_t> averageAt, std::span<float> magnitude, std::span<float> angle);
+
+// Individual curves straight from a file's bytes: magnitude and angle of the (real, imaginary)
+// pairs of doubles in `pairs` (machine order, any alignment), as CombineGroups gives them.
+void PolarOfPairs(std::span<const std::uint8_t> pairs, std::span<float> magnitude, std::span<float> angle);
+
+// The smallest and largest of the values that are not NaN (both 0 when there is none), as
+// CurveArray::ComputeMinMax gives them, several values at a time.
+void MinMaxOf(std::span<const float> values, float& min, float& max);
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -270,13 +271,11 @@ int VeloranDataFile::LoadNamed(Workspace& ws, std::string_view names) {
 
 bool VeloranDataFile::ReadValues(std::span<const std::uint8_t> data, Kind kind, std::size_t q, std::size_t g,
                                  ComplexValues& out) const {
-  const std::uint64_t nf = freqs_.size();
-  const std::uint64_t at =
-      offset_[kind] + 16 * ((std::uint64_t(g) * cases_.size() * names_[kind].size() + q) * nf);
-  if (at > data.size() || 16 * nf > data.size() - at) return false;
-  out.resize(nf);
+  const std::span<const std::uint8_t> bytes = ValueBytes(data, kind, q, g);
+  if (bytes.size() != 16 * freqs_.size()) return false;
+  out.resize(freqs_.size());
   // The file's values are little-endian f64 pairs, laid out as std::complex<double> is.
-  std::memcpy(out.data(), data.data() + at, 16 * nf);
+  std::memcpy(out.data(), bytes.data(), bytes.size());
   return true;
 }
 
@@ -295,15 +294,52 @@ std::unique_ptr<ByteSource> VeloranDataFile::OpenData() const {
   return src;
 }
 
-void VeloranDataFile::FillCurve(PlotableStackObject& c, std::span<const ComplexValues> values,
-                                SourceMode mode, std::optional<std::size_t> fundamental) const {
-  const std::uint32_t n = std::uint32_t(freqs_.size());
-  c.Resize(n);
-  for (std::uint32_t f = 0; f < n; ++f) c.x->samples[f] = float(freqs_[f]);
-  CombineGroups(values, mode, mode == SourceMode::Rss ? fundamental : std::nullopt, c.y->samples,
-                c.z->samples);
-  c.RecomputeMinMax();
-  c.x->displayScale = c.y->displayScale = c.z->displayScale = 1.0f;
+CurveArray VeloranDataFile::FrequencyArray() const {
+  std::vector<float> xs(freqs_.size());
+  for (std::size_t f = 0; f < freqs_.size(); ++f) xs[f] = float(freqs_[f]);
+  return CurveArray(std::move(xs));
+}
+
+void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
+                                std::span<const ComplexValues> values, SourceMode mode,
+                                std::optional<std::size_t> fundamental) const {
+  const std::size_t n = freqs_.size();
+  std::vector<float> mag(n), angle(n);
+  CombineGroups(values, mode, mode == SourceMode::Rss ? fundamental : std::nullopt, mag, angle);
+  SetArrays(c, xs, std::move(mag), std::move(angle));
+}
+
+void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
+                                std::span<const std::uint8_t> pairs) const {
+  const std::size_t n = freqs_.size();
+  std::vector<float> mag(n), angle(n);
+  PolarOfPairs(pairs, mag, angle);
+  SetArrays(c, xs, std::move(mag), std::move(angle));
+}
+
+void VeloranDataFile::SetArrays(PlotableStackObject& c, const CurveArray& xs, std::vector<float> mag,
+                                std::vector<float> angle) const {
+  c.pointCount = std::uint32_t(freqs_.size());
+  c.xPrecise.clear();
+  // Every curve of the file has the same frequencies: the curves share one array of them.
+  c.x = std::make_unique<CurveArray>(xs);
+  CurveArrayPtr* arrays[2] = {&c.y, &c.z};
+  std::vector<float>* samples[2] = {&mag, &angle};
+  for (int k = 0; k < 2; ++k) {
+    auto a = std::make_unique<CurveArray>();
+    MinMaxOf(*samples[k], a->min, a->max);
+    a->samples = std::move(*samples[k]);
+    *arrays[k] = std::move(a);
+  }
+}
+
+std::span<const std::uint8_t> VeloranDataFile::ValueBytes(std::span<const std::uint8_t> data, Kind kind,
+                                                          std::size_t q, std::size_t g) const {
+  const std::uint64_t nf = freqs_.size();
+  const std::uint64_t at =
+      offset_[kind] + 16 * ((std::uint64_t(g) * cases_.size() * names_[kind].size() + q) * nf);
+  if (at > data.size() || 16 * nf > data.size() - at) return {};
+  return data.subspan(at, 16 * nf);
 }
 
 int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
@@ -331,6 +367,7 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
 
   std::vector<PlotableStackObject*> added;
   std::vector<ComplexValues> values;
+  const CurveArray xs = FrequencyArray();
   for (const Job& job : jobs) {
     std::string name3;
     if (mode == SourceMode::Individual)
@@ -340,24 +377,33 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
     const CurveNames n = NamesOf(job.pick.kind, job.pick.q, name3);
     if (ws.stack().WarnedDuplicate() && ws.stack().FindByFullName(n.FullName())) continue;
 
-    values.resize(job.groups.size());
-    bool ok = true;
-    for (std::size_t k = 0; k < job.groups.size() && ok; ++k)
-      ok = ReadValues(data, job.pick.kind, job.pick.q, job.groups[k], values[k]);
-    if (!ok) break;  // cannot happen after OpenData's size check
-    if (fundamental.replace && f1) ReplaceFundamental(values, *f1, fundamental);
-
     const std::uint16_t qty = job.pick.kind == kVoltage ? kQtyVoltage : kQtyCurrent;
     std::unique_ptr<PlotableStackObject> c;
     if (scan_)
       c = std::make_unique<ScanStackObject>(0, qty);
     else
       c = std::make_unique<SpectrumStackObject>(0, qty);
-    FillCurve(*c, values, mode, f1);
+    if (mode == SourceMode::Individual && !(fundamental.replace && f1)) {
+      // The values as they are in the file: no copy of them first.
+      const auto bytes = ValueBytes(data, job.pick.kind, job.pick.q, job.groups[0]);
+      if (bytes.size() != 16 * freqs_.size()) break;  // cannot happen after OpenData's size check
+      FillCurve(*c, xs, bytes);
+    } else {
+      values.resize(job.groups.size());
+      bool ok = true;
+      for (std::size_t k = 0; k < job.groups.size() && ok; ++k)
+        ok = ReadValues(data, job.pick.kind, job.pick.q, job.groups[k], values[k]);
+      if (!ok) break;  // cannot happen after OpenData's size check
+      if (fundamental.replace && f1) ReplaceFundamental(values, *f1, fundamental);
+      FillCurve(*c, xs, values, mode, f1);
+    }
+
     c->units[0].quantityId = kQtyHarmonicOrder;
+    // Harmonic order: the frequencies over f0 (a base frequency that is no frequency shows hertz).
+    const bool perUnit = f0 > 0.0 && std::isfinite(f0);
     c->bases[0].labelId = 2300;
-    c->bases[0].baseValue = f0;
-    c->bases[0].enabled = 1;
+    c->bases[0].baseValue = perUnit ? f0 : 1.0;
+    c->bases[0].enabled = perUnit ? 1 : 0;
     for (int k = 1; k < 3; ++k) {
       c->bases[k].labelId = std::uint16_t(2300 + k);
       c->bases[k].baseValue = 1.0;
@@ -402,8 +448,9 @@ int VeloranDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   for (std::size_t i = 0; i < found.size(); ++i)
     if (!ReadValues(src->bytes(), found[i].pick.kind, found[i].pick.q, found[i].group, values[i])) return 0;
   if (Changed(*src, true)) return 0;
+  const CurveArray xs = FrequencyArray();
   for (std::size_t i = 0; i < found.size(); ++i) {
-    FillCurve(*found[i].curve, std::span(&values[i], 1), SourceMode::Individual, std::nullopt);
+    FillCurve(*found[i].curve, xs, std::span(&values[i], 1), SourceMode::Individual, std::nullopt);
     found[i].curve->ApplyUnitScales();
     refreshed.insert(found[i].curve);
   }

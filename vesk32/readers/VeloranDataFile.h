@@ -12,6 +12,7 @@
 
 #include "vesk32/readers/DataFile.h"
 #include "vesk32/readers/HarmonicCurves.h"
+#include "vesk32/stack/CurveArray.h"
 
 namespace vesk {
 
@@ -57,9 +58,18 @@ class VeloranDataFile : public DataFile {
   // Opens the file for a load: null (after telling the user) when it cannot be opened or no
   // longer holds the catalogued data.
   std::unique_ptr<ByteSource> OpenData() const;
+  // The bytes of the values of quantity q of `kind` in group g, case 0; empty past the end.
+  std::span<const std::uint8_t> ValueBytes(std::span<const std::uint8_t> data, Kind kind, std::size_t q,
+                                           std::size_t g) const;
+  // The frequencies as a curve's x array.
+  CurveArray FrequencyArray() const;
   // Puts the values (x, magnitude, angle) of the combined groups into the curve.
-  void FillCurve(PlotableStackObject& c, std::span<const ComplexValues> values, SourceMode mode,
-                 std::optional<std::size_t> fundamental) const;
+  void FillCurve(PlotableStackObject& c, const CurveArray& xs, std::span<const ComplexValues> values,
+                 SourceMode mode, std::optional<std::size_t> fundamental) const;
+  // An individual curve of the values as the file holds them.
+  void FillCurve(PlotableStackObject& c, const CurveArray& xs, std::span<const std::uint8_t> pairs) const;
+  void SetArrays(PlotableStackObject& c, const CurveArray& xs, std::vector<float> mag,
+                 std::vector<float> angle) const;
   // Makes the curves of `picks` over `groups` and offers them to the stack. Returns how many
   // were added.
   int MakeCurves(Workspace& ws, const std::vector<Pick>& picks, const std::vector<std::size_t>& groups,
