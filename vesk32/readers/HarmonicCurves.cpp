@@ -31,14 +31,8 @@ namespace {
 // of a double and one call per value, were most of its load. Here atan runs on |t| <= tan(pi/8)
 // as a series cut where its error (< 5e-10) is far below a float's step, without branches so the
 // loop runs several values at a time; zeros, infinities and NaNs are then done one by one.
-#if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && defined(__x86_64__)
-// Four values at a time where the processor can.
-#define VESK_WIDE_VECTORS __attribute__((target_clones("default", "avx2")))
-#else
-#define VESK_WIDE_VECTORS
-#endif
 // `bytes` holds n pairs (real, imaginary) of doubles, in the machine's order, at any alignment.
-VESK_WIDE_VECTORS void PolarOf(const std::uint8_t* bytes, std::size_t n, float* magnitude, float* angle) {
+void PolarOf(const std::uint8_t* bytes, std::size_t n, float* magnitude, float* angle) {
   auto at = [bytes](std::size_t k) {
     double v;
     std::memcpy(&v, bytes + 8 * k, 8);
@@ -82,7 +76,7 @@ void PolarOfPairs(std::span<const std::uint8_t> pairs, std::span<float> magnitud
   PolarOf(pairs.data(), n, magnitude.data(), angle.data());
 }
 
-VESK_WIDE_VECTORS void MinMaxOf(std::span<const float> values, float& min, float& max) {
+void MinMaxOf(std::span<const float> values, float& min, float& max) {
   // Eight running minima and maxima side by side (a NaN compares false both ways: skipped), so
   // the loop keeps a whole vector of them; then the eight are folded.
   constexpr std::size_t kLanes = 8;

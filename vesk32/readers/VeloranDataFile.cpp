@@ -8,6 +8,7 @@
 
 #include "base/Messenger.h"
 #include "base/Numbers.h"
+#include "base/ParallelFor.h"
 #include "base/Utf8Text.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/TextEncoding.h"
@@ -300,37 +301,42 @@ CurveArray VeloranDataFile::FrequencyArray() const {
   return CurveArray(std::move(xs));
 }
 
-void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
-                                std::span<const ComplexValues> values, SourceMode mode,
-                                std::optional<std::size_t> fundamental) const {
-  const std::size_t n = freqs_.size();
-  std::vector<float> mag(n), angle(n);
-  CombineGroups(values, mode, mode == SourceMode::Rss ? fundamental : std::nullopt, mag, angle);
-  SetArrays(c, xs, std::move(mag), std::move(angle));
+VeloranDataFile::CurveValues VeloranDataFile::Combined(std::span<const ComplexValues> values, SourceMode mode,
+                                                       std::optional<std::size_t> fundamental) const {
+  CurveValues v;
+  v.mag.resize(freqs_.size());
+  v.angle.resize(freqs_.size());
+  CombineGroups(values, mode, mode == SourceMode::Rss ? fundamental : std::nullopt, v.mag, v.angle);
+  MinMaxOf(v.mag, v.magMin, v.magMax);
+  MinMaxOf(v.angle, v.angleMin, v.angleMax);
+  return v;
 }
 
-void VeloranDataFile::FillCurve(PlotableStackObject& c, const CurveArray& xs,
-                                std::span<const std::uint8_t> pairs) const {
-  const std::size_t n = freqs_.size();
-  std::vector<float> mag(n), angle(n);
-  PolarOfPairs(pairs, mag, angle);
-  SetArrays(c, xs, std::move(mag), std::move(angle));
+VeloranDataFile::CurveValues VeloranDataFile::Individual(std::span<const std::uint8_t> pairs) const {
+  CurveValues v;
+  v.mag.resize(freqs_.size());
+  v.angle.resize(freqs_.size());
+  PolarOfPairs(pairs, v.mag, v.angle);
+  MinMaxOf(v.mag, v.magMin, v.magMax);
+  MinMaxOf(v.angle, v.angleMin, v.angleMax);
+  return v;
 }
 
-void VeloranDataFile::SetArrays(PlotableStackObject& c, const CurveArray& xs, std::vector<float> mag,
-                                std::vector<float> angle) const {
+void VeloranDataFile::SetArrays(PlotableStackObject& c, const CurveArray& xs, CurveValues values) const {
   c.pointCount = std::uint32_t(freqs_.size());
   c.xPrecise.clear();
   // Every curve of the file has the same frequencies: the curves share one array of them.
   c.x = std::make_unique<CurveArray>(xs);
-  CurveArrayPtr* arrays[2] = {&c.y, &c.z};
-  std::vector<float>* samples[2] = {&mag, &angle};
-  for (int k = 0; k < 2; ++k) {
-    auto a = std::make_unique<CurveArray>();
-    MinMaxOf(*samples[k], a->min, a->max);
-    a->samples = std::move(*samples[k]);
-    *arrays[k] = std::move(a);
-  }
+  auto y = std::make_unique<CurveArray>();
+  y->min = values.magMin;
+  y->max = values.magMax;
+  y->samples = std::move(values.mag);
+  c.y = std::move(y);
+  auto z = std::make_unique<CurveArray>();
+  z->min = values.angleMin;
+  z->max = values.angleMax;
+  z->samples = std::move(values.angle);
+  c.z = std::move(z);
 }
 
 std::span<const std::uint8_t> VeloranDataFile::ValueBytes(std::span<const std::uint8_t> data, Kind kind,
@@ -365,10 +371,35 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
     for (const Pick& p : picks) jobs.push_back({p, groups});
   }
 
+  // The values of every curve first, on all processors: each job only reads the file and
+  // writes its own result. The curves then go to the stack in order.
+  std::vector<CurveValues> results(jobs.size());
+  std::atomic<bool> pastEnd{false};
+  ParallelFor(jobs.size(), [&](std::size_t j) {
+    const Job& job = jobs[j];
+    if (mode == SourceMode::Individual && !(fundamental.replace && f1)) {
+      // The values as they are in the file: no copy of them first.
+      const auto bytes = ValueBytes(data, job.pick.kind, job.pick.q, job.groups[0]);
+      if (bytes.size() != 16 * freqs_.size())
+        pastEnd = true;  // cannot happen after OpenData's size check
+      else
+        results[j] = Individual(bytes);
+      return;
+    }
+    std::vector<ComplexValues> values(job.groups.size());
+    for (std::size_t k = 0; k < job.groups.size(); ++k)
+      if (!ReadValues(data, job.pick.kind, job.pick.q, job.groups[k], values[k])) {
+        pastEnd = true;  // cannot happen after OpenData's size check
+        return;
+      }
+    if (fundamental.replace && f1) ReplaceFundamental(values, *f1, fundamental);
+    results[j] = Combined(values, mode, f1);
+  });
+
   std::vector<PlotableStackObject*> added;
-  std::vector<ComplexValues> values;
   const CurveArray xs = FrequencyArray();
-  for (const Job& job : jobs) {
+  for (std::size_t j = 0; j < jobs.size() && !pastEnd; ++j) {
+    const Job& job = jobs[j];
     std::string name3;
     if (mode == SourceMode::Individual)
       name3 = groups_[job.groups[0]];
@@ -383,20 +414,7 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
       c = std::make_unique<ScanStackObject>(0, qty);
     else
       c = std::make_unique<SpectrumStackObject>(0, qty);
-    if (mode == SourceMode::Individual && !(fundamental.replace && f1)) {
-      // The values as they are in the file: no copy of them first.
-      const auto bytes = ValueBytes(data, job.pick.kind, job.pick.q, job.groups[0]);
-      if (bytes.size() != 16 * freqs_.size()) break;  // cannot happen after OpenData's size check
-      FillCurve(*c, xs, bytes);
-    } else {
-      values.resize(job.groups.size());
-      bool ok = true;
-      for (std::size_t k = 0; k < job.groups.size() && ok; ++k)
-        ok = ReadValues(data, job.pick.kind, job.pick.q, job.groups[k], values[k]);
-      if (!ok) break;  // cannot happen after OpenData's size check
-      if (fundamental.replace && f1) ReplaceFundamental(values, *f1, fundamental);
-      FillCurve(*c, xs, values, mode, f1);
-    }
+    SetArrays(*c, xs, std::move(results[j]));
 
     c->units[0].quantityId = kQtyHarmonicOrder;
     // Harmonic order: the frequencies over f0 (a base frequency that is no frequency shows hertz).
@@ -450,7 +468,7 @@ int VeloranDataFile::Refresh(CurveStack& stack, RefreshedCurves& refreshed) {
   if (Changed(*src, true)) return 0;
   const CurveArray xs = FrequencyArray();
   for (std::size_t i = 0; i < found.size(); ++i) {
-    FillCurve(*found[i].curve, xs, std::span(&values[i], 1), SourceMode::Individual, std::nullopt);
+    SetArrays(*found[i].curve, xs, Combined(std::span(&values[i], 1), SourceMode::Individual, std::nullopt));
     found[i].curve->ApplyUnitScales();
     refreshed.insert(found[i].curve);
   }

@@ -63,13 +63,18 @@ class VeloranDataFile : public DataFile {
                                            std::size_t g) const;
   // The frequencies as a curve's x array.
   CurveArray FrequencyArray() const;
-  // Puts the values (x, magnitude, angle) of the combined groups into the curve.
-  void FillCurve(PlotableStackObject& c, const CurveArray& xs, std::span<const ComplexValues> values,
-                 SourceMode mode, std::optional<std::size_t> fundamental) const;
-  // An individual curve of the values as the file holds them.
-  void FillCurve(PlotableStackObject& c, const CurveArray& xs, std::span<const std::uint8_t> pairs) const;
-  void SetArrays(PlotableStackObject& c, const CurveArray& xs, std::vector<float> mag,
-                 std::vector<float> angle) const;
+  // The magnitudes and angles of one curve with their extremes.
+  struct CurveValues {
+    std::vector<float> mag, angle;
+    float magMin = 0, magMax = 0, angleMin = 0, angleMax = 0;
+  };
+  // The values of the combined groups.
+  CurveValues Combined(std::span<const ComplexValues> values, SourceMode mode,
+                       std::optional<std::size_t> fundamental) const;
+  // The values of an individual curve as the file holds them.
+  CurveValues Individual(std::span<const std::uint8_t> pairs) const;
+  // Puts the values (x, magnitude, angle) into the curve.
+  void SetArrays(PlotableStackObject& c, const CurveArray& xs, CurveValues values) const;
   // Makes the curves of `picks` over `groups` and offers them to the stack. Returns how many
   // were added.
   int MakeCurves(Workspace& ws, const std::vector<Pick>& picks, const std::vector<std::size_t>& groups,
