@@ -26,7 +26,7 @@ std::string Quote(const fs::path& p) {
 // The numbers of the x axis's tick labels: the texts between the title and the axis label.
 std::vector<double> XTicks(const std::string& svg) {
   std::vector<double> out;
-  const std::size_t end = svg.find(">Frequency (pu)<");
+  const std::size_t end = svg.find(">Harmonic order<");
   if (end == std::string::npos) return out;
   const std::string head = svg.substr(0, end);
   const std::regex number(">([0-9]+(\\.[0-9]+)?)<");

@@ -314,5 +314,35 @@ TEST(GraphReadoutUnits, SpectraKnowTheirFundamental) {
   EXPECT_EQ(ReadoutFormat::Y(0.02, plan.series.at(0).readout), "0.02 kV (10 % of fundamental)");
 }
 
+// Harmonic simulation results: frequencies over the fundamental are harmonic orders, a plain
+// number, not a "pu" of hertz.
+TEST(GraphReadoutUnits, HarmonicOrderAxis) {
+  PreferenceSettings prefs;
+  auto s = std::make_unique<SpectrumStackObject>(3, kQtyVoltage);
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    s->x->samples[k] = 50.0f * float(2 * k + 1);
+    s->y->samples[k] = 1.0f / float(2 * k + 1);
+  }
+  s->units[0].quantityId = kQtyHarmonic;
+  s->bases[0].enabled = 1;
+  s->bases[0].baseValue = 50.0;
+  s->RecomputeMinMax();
+  s->ApplyUnitScales();
+  s->SetNames("/tmp/case1.sho", "case1", "BUS1", "", "SUM0", "", "SPEC");
+  std::vector<StackObject*> curves{s.get()};
+  GraphDocument doc(prefs);
+  doc.Init(GraphSelection{}, curves);
+  const GraphPlan plan = doc.BuildPlan();
+  EXPECT_EQ(plan.xAxis.title, "Harmonic order");
+  EXPECT_EQ(plan.series.at(0).readout.x.text, "");
+  EXPECT_NEAR(plan.xAxis.max, 5.0, 1.0);  // orders 1, 3 and 5, not 250 Hz
+
+  // Per unit of another quantity still reads "pu".
+  s->units[0].quantityId = kQtyFrequency;
+  s->ApplyUnitScales();
+  ASSERT_TRUE(doc.CurveChanged(s.get()));
+  EXPECT_EQ(doc.BuildPlan().xAxis.title, "Frequency (pu)");
+}
+
 }  // namespace
 }  // namespace vesk

@@ -56,6 +56,8 @@ std::pair<std::string, std::string> UnitParts(const StackObject& curve, PlotQuan
   std::string unit;
   if (q == PlotQuantity::Phase) {
     unit = "Degrees";  // phases are always shown in degrees
+  } else if (curve.bases[axis].enabled && u.quantityId == kQtyHarmonic) {
+    return {"Harmonic order", ""};  // frequencies over the fundamental: a plain number
   } else if (curve.bases[axis].enabled) {
     unit = "pu";  // drawn divided by the base: no longer in the unit of the file
   } else {
@@ -79,7 +81,7 @@ std::string UnitText(const StackObject& curve, PlotQuantity q) {
   if (q == PlotQuantity::Phase) return "deg";
   const AxisUnit& u = curve.units[axis];
   if (u.quantityId == 0) return {};
-  if (curve.bases[axis].enabled) return "pu";
+  if (curve.bases[axis].enabled) return u.quantityId == kQtyHarmonic ? std::string() : std::string("pu");
   const QuantityText t = QuantityTextOf(u.quantityId);
   std::string unit;
   if (u.prefix[0] != 0 && u.prefix[0] != ' ') unit.push_back(u.prefix[0]);
@@ -95,7 +97,8 @@ ReadoutUnit ReadoutUnitOf(const PlotableStackObject& curve, PlotQuantity q) {
   if (static_cast<std::uint32_t>(axis) >= curve.axisCount && !(axis == 0 && curve.axisCount == 0)) return {};
   const AxisUnit& u = curve.units[axis];
   if (u.quantityId == 0) return {};
-  if (curve.bases[axis].enabled) return ReadoutUnit::Of("pu", ReadoutKind::Plain, 1, "pu");
+  if (curve.bases[axis].enabled)
+    return u.quantityId == kQtyHarmonic ? ReadoutUnit{} : ReadoutUnit::Of("pu", ReadoutKind::Plain, 1, "pu");
   const QuantityText t = QuantityTextOf(u.quantityId);
   const std::string abbreviation = t.abbreviation.empty() ? t.unitName : t.abbreviation;
   // Units that only name the quantity: the number is all there is to read.

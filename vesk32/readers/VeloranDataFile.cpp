@@ -21,7 +21,6 @@ namespace vesk {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 328;
-constexpr std::uint16_t kQtyHarmonicOrder = 2137;  // "Frequency,Harmonic,H"
 constexpr std::size_t kNameChars = 63;
 constexpr std::size_t kTitleChars = 80;
 
@@ -416,7 +415,7 @@ int VeloranDataFile::MakeCurves(Workspace& ws, const std::vector<Pick>& picks,
       c = std::make_unique<SpectrumStackObject>(0, qty);
     SetArrays(*c, xs, std::move(results[j]));
 
-    c->units[0].quantityId = kQtyHarmonicOrder;
+    c->units[0].quantityId = kQtyHarmonic;
     // Harmonic order: the frequencies over f0 (a base frequency that is no frequency shows hertz).
     const bool perUnit = f0 > 0.0 && std::isfinite(f0);
     c->bases[0].labelId = 2300;

@@ -17,8 +17,8 @@ inline constexpr std::uint16_t kPrefixPico = 2, kPrefixNano = 3, kPrefixMicro = 
 inline constexpr std::uint16_t kQtyFirst = 2121, kQtyLast = 2145;
 inline constexpr std::uint16_t kQtyMagnitude = 2121, kQtyVoltage = 2122, kQtyCurrent = 2123,
                                kQtyInstantaneousPower = 2127, kQtyEnergy = 2129, kQtyTime = 2130,
-                               kQtyFrequency = 2136, kQtyPhase = 2138, kQtyDbRelative = 2139,
-                               kQtyProbability = 2140;
+                               kQtyFrequency = 2136, kQtyHarmonic = 2137, kQtyPhase = 2138,
+                               kQtyDbRelative = 2139, kQtyProbability = 2140;
 
 struct AxisUnit {
   std::uint16_t prefixCode = 0;
