@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,10 +28,15 @@ std::vector<double> XTicks(const std::string& svg) {
   std::vector<double> out;
   const std::size_t end = svg.find(">Harmonic order<");
   if (end == std::string::npos) return out;
-  const std::string head = svg.substr(0, end);
-  const std::regex number(">([0-9]+(\\.[0-9]+)?)<");
-  for (auto it = std::sregex_iterator(head.begin(), head.end(), number); it != std::sregex_iterator(); ++it)
-    out.push_back(std::stod((*it)[1].str()));
+  // Every text element that is a plain number: ">12<" or ">2.5<".
+  for (std::size_t open = svg.find('>'); open < end; open = svg.find('>', open + 1)) {
+    const std::size_t close = svg.find('<', open + 1);
+    if (close == std::string::npos || close > end || close == open + 1) continue;
+    const std::string text = svg.substr(open + 1, close - open - 1);
+    if (text.find_first_not_of("0123456789.") == std::string::npos &&
+        std::isdigit(static_cast<unsigned char>(text[0])))
+      out.push_back(std::stod(text));
+  }
   return out;
 }
 

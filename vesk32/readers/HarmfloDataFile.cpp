@@ -7,15 +7,6 @@
 namespace vesk {
 namespace {
 
-LoadList ListOf(int id, std::string title, int all, int none) {
-  LoadList l;
-  l.controlId = id;
-  l.title = std::move(title);
-  l.allButtonId = all;
-  l.noneButtonId = none;
-  return l;
-}
-
 // After OK the file is opened and closed again; one that cannot be opened is told.
 void OpenAndClose(const std::string& path) {
   if (!CurrentFileProvider().Open(path))
@@ -30,7 +21,7 @@ LoadDialogModel HarmfloWaveDataFile::BuildLoadDialog() const {
   d.templateId = 164;
   d.title = "Load Harmflo Waveform Data";
   d.greyConflicts = false;
-  d.lists.push_back(ListOf(1010, "Load Current Waveshapes:", 1060, 1061));
+  d.lists.push_back(LoadList::Of(1010, "Load Current Waveshapes:", 1060, 1061));
   return d;
 }
 
@@ -44,8 +35,8 @@ LoadDialogModel HarmfloSpecDataFile::BuildLoadDialog() const {
   d.templateId = 165;
   d.title = "Load Harmflo Spectrums";
   d.greyConflicts = false;
-  d.lists.push_back(ListOf(1010, "Bus Voltages:", 1060, 1062));
-  d.lists.push_back(ListOf(1011, "Load Currents:", 1061, 1063));
+  d.lists.push_back(LoadList::Of(1010, "Bus Voltages:", 1060, 1062));
+  d.lists.push_back(LoadList::Of(1011, "Load Currents:", 1061, 1063));
   return d;
 }
 

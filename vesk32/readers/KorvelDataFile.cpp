@@ -4,19 +4,13 @@
 #include <cstring>
 
 #include "base/Utf8Text.h"
+#include "vesk32/readers/BinaryFields.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/stack/AxisUnit.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
 namespace vesk {
 namespace {
-
-template <typename T>
-T Get(std::span<const std::uint8_t> b, std::size_t off) {
-  T v;
-  std::memcpy(&v, b.data() + off, sizeof v);
-  return v;
-}
 
 std::string ZeroTerminated(const std::uint8_t* p, std::size_t n, std::size_t maxBytes) {
   std::size_t len = 0;
@@ -60,22 +54,22 @@ bool KorvelDataFile::ReadCatalog(const ByteSource& file) {
   vars_.clear();
   titles_.clear();
   if (b.size() < 72) return false;
-  const std::uint16_t headerLength = Get<std::uint16_t>(b, 0);
+  const std::uint16_t headerLength = FieldAt<std::uint16_t>(b, 0);
   text_ = ZeroTerminated(b.data() + 2, 16, 16);
-  const double dt = Get<double>(b, 62);
+  const double dt = FieldAt<double>(b, 62);
   std::size_t base;
   if (headerLength == 498) {
     if (b.size() < 74) return false;
-    total_ = Get<std::uint32_t>(b, 70);
+    total_ = FieldAt<std::uint32_t>(b, 70);
     base = 74;
   } else {
-    total_ = Get<std::uint16_t>(b, 70);
+    total_ = FieldAt<std::uint16_t>(b, 70);
     base = 72;
   }
   if (b.size() < base + 24 + 400) return false;
-  nv_ = Get<std::uint16_t>(b, base);
-  ni_ = Get<std::uint16_t>(b, base + 2);
-  const std::size_t wv = Get<std::uint16_t>(b, base + 4), wi = Get<std::uint16_t>(b, base + 6);
+  nv_ = FieldAt<std::uint16_t>(b, base);
+  ni_ = FieldAt<std::uint16_t>(b, base + 2);
+  const std::size_t wv = FieldAt<std::uint16_t>(b, base + 4), wi = FieldAt<std::uint16_t>(b, base + 6);
   // Quantities without room for a name are a broken header (and would let a few bytes claim
   // any number of quantities).
   if ((nv_ > 0 && wv == 0) || (ni_ > 0 && wi == 0)) return false;

@@ -13,6 +13,15 @@ std::string CurveNames::FullName() const {
   return FullNameOf(*this);
 }
 
+LoadList LoadList::Of(int controlId, std::string title, int allButtonId, int noneButtonId) {
+  LoadList l;
+  l.controlId = controlId;
+  l.title = std::move(title);
+  l.allButtonId = allButtonId;
+  l.noneButtonId = noneButtonId;
+  return l;
+}
+
 bool LoadList::Select(std::size_t row, bool on, bool greyConflicts) {
   if (row >= rows.size()) return false;
   LoadRow& r = rows[row];

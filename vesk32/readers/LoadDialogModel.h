@@ -39,6 +39,9 @@ struct LoadList {
   // harmonic simulation): its rows are never greyed and never matched by quantity names.
   bool quantities = true;
 
+  // An empty list with its control, title and own buttons.
+  static LoadList Of(int controlId, std::string title, int allButtonId = -1, int noneButtonId = -1);
+
   // Selecting a conflicting row beeps and leaves it unselected (when greying is on).
   // Returns whether the row is selected afterwards.
   bool Select(std::size_t row, bool on, bool greyConflicts = true);

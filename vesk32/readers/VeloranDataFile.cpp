@@ -10,6 +10,7 @@
 #include "base/Numbers.h"
 #include "base/ParallelFor.h"
 #include "base/Utf8Text.h"
+#include "vesk32/readers/BinaryFields.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/readers/TextEncoding.h"
 #include "vesk32/readers/Workspace.h"
@@ -25,13 +26,6 @@ constexpr std::size_t kNameChars = 63;
 constexpr std::size_t kTitleChars = 80;
 
 std::atomic<std::uint32_t> combinedCounter{0};
-
-template <typename T>
-T Get(std::span<const std::uint8_t> b, std::size_t off) {
-  T v;
-  std::memcpy(&v, b.data() + off, sizeof v);
-  return v;
-}
 
 // The text of a name field up to its first zero byte, as UTF-8 (bytes that are not UTF-8 read as
 // Latin-1), cut on a character boundary.
@@ -82,15 +76,15 @@ bool VeloranDataFile::ReadCatalog(const ByteSource& file) {
   };
   if (size < kHeaderBytes)
     return fail("header: the file has " + std::to_string(size) + " bytes, fewer than the 328 of its header");
-  scan_ = Get<std::uint16_t>(b, 30) != 0;
-  const std::uint64_t wv = Get<std::uint16_t>(b, 40), wi = Get<std::uint16_t>(b, 42),
-                      wc = Get<std::uint16_t>(b, 44), wg = Get<std::uint16_t>(b, 46),
-                      ws = Get<std::uint16_t>(b, 48);
-  offset_[kVoltage] = Get<std::uint32_t>(b, 70);
-  offset_[kCurrent] = Get<std::uint32_t>(b, 74);
-  const std::uint64_t nf = Get<std::uint16_t>(b, 318), nv = Get<std::uint16_t>(b, 320),
-                      ni = Get<std::uint16_t>(b, 322), nc = Get<std::uint16_t>(b, 324),
-                      ng = Get<std::uint16_t>(b, 326);
+  scan_ = FieldAt<std::uint16_t>(b, 30) != 0;
+  const std::uint64_t wv = FieldAt<std::uint16_t>(b, 40), wi = FieldAt<std::uint16_t>(b, 42),
+                      wc = FieldAt<std::uint16_t>(b, 44), wg = FieldAt<std::uint16_t>(b, 46),
+                      ws = FieldAt<std::uint16_t>(b, 48);
+  offset_[kVoltage] = FieldAt<std::uint32_t>(b, 70);
+  offset_[kCurrent] = FieldAt<std::uint32_t>(b, 74);
+  const std::uint64_t nf = FieldAt<std::uint16_t>(b, 318), nv = FieldAt<std::uint16_t>(b, 320),
+                      ni = FieldAt<std::uint16_t>(b, 322), nc = FieldAt<std::uint16_t>(b, 324),
+                      ng = FieldAt<std::uint16_t>(b, 326);
   // Counts without room for their names would let a few bytes claim any number of entries.
   struct Width {
     const char* what;
@@ -115,7 +109,7 @@ bool VeloranDataFile::ReadCatalog(const ByteSource& file) {
     titles_.push_back(FieldText(b.data() + 78 + 80 * std::size_t(k), 80, kTitleChars));
 
   freqs_.resize(nf);
-  for (std::uint64_t f = 0; f < nf; ++f, pos += 8) freqs_[f] = Get<double>(b, pos);
+  for (std::uint64_t f = 0; f < nf; ++f, pos += 8) freqs_[f] = FieldAt<double>(b, pos);
   auto names = [&](std::vector<std::string>& out, std::uint64_t n, std::uint64_t w) {
     out.reserve(n);
     for (std::uint64_t k = 0; k < n; ++k, pos += w) out.push_back(FieldText(b.data() + pos, w, kNameChars));
@@ -127,7 +121,7 @@ bool VeloranDataFile::ReadCatalog(const ByteSource& file) {
   for (std::uint64_t g = 0; g < ng; ++g) {
     if (pos + 2 + wg > size)
       return fail("source group " + std::to_string(g + 1) + ": past the end of the file");
-    const std::uint64_t k = Get<std::uint16_t>(b, pos);
+    const std::uint64_t k = FieldAt<std::uint16_t>(b, pos);
     groups_.push_back(FieldText(b.data() + pos + 2, wg, kNameChars));
     pos += 2 + wg + k * ws;
     if (pos > size)

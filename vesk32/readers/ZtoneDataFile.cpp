@@ -10,6 +10,7 @@
 #include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/Utf8Text.h"
+#include "vesk32/readers/BinaryFields.h"
 #include "vesk32/readers/HarmonicCurves.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/ReaderText.h"
@@ -22,25 +23,9 @@
 namespace vesk {
 namespace {
 
-LoadList ListOf(int id, std::string title, int all, int none) {
-  LoadList l;
-  l.controlId = id;
-  l.title = std::move(title);
-  l.allButtonId = all;
-  l.noneButtonId = none;
-  return l;
-}
-
 constexpr std::size_t kHeaderBytes = 84;
 constexpr std::size_t kTitleMax = 60;
 constexpr std::size_t kVoltageField = 10, kCurrentField = 12, kSourceField = 10;
-
-template <typename T>
-T Get(std::span<const std::uint8_t> b, std::size_t off) {
-  T v;
-  std::memcpy(&v, b.data() + off, sizeof v);
-  return v;
-}
 
 // The node names of a current ("BUS1.BUS2"): the parts before and after the first '.'.
 std::pair<std::string, std::string> SplitCurrent(const std::string& name) {
@@ -107,10 +92,10 @@ bool ZtoneDataFile::ReadCatalog(const ByteSource& file) {
   const std::size_t titleLength = b[13];
   if (titleLength > kTitleMax)
     return Fail("title length " + std::to_string(titleLength) + " at offset 13 is more than 60");
-  data_ = Get<std::uint16_t>(b, 74);
-  ngHeader_ = Get<std::uint16_t>(b, 76);
-  const std::uint64_t nf = Get<std::uint16_t>(b, 78), nv = Get<std::uint16_t>(b, 80),
-                      ni = Get<std::uint16_t>(b, 82);
+  data_ = FieldAt<std::uint16_t>(b, 74);
+  ngHeader_ = FieldAt<std::uint16_t>(b, 76);
+  const std::uint64_t nf = FieldAt<std::uint16_t>(b, 78), nv = FieldAt<std::uint16_t>(b, 80),
+                      ni = FieldAt<std::uint16_t>(b, 82);
   if (nf == 0) return Fail("NF (offset 78) is 0: the file holds no frequencies");
   // Every table must fit before the data, and the data into the file, before anything is read.
   const std::uint64_t tables =
@@ -127,7 +112,7 @@ bool ZtoneDataFile::ReadCatalog(const ByteSource& file) {
   title_ = ZtoneText(b.data() + 14, titleLength, kTitleMax);
   std::size_t pos = kHeaderBytes;
   freqs_.reserve(nf);
-  for (std::uint64_t f = 0; f < nf; ++f, pos += 4) freqs_.push_back(double(Get<float>(b, pos)));
+  for (std::uint64_t f = 0; f < nf; ++f, pos += 4) freqs_.push_back(double(FieldAt<float>(b, pos)));
   auto names = [&](std::uint64_t count, std::size_t field, std::vector<std::string>& out) {
     out.reserve(count);
     for (std::uint64_t k = 0; k < count; ++k, pos += field)
@@ -164,15 +149,15 @@ LoadDialogModel ZtoneDataFile::BuildLoadDialog() const {
     n.typeLabel = "SCAN";
     return n;
   };
-  LoadList v = ListOf(1010, "Node Voltages:", 1000, 1001);
+  LoadList v = LoadList::Of(1010, "Node Voltages:", 1000, 1001);
   for (std::size_t k = 0; k < voltages_.size(); ++k)
     v.rows.push_back(row(voltages_[k], curveNames(voltages_[k], ""), k));
-  LoadList c = ListOf(1011, "Device Currents:", 1003, 1002);
+  LoadList c = LoadList::Of(1011, "Device Currents:", 1003, 1002);
   for (std::size_t k = 0; k < currents_.size(); ++k) {
     auto [a, z] = SplitCurrent(currents_[k]);
     c.rows.push_back(row(currents_[k], curveNames(a, z), voltages_.size() + k));
   }
-  LoadList g = ListOf(1012, "Sources:", 1005, 1004);
+  LoadList g = LoadList::Of(1012, "Sources:", 1005, 1004);
   g.quantities = false;
   for (std::size_t k = 0; k < sources_.size(); ++k) {
     CurveNames n;
@@ -233,7 +218,7 @@ int ZtoneDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
     ComplexValues z(nf);
     const std::uint64_t at = ValueOffset(g, q);
     for (std::size_t f = 0; f < nf; ++f)
-      z[f] = {double(Get<float>(b, at + 8 * f)), double(Get<float>(b, at + 8 * f + 4))};
+      z[f] = {double(FieldAt<float>(b, at + 8 * f)), double(FieldAt<float>(b, at + 8 * f + 4))};
     return z;
   };
   struct Pending {
