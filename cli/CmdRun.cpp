@@ -122,6 +122,13 @@ class HeadlessMacro {
   Reason Load(const std::string& names) {
     const std::vector<std::string> list = SplitNames(names);
     if (list.empty()) return std::string("load: no quantity names given");
+    // A reader with its own form of names loads as the viewer's macros do; loading nothing is
+    // then the only sign of a name the file does not have.
+    if (const std::string form = ws_.current()->NamedLoadForm(); !form.empty()) {
+      if (ws_.LoadNamed(names) == 0)
+        return "load: nothing was loaded for '" + names + "' (this file takes " + form + ")";
+      return std::nullopt;
+    }
     // Through the load dialog with the names of `vesk load --select`, for every reader alike,
     // so that a name the file does not have is reported instead of passed over.
     vesk::cli::LoadChoice choice;

@@ -74,5 +74,34 @@ TEST(HarmonicPlot, SumOfTwoGroupsAgainstTheHarmonicOrder) {
   }
 }
 
+// A macro run without a window reads a harmonic simulation's names as the viewer does: list,
+// quantity, source group.
+TEST(HarmonicPlot, MacroLoadsByListNameAndGroup) {
+  const fs::path dir = fs::temp_directory_path() / ("vesk_harmonic_macro_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "graphs");
+  test::ShoFile s;
+  s.voltages = {"BUS1", "BUS2"};
+  s.currents = {"BUS1.BUS2"};
+  s.groups = {"G1", "G2", "G3"};
+  const std::vector<std::uint8_t> bytes = test::WriteSho(s);
+  std::ofstream(dir / "case1.sho", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(dir / "ok.tm") << "open " << (dir / "case1.sho").string() << "\nload 0 BUS1 G2\nloadfiles "
+                               << (dir / "case*.sho").string() << " 1 BUS1.BUS2 G3\nquickgraph(all, 4)\n";
+  auto r = test::RunCli("run " + Quote(dir / "ok.tm") + " --out " + Quote(dir / "graphs"), true);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  // One graph per curve: BUS1 of G2 and the current of G3.
+  EXPECT_TRUE(fs::exists(dir / "graphs" / "ok-2.png")) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "graphs" / "ok-3.png")) << r.out;
+
+  std::ofstream(dir / "bad.tm") << "open " << (dir / "case1.sho").string() << "\nload 0 BUS9 G2\n";
+  r = test::RunCli("run " + Quote(dir / "bad.tm"), true);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.out.find("nothing was loaded for '0 BUS9 G2' (this file takes LIST NAME [GROUP]"),
+            std::string::npos)
+      << r.out;
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vesk

@@ -47,6 +47,9 @@ class DataFile {
   // default point range. Names that stand for nothing are passed over. Returns the number of
   // curves added.
   virtual int LoadNamed(Workspace& ws, std::string_view names);
+  // How a reader that reads LoadNamed's text its own way wants it written ("LIST NAME [GROUP]
+  // ..."); empty when the text is the load dialog's quantity names.
+  virtual std::string NamedLoadForm() const { return {}; }
   // Re-reads the stack curves that came from this file into the existing curve objects, puts
   // each into `refreshed` and returns how many were found.
   virtual int Refresh(CurveStack& stack, RefreshedCurves& refreshed);

@@ -27,6 +27,9 @@ class VeloranDataFile : public DataFile {
   // "list quantity [group]": list 0 the voltages, 1 the currents; an unknown group is the first.
   // One individual curve with the calculated fundamental.
   int LoadNamed(Workspace& ws, std::string_view names) override;
+  std::string NamedLoadForm() const override {
+    return "LIST NAME [GROUP] (LIST 0 for a voltage, 1 for a current; the first group by default)";
+  }
   int Refresh(CurveStack& stack, RefreshedCurves& refreshed) override;
   std::string ReaderName() const override { return "VeloranDataFile"; }
   LoadDialogModel BuildLoadDialog() const override;
