@@ -42,6 +42,8 @@ void DataFile::ReportChanged(const std::string& file) {
 
 int DataFile::LoadWithDialog(Workspace& ws) {
   LoadDialogModel dialog = BuildLoadDialog();
+  // A harmonic simulation's fundamental edit starts at the preferences' base frequency.
+  if (dialog.harmonic) dialog.harmonic->fundamental.frequency = ws.baseFrequency;
   dialog.MarkConflicts(ws.stack());
   if (!ws.RunLoadDialog(dialog)) return 0;
   return LoadSelection(ws, dialog);

@@ -211,13 +211,6 @@ LoadDialogModel VeloranDataFile::BuildLoadDialog() const {
   return d;
 }
 
-int VeloranDataFile::Load(Workspace& ws) {
-  LoadDialogModel dialog = BuildLoadDialog();
-  dialog.harmonic->fundamental.frequency = ws.baseFrequency;
-  if (!ws.RunLoadDialog(dialog)) return 0;
-  return LoadSelection(ws, dialog);
-}
-
 int VeloranDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
   if (dialog.lists.size() < 2) return 0;
   std::vector<Pick> picks;

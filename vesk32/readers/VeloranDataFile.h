@@ -23,7 +23,6 @@ class VeloranDataFile : public DataFile {
   enum Kind : std::uint32_t { kVoltage = 0, kCurrent = 1 };
 
   bool ReadCatalog(const ByteSource& file) override;
-  int Load(Workspace& ws) override;
   // "list quantity [group]": list 0 the voltages, 1 the currents; an unknown group is the first.
   // One individual curve with the calculated fundamental.
   int LoadNamed(Workspace& ws, std::string_view names) override;

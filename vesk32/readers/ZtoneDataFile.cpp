@@ -176,14 +176,6 @@ LoadDialogModel ZtoneDataFile::BuildLoadDialog() const {
   return d;
 }
 
-int ZtoneDataFile::Load(Workspace& ws) {
-  LoadDialogModel dialog = BuildLoadDialog();
-  dialog.harmonic->fundamental.frequency = ws.baseFrequency;
-  dialog.MarkConflicts(ws.stack());
-  if (!ws.RunLoadDialog(dialog)) return 0;
-  return LoadSelection(ws, dialog);
-}
-
 int ZtoneDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
   const HarmonicOptions options = dialog.harmonic.value_or(HarmonicOptions{});
   std::vector<std::size_t> quantities;

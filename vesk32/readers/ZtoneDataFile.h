@@ -26,7 +26,6 @@ class ZtoneDataFile : public DataFile {
  public:
   bool ReadCatalog(const ByteSource& file) override;
   // The dialog's fundamental frequency starts at the workspace's base frequency.
-  int Load(Workspace& ws) override;
   std::string ReaderName() const override { return "ZtoneDataFile"; }
   LoadDialogModel BuildLoadDialog() const override;
   int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) override;
