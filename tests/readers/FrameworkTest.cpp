@@ -47,7 +47,8 @@ TEST(FileTypeTable, ExtensionChoosesTheFirstMatchingEntryIgnoringCase) {
   // The dialog's filter text: description, NUL, pattern, NUL for each of the 20 entries.
   std::string text = t.FilterText();
   EXPECT_EQ(text.rfind("ASCII Text", 0), 0u);
-  EXPECT_NE(text.find(std::string("EMTP / ATP PL4 Files\0*.PL4\0EMTP / ATP SOS Files\0*.SOS\0", 52)), std::string::npos);
+  EXPECT_NE(text.find(std::string("EMTP / ATP PL4 Files\0*.PL4\0EMTP / ATP SOS Files\0*.SOS\0", 52)),
+            std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 19), std::string("Ztone Output\0*.out\0", 19));
 }
 
@@ -70,9 +71,9 @@ TEST(CreateReader, StatusesAndThePl4Test) {
   } cases[] = {
       {"/d/a.cfg", kTypeByExtension, 0, 0, "ComtradeDataFile"},
       {"/d/missing.cfg", kTypeByExtension, 0, kReaderReadError, nullptr},
-      {"/d/x.hfz", 1003, 2003, 0, nullptr},           // Harmflo impedance: nothing at all
+      {"/d/x.hfz", 1003, 2003, 0, nullptr},  // Harmflo impedance: nothing at all
       {"/d/x.hfz", 1003, 2009, kReaderNoReader, nullptr},
-      {"/d/x.hfz", 1008, 2011, 0, nullptr},           // an unlisted Fluke subtype: nothing
+      {"/d/x.hfz", 1008, 2011, 0, nullptr},  // an unlisted Fluke subtype: nothing
       {"/d/x.hfz", 4242, 1, kReaderNoReader, nullptr},
       {"/d/x.hfz", 1013, 1, 0, nullptr},              // macro files are run by the frame
       {"/d/x.txt", kTypeByExtension, 0, 0, nullptr},  // no entry for .txt; "*.*" never matches
@@ -83,7 +84,9 @@ TEST(CreateReader, StatusesAndThePl4Test) {
     auto r = CreateReader(c.path, c.type, c.subtype, &table, &status);
     EXPECT_EQ(status, c.status) << c.path << " " << c.type;
     EXPECT_EQ(r != nullptr, c.reader != nullptr) << c.path;
-    if (r && c.reader) { EXPECT_EQ(r->ReaderName(), c.reader); }
+    if (r && c.reader) {
+      EXPECT_EQ(r->ReaderName(), c.reader);
+    }
   }
   EXPECT_EQ(Pl4KindOf(*w.files.Open("/d/k.pl4")), 101);
   EXPECT_EQ(Pl4KindOf(*w.files.Open("/d/atp.pl4")), 103);
@@ -174,7 +177,9 @@ TEST(LoadDialogModel, PointRangeChecksInOrder) {
     r.end = c.end;
     auto m = r.Check();
     EXPECT_EQ(m.has_value(), c.message != nullptr) << c.start << ":" << c.end;
-    if (m && c.message) { EXPECT_EQ(*m, c.message); }
+    if (m && c.message) {
+      EXPECT_EQ(*m, c.message);
+    }
   }
   PointRangeModel r;
   r.timeStep = 1e-5;
@@ -196,8 +201,9 @@ TEST(LoadDialogModel, AllAndNoneSkipGreyedRows) {
   test::MemoryWorld w;
   LoadDialogModel d;
   d.lists.resize(2);
-  for (int k = 0; k < 3; ++k) d.lists[0].rows.push_back(LoadRow{"r" + std::to_string(k), {}, 0u, k == 1, false});
-  d.lists[1].rows.push_back(LoadRow{"s", {}, 0u, false, false});
+  for (int k = 0; k < 3; ++k)
+    d.lists[0].rows.push_back(LoadRow{"r" + std::to_string(k), {}, 0u, k == 1, false, {}});
+  d.lists[1].rows.push_back(LoadRow{"s", {}, 0u, false, false, {}});
   d.SelectAll();
   EXPECT_EQ(d.SelectedCount(), 3u);
   EXPECT_FALSE(d.lists[0].rows[1].selected);
@@ -211,6 +217,34 @@ TEST(LoadDialogModel, AllAndNoneSkipGreyedRows) {
   EXPECT_EQ(d.Chosen().size(), 4u);
 }
 
+TEST(LoadDialogModel, RefusedRowsAreListedButNeverLoaded) {
+  test::MemoryWorld w;
+  LoadDialogModel d;
+  d.lists.resize(1);
+  for (int k = 0; k < 3; ++k)
+    d.lists[0].rows.push_back(LoadRow{"e" + std::to_string(k), {}, 0u, false, false, {}});
+  d.lists[0].rows[1].refusal = "Not this one.";
+  d.lists[0].rows[2].refusal = "Nor this one.";
+  // Picked alone: a beep, the refusal, and the row stays clear.
+  EXPECT_FALSE(d.lists[0].Select(1, true));
+  EXPECT_FALSE(d.lists[0].rows[1].selected);
+  ASSERT_EQ(w.messenger.messages.size(), 1u);
+  EXPECT_EQ(w.messenger.messages[0].text, "Not this one.");
+  EXPECT_EQ(w.messenger.beeps.size(), 1u);
+  // "All" takes them along; OK says so once and loads only the allowed row.
+  d.SelectAll();
+  EXPECT_EQ(d.SelectedCount(), 3u);
+  EXPECT_TRUE(d.Accept());
+  ASSERT_EQ(w.messenger.messages.size(), 2u);
+  EXPECT_EQ(w.messenger.messages[1].text, "Not this one.");
+  ASSERT_EQ(d.Chosen().size(), 1u);
+  EXPECT_EQ(d.Chosen()[0]->text, "e0");
+  // A name never selects a refused row.
+  d.SelectNone();
+  EXPECT_TRUE(d.SelectNamed("e2"));
+  EXPECT_EQ(d.SelectedCount(), 0u);
+}
+
 TEST(DateTimeStamp, PiecesAndCenturyRulesInLocalTime) {
   // Fix the zone so that the expected values are plain UTC seconds.
   const char* old = std::getenv("TZ");
@@ -222,14 +256,15 @@ TEST(DateTimeStamp, PiecesAndCenturyRulesInLocalTime) {
     const char* time;
     double expected;
   } cases[] = {
-      {"03/15/03", "10:20:30", 1047723630.0},     // "03" is 2003
-      {"1/2/98", "0:0:45.12", 883699245.0},       // "98" is 1998, 45.12 gives 45 s
-      {"12/31/1999", "23:59:59", 946684799.0},    // four-digit year
-      {"7//4//2001", "1::2", 994208520.0},        // runs of separators count as one; missing seconds 0
-      {"2/29/2024", "12", 1709208000.0},          // missing minutes and seconds are 0
-      {"1/1/37", "00:00:00", 2114380800.0},       // below 38: 2037
+      {"03/15/03", "10:20:30", 1047723630.0},   // "03" is 2003
+      {"1/2/98", "0:0:45.12", 883699245.0},     // "98" is 1998, 45.12 gives 45 s
+      {"12/31/1999", "23:59:59", 946684799.0},  // four-digit year
+      {"7//4//2001", "1::2", 994208520.0},      // runs of separators count as one; missing seconds 0
+      {"2/29/2024", "12", 1709208000.0},        // missing minutes and seconds are 0
+      {"1/1/37", "00:00:00", 2114380800.0},     // below 38: 2037
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(DateTimeStamp(c.date, c.time), c.expected) << c.date << " " << c.time;
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(DateTimeStamp(c.date, c.time), c.expected) << c.date << " " << c.time;
   if (old)
     setenv("TZ", saved.c_str(), 1);
   else

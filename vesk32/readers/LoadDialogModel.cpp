@@ -30,6 +30,12 @@ bool LoadList::Select(std::size_t row, bool on, bool greyConflicts) {
     r.selected = false;
     return false;
   }
+  if (on && !r.refusal.empty()) {
+    CurrentMessenger().Beep(0);
+    ShowText(r.refusal, MessageIcon::Exclamation);
+    r.selected = false;
+    return false;
+  }
   r.selected = on;
   return on;
 }
@@ -132,6 +138,12 @@ bool LoadDialogModel::Accept() const {
       return false;
     }
   }
+  for (const LoadList& l : lists)
+    for (const LoadRow& r : l.rows)
+      if (r.selected && !r.refusal.empty()) {
+        ShowText(r.refusal, MessageIcon::Exclamation);
+        return true;
+      }
   return true;
 }
 
@@ -150,7 +162,7 @@ bool LoadDialogModel::SelectNamed(std::string_view name) {
       for (LoadRow& r : l.rows)
         if (l.quantities && matches(r)) {
           any = true;
-          r.selected = r.selected || !(greyConflicts && r.conflict);
+          r.selected = r.selected || (!(greyConflicts && r.conflict) && r.refusal.empty());
         }
     return any;
   };
@@ -168,7 +180,8 @@ std::vector<const LoadRow*> LoadDialogModel::Chosen() const {
   std::vector<const LoadRow*> out;
   for (const LoadList& l : lists)
     for (const LoadRow& r : l.rows)
-      if (l.quantities && r.selected && !(greyConflicts && r.conflict)) out.push_back(&r);
+      if (l.quantities && r.selected && !(greyConflicts && r.conflict) && r.refusal.empty())
+        out.push_back(&r);
   return out;
 }
 

@@ -27,6 +27,10 @@ struct LoadRow {
   std::uint32_t key = 0;  // the reader's own index of the quantity
   bool conflict = false;  // a curve of that full name is on the stack already
   bool selected = false;
+  // Not empty for a row that may be listed but not loaded (a recorder's RMS entry, whose values
+  // load through another row): selecting it alone beeps, shows this text and leaves it clear.
+  // "All" selects it with the rest; OK then shows the text once and loads the others.
+  std::string refusal;
 };
 
 struct LoadList {
@@ -42,8 +46,8 @@ struct LoadList {
   // An empty list with its control, title and own buttons.
   static LoadList Of(int controlId, std::string title, int allButtonId = -1, int noneButtonId = -1);
 
-  // Selecting a conflicting row beeps and leaves it unselected (when greying is on).
-  // Returns whether the row is selected afterwards.
+  // Selecting a conflicting row beeps and leaves it unselected (when greying is on); so does a
+  // refused row, which also shows its refusal. Returns whether the row is selected afterwards.
   bool Select(std::size_t row, bool on, bool greyConflicts = true);
   void SelectAll(bool greyConflicts = true);
   void SelectNone();
@@ -127,7 +131,8 @@ struct LoadDialogModel {
   void SelectNone();
   std::size_t SelectedCount() const;
   // OK: checks the point range and the fundamental values; on a failure shows its message
-  // (exclamation icon) and returns false, leaving the values as they are.
+  // (exclamation icon) and returns false, leaving the values as they are. Selected refused rows
+  // show their refusal once (the first one's text) and do not stop OK.
   bool Accept() const;
   // The source-group rows chosen (a harmonic dialog): the selected ones, or the first group when
   // none is selected. Empty for other dialogs.
@@ -135,9 +140,9 @@ struct LoadDialogModel {
   // Selects the rows a quantity name stands for: the rows whose listed text, full name, first
   // name part or first and second parts joined by '-' ("BUS1-BUS2") equal it, or, when there
   // are none, the rows whose second name part does (a channel's own name, "Va"). Conflicting
-  // rows stay unselected. Returns whether any row matched.
+  // and refused rows stay unselected. Returns whether any row matched.
   bool SelectNamed(std::string_view name);
-  // Selected rows of the quantity lists that do not conflict, list by list.
+  // Selected rows of the quantity lists that neither conflict nor are refused, list by list.
   std::vector<const LoadRow*> Chosen() const;
 };
 
