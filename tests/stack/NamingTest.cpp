@@ -103,6 +103,11 @@ TEST(Naming, LegendShowsOnlyDifferingParts) {
        {{"V", "a", "x", "", "r"}, {"V", "b", "x", "", "r"}, {"V", "a", "y", "", "r"}},
        {"(a)(x)", "(b)(x)", "(a)(y)"},
        2},
+      // The parts used vary from curve to curve here (-1: not checked).
+      {"an empty differing part is left out",
+       {{"V", "", "SUM0", "", "r"}, {"V", "BUS2", "SUM1", "", "r"}, {"V", "", "", "", "r"}},
+       {"SUM0", "(BUS2)(SUM1)", "V"},
+       -1},
   };
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<WaveStackObject>> owned;
@@ -116,7 +121,9 @@ TEST(Naming, LegendShowsOnlyDifferingParts) {
     for (std::size_t i = 0; i < owned.size(); ++i) {
       int parts = 0;
       EXPECT_EQ(StackObject::LegendLabel(*owned[i], &parts), c.labels[i]) << c.what;
-      EXPECT_EQ(parts, c.parts) << c.what;
+      if (c.parts >= 0) {
+        EXPECT_EQ(parts, c.parts) << c.what;
+      }
     }
   }
 }

@@ -290,8 +290,11 @@ std::string StackObject::LegendLabel(const StackObject& curve, const LegendState
   constexpr std::size_t kRead = 63;
   const InternedText* parts[5] = {&curve.name1, &curve.name2, &curve.name3, &curve.name4, &curve.source};
   std::vector<std::string> used;
+  // A part that differs but is empty on this curve (a voltage beside currents has no second
+  // node) would only show as "()".
   for (int i = 0; i < 5; ++i)
-    if (state.differs[i]) used.push_back(parts[i]->str(kRead));
+    if (state.differs[i])
+      if (std::string part = parts[i]->str(kRead); !part.empty()) used.push_back(std::move(part));
   if (used.empty()) used.push_back(curve.name1.str(kRead));
   if (partsUsed) *partsUsed = int(used.size());
   if (used.size() == 1) return used[0];
