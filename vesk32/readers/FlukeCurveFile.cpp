@@ -194,7 +194,7 @@ int FlukeCurveFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) 
     const Entry& cat = entries_[index];
     // The curve is read as it is now; a header that no longer agrees with the catalogue means
     // the file was rewritten since it was opened.
-    Entry e;
+    Entry e = cat;
     if (!ParseCurve(b, cat.headerOffset, e) || !SameAxes(e.axes, cat.axes)) {
       ReportChanged(path);
       return added;
