@@ -218,7 +218,7 @@ LoadDialogModel Fluke41DataFile::BuildLoadDialog() const {
   LoadDialogModel d;
   d.templateId = 160;
   d.title = "Load Fluke 41 Data";
-  LoadList l = LoadList::Of(1009, "");
+  LoadList l = LoadList::Of(1009, "Captures:");
   for (std::size_t i = 0; i < records_.size(); ++i) {
     LoadRow r;
     r.text = RowText(i);

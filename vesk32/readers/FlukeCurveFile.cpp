@@ -160,7 +160,7 @@ LoadDialogModel FlukeCurveFile::BuildLoadDialog() const {
   LoadDialogModel d;
   d.templateId = 162;
   d.title = "Load Fluke Curve Data";
-  LoadList l = LoadList::Of(1009, "");
+  LoadList l = LoadList::Of(1009, "Curves:");
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     LoadRow r;
     r.text = RowText(entries_[i]);
