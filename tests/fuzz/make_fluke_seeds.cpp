@@ -1,6 +1,7 @@
 // Writes the seeds of fuzz_fluke_curve and fuzz_fluke41 into the folders given
 // (tests/fuzz/corpus/fluke_curve and tests/fuzz/corpus/fluke41):
-//   c++ -std=c++20 -I. -Itests/readers tests/fuzz/make_fluke_seeds.cpp -o /tmp/seeds && /tmp/seeds CUR_DIR F41_DIR
+//   c++ -std=c++20 -I. -Itests/readers tests/fuzz/make_fluke_seeds.cpp -o /tmp/seeds
+//   /tmp/seeds tests/fuzz/corpus/fluke_curve tests/fuzz/corpus/fluke41
 #include <fstream>
 #include <string>
 #include <vector>
