@@ -41,6 +41,8 @@ FORMATS = {
     "pqdif": ([f"{SHARED}/pqdif/*.pqd", f"{FUZZ}/pqdif/*"], "file:.pqd"),
     "korvel": ([f"{FUZZ}/korvel/*"], "file:.sto"),
     "ztone": ([f"{FUZZ}/ztone/*"], "file:.out"),
+    "fluke-curve": ([f"{FUZZ}/fluke_curve/*"], "file:.cur"),
+    "fluke41": ([f"{FUZZ}/fluke41/*"], "file:.f41"),
 }
 
 EXTREMES = {

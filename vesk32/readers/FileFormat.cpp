@@ -9,6 +9,8 @@
 #include "vesk32/readers/ComtradeDataFile.h"
 #include "vesk32/readers/EMTDCDataFile.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
+#include "vesk32/readers/Fluke41DataFile.h"
+#include "vesk32/readers/FlukeCurveFile.h"
 #include "vesk32/readers/FormatProbes.h"
 #include "vesk32/readers/HarmfloDataFile.h"
 #include "vesk32/readers/KorvelDataFile.h"
@@ -101,13 +103,19 @@ const FileFormat kFormats[] = {
      .subtypeId = kSubtypeFluke41,
      .description = "FlukeView 41",
      .pattern = "*.f41",
-     .what = "a FlukeView 41 file"},
+     .what = "a FlukeView 41 file",
+     .action = FormatAction::Read,
+     .probe = ProbeFluke41,
+     .make = Make<Fluke41DataFile>},
     {.key = "fluke-curve",
      .typeId = kTypeFluke,
      .subtypeId = kSubtypeFlukeCurve,
      .description = "Fluke Curve",
      .pattern = "*.cur",
-     .what = "a Fluke curve file"},
+     .what = "a Fluke curve file",
+     .action = FormatAction::Read,
+     .probe = ProbeFlukeCurve,
+     .make = Make<FlukeCurveFile>},
     {.key = "harmflo-waveforms",
      .typeId = kTypeHarmflo,
      .subtypeId = kSubtypeHarmfloWaveforms,

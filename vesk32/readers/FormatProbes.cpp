@@ -412,4 +412,21 @@ ProbeResult ProbeVeloran(const ProbeInput& in) {
   return {packed ? kProbeSure : kProbeLikely, {}};
 }
 
+// --- Fluke ------------------------------------------------------------------------------------
+
+ProbeResult ProbeFlukeCurve(const ProbeInput& in) {
+  auto b = in.head;
+  if (b.size() < 44 || std::memcmp(b.data(), "CUR_", 4) != 0) return {};
+  std::uint32_t dir = 0;
+  std::memcpy(&dir, b.data() + 20, 4);
+  // The signature alone is four letters: a directory that lies in the file makes it sure.
+  return {dir != 0 && std::uint64_t(dir) + 2 <= in.size ? kProbeSure : kProbeLikely, {}};
+}
+
+ProbeResult ProbeFluke41(const ProbeInput& in) {
+  auto b = in.head;
+  if (b.size() < 22 || U16(b, 0) != 22 || std::memcmp(b.data() + 2, "FLUKE41", 7) != 0) return {};
+  return {kProbeSure, {}};
+}
+
 }  // namespace vesk

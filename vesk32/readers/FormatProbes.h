@@ -30,5 +30,9 @@ ProbeResult ProbeZtone(const ProbeInput& in);
 // Veloran output: the header's counts, widths and data offsets agree with each other and with
 // the size of the file.
 ProbeResult ProbeVeloran(const ProbeInput& in);
+// Fluke curve files: "CUR_" and a curve directory inside the file.
+ProbeResult ProbeFlukeCurve(const ProbeInput& in);
+// FlukeView 41 files: the 22-byte header with its own length and "FLUKE41".
+ProbeResult ProbeFluke41(const ProbeInput& in);
 
 }  // namespace vesk
