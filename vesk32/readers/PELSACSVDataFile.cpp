@@ -437,7 +437,10 @@ int PELSACSVDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog
   if (!p.error.empty()) return 0;
   int added = 0;
   for (const LoadRow* r : dialog.Chosen()) {
-    if (r->key >= p.channels.size() || !p.channels[r->key].curve) continue;
+    // The text read again may differ from the catalogue: a row loads its own channel only.
+    if (r->key >= p.channels.size() || !p.channels[r->key].curve ||
+        p.channels[r->key].names.FullName() != r->names.FullName())
+      continue;
     if (ws.stack().AddCurve(std::move(p.channels[r->key].curve), true)) ++added;
   }
   return added;
