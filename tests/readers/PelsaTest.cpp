@@ -2,11 +2,17 @@
 // current channels, channel counting, damaged and truncated exports, and the workspace's paste.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ReaderTestUtil.h"
+#include "common/Json.h"
+#include "common/RunCli.h"
 #include "vesk32/readers/DateTimeStamp.h"
 #include "vesk32/readers/PELSACSVDataFile.h"
 #include "vesk32/readers/PastedText.h"
@@ -477,6 +483,56 @@ TEST(Pelsa, FileCatalogueAndNamedLoad) {
   // The file changed under the viewer: what it now holds loads.
   w.files.Put("/r/three.csv", Header("WAVEFORM") + Block("CHANNEL,Phase C Voltage", "N,1", 9, {"0,1"}));
   EXPECT_EQ(w.ws.LoadCurrent(), 0);
+}
+
+// `vesk load -` and `vesk info -` read standard input as the viewer's paste reads the
+// clipboard; a file's channels are chosen with --select though the viewer loads them all.
+TEST(Pelsa, CommandLineReadsStandardInput) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vesk_pelsa_cli_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string text =
+      WithCrLf(Header("WAVEFORM") + Block("CHANNEL,Phase A Voltage", "N,2", 9, {"0,1", "1,2"}) +
+               Block("CHANNEL,Phase A Current", "N,3", 9, {"0,10", "2,20", "4,30"}));
+  std::ofstream(dir / "event.csv", std::ios::binary) << text;
+  std::ofstream(dir / "columns.txt", std::ios::binary) << "1,2\n3,4\n";
+  const std::string event = "\"" + (dir / "event.csv").string() + "\"";
+
+  auto load = test::RunCli("load - --json < " + event);
+  ASSERT_EQ(load.exitCode, 0) << load.out;
+  auto l = test::Json::Parse(load.out);
+  ASSERT_EQ(l["curves"].size(), 2u) << load.out;
+  EXPECT_EQ(l["curves"][0]["name2"].str(), "VA_WV");
+  EXPECT_EQ(l["curves"][1]["name2"].str(), "IA_WV");
+  EXPECT_EQ(l["curves"][1]["source"].str(), "CLIP");
+  EXPECT_EQ(l["curves"][1]["points"].num(), 6);
+  EXPECT_EQ(l["curves"][1]["y_max"].num(), 35);
+
+  auto one = test::Json::Parse(test::RunCli("load - --select IA_WV --json < " + event).out);
+  ASSERT_EQ(one["curves"].size(), 1u);
+  EXPECT_EQ(one["curves"][0]["name2"].str(), "IA_WV");
+  auto none = test::RunCli("load - --select XX < " + event, true);
+  EXPECT_NE(none.exitCode, 0);
+  EXPECT_NE(none.out.find("XX"), std::string::npos) << none.out;
+
+  auto info = test::RunCli("info - --json < " + event);
+  ASSERT_EQ(info.exitCode, 0) << info.out;
+  auto j = test::Json::Parse(info.out);
+  EXPECT_EQ(j["reader"].str(), "PELSACSVDataFile");
+  EXPECT_EQ(j["format"]["key"].str(), "pelsa-csv");
+  ASSERT_EQ(j["lists"][0]["quantities"].size(), 2u);
+  EXPECT_EQ(j["lists"][0]["quantities"][1]["source"].str(), "CLIP");
+
+  auto bad = test::RunCli("load - < \"" + (dir / "columns.txt").string() + "\"", true);
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.out.find("standard input"), std::string::npos) << bad.out;
+
+  // The file itself: every channel by default, one with --select.
+  auto file = test::Json::Parse(test::RunCli("load " + event + " --select IA_WV --json").out);
+  ASSERT_EQ(file["curves"].size(), 1u);
+  EXPECT_EQ(file["curves"][0]["source"].str(), "event");
+  auto all = test::Json::Parse(test::RunCli("load " + event + " --json").out);
+  EXPECT_EQ(all["curves"].size(), 2u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

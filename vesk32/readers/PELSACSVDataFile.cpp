@@ -9,7 +9,6 @@
 #include "base/Utf8Text.h"
 #include "vesk32/readers/DateTimeStamp.h"
 #include "vesk32/readers/ReaderText.h"
-#include "vesk32/readers/TextEncoding.h"
 #include "vesk32/readers/TextScan.h"
 #include "vesk32/readers/Workspace.h"
 #include "vesk32/stack/AxisUnit.h"
@@ -373,15 +372,8 @@ PelsaParse ParsePelsa(std::string_view text, bool memory, std::string_view path,
   return out;
 }
 
-std::string PelsaTextOf(std::string_view bytes) {
-  std::string utf8;
-  if (DecodeUtf16WithMark(bytes, utf8)) return utf8;
-  if (IsValidUtf8(bytes)) return std::string(bytes);
-  return ToUtf8(bytes, TextEncoding::Auto);
-}
-
 bool PELSACSVDataFile::ReadCatalog(const ByteSource& file) {
-  const std::string text = PelsaTextOf(file.text());
+  const std::string text = TextOfBytes(file.text());
   PelsaParse p = ParsePelsa(text, false, path, SourceName());
   error_ = p.error;
   channels_.clear();
@@ -419,7 +411,7 @@ std::optional<std::string> PELSACSVDataFile::Reread() const {
     ReportChanged(path);
     return std::nullopt;
   }
-  return PelsaTextOf(src->text());
+  return TextOfBytes(src->text());
 }
 
 int PELSACSVDataFile::Load(Workspace& ws) {

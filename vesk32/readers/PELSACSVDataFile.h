@@ -79,6 +79,8 @@ class PELSACSVDataFile : public PastableDataFile {
   std::string CatalogError() const override { return error_; }
   std::vector<std::pair<std::string, std::string>> Facts() const override;
 
+  bool LoadsEverything() const override { return true; }
+
   bool LoadFromText(Workspace& ws, std::string text, std::vector<StackObject*>& listed) override;
   bool GraphsByNameLetter() const override { return true; }
 
@@ -98,9 +100,5 @@ class PELSACSVDataFile : public PastableDataFile {
   std::string error_;
   std::optional<std::string> pasted_;  // the text of a reader made for pasted text
 };
-
-// The bytes of a file as UTF-8 text: UTF-16 with a byte-order mark decoded, other encodings
-// guessed (plain ASCII and UTF-8 stay as they are).
-std::string PelsaTextOf(std::string_view bytes);
 
 }  // namespace vesk

@@ -6,8 +6,16 @@
 #include "vesk32/readers/FileFormat.h"
 #include "vesk32/readers/FormatProbes.h"
 #include "vesk32/readers/PELSACSVDataFile.h"
+#include "vesk32/readers/TextEncoding.h"
 
 namespace vesk {
+
+std::string TextOfBytes(std::string_view bytes) {
+  std::string utf8;
+  if (DecodeUtf16WithMark(bytes, utf8)) return utf8;
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return ToUtf8(bytes, TextEncoding::Auto);
+}
 
 std::unique_ptr<PastableDataFile> ReaderForPastedText(std::string_view text) {
   // A Vantro (PELSA) export: its first line names a data kind it knows and the header parses.
