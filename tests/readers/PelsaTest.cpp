@@ -480,9 +480,19 @@ TEST(Pelsa, FileCatalogueAndNamedLoad) {
   };
   EXPECT_EQ(w.ws.LoadCurrent(), 2);
   EXPECT_EQ(w.ws.stack().size(), 3u);
-  // The file changed under the viewer: what it now holds loads.
+  // The file shrank under the viewer: nothing of it is used, and the user is told.
   w.files.Put("/r/three.csv", Header("WAVEFORM") + Block("CHANNEL,Phase C Voltage", "N,1", 9, {"0,1"}));
+  w.messenger.messages.clear();
   EXPECT_EQ(w.ws.LoadCurrent(), 0);
+  ASSERT_EQ(w.messenger.Texts().size(), 1u);
+  EXPECT_NE(w.messenger.Texts()[0].find("changed while it was being read"), std::string::npos);
+  // Gone: said with the file's name.
+  w.files.files.erase("/r/three.csv");
+  w.messenger.messages.clear();
+  EXPECT_EQ(w.ws.LoadCurrent(), 0);
+  ASSERT_EQ(w.messenger.Texts().size(), 1u);
+  EXPECT_EQ(w.messenger.Texts()[0], "The file /r/three.csv could not be opened.");
+  EXPECT_EQ(w.ws.stack().size(), 3u);
 }
 
 // `vesk load -` and `vesk info -` read standard input as the viewer's paste reads the

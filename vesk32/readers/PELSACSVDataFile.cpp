@@ -406,7 +406,10 @@ LoadDialogModel PELSACSVDataFile::BuildLoadDialog() const {
 std::optional<std::string> PELSACSVDataFile::Reread() const {
   if (FromText()) return *pasted_;
   auto src = CurrentFileProvider().Open(path);
-  if (!src) return std::nullopt;
+  if (!src) {
+    ShowText(FormatText("The file %s could not be opened.", path.c_str()));
+    return std::nullopt;
+  }
   if (Changed(*src, true)) {
     ReportChanged(path);
     return std::nullopt;
