@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/CurveJson.h"
 #include "cli/ReaderCli.h"
+#include "vesk32/readers/FileFormat.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 
 namespace {
@@ -27,7 +28,9 @@ const vesk::CommandSpec vesk::cli::kInfoCommand{
     .maxOperands = 1,
     .synopsis = "FILE [--force] [--json]",
     .summary =
-        "Shows the reader chosen for FILE, its facts, and every quantity with the names its curve would get.",
+        "Shows the reader chosen for FILE, its facts, and every quantity with the names its curve would "
+        "get.\n"
+        "FILE '-' reads the text on standard input as the viewer's Edit/Paste reads the clipboard.",
     .options = kOptions};
 
 int vesk::cli::CmdInfo(Args args) {
@@ -42,7 +45,13 @@ int vesk::cli::CmdInfo(Args args) {
   DataFile& r = *ws.current();
   LoadDialogModel d = r.BuildLoadDialog();
   const FormatDecision& decision = ws.lastOpen();
-  const std::string formatKey(decision.format ? decision.format->key : std::string_view{});
+  std::string formatKey(decision.format ? decision.format->key : std::string_view{});
+  if (file == kStandardInput) {
+    // Pasted text has no file to decide by: the format is the one of the reader it found.
+    const auto none = ByteSource::FromMemory(std::string_view{});
+    for (const FileFormat& f : FileFormats())
+      if (f.readable() && f.make(*none)->ReaderName() == r.ReaderName()) formatKey = std::string(f.key);
+  }
 
   std::string out;
   if (json) {

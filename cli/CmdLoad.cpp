@@ -1,5 +1,6 @@
 // `vesk load FILE [--select TEXT]... [--points FROM:TO] [--observation N|TEXT]... [--json | --csv]`:
 // loads the chosen quantities (all by default, no dialog) onto a stack and prints each curve.
+// FILE "-" is the text on standard input, read as a paste.
 // --observation picks PQDIF observations (default: those the PQDIF dialog lists at start);
 // --mode, --group, --fundamental, --spectra and --scans answer a harmonic simulation's dialog.
 #include <cstdio>
@@ -40,7 +41,8 @@ const vesk::CommandSpec vesk::cli::kLoadCommand{
         "[--fundamental MAG,ANG,FREQ] [--base-frequency HZ] [--spectra | --scans] [--force] [--json | --csv]",
     .summary =
         "Loads the chosen quantities (all by default) onto a stack and prints each curve: one JSON\n"
-        "object per line, one JSON document with --json, or CSV with --csv.",
+        "object per line, one JSON document with --json, or CSV with --csv. FILE '-' reads the text on\n"
+        "standard input as the viewer's Edit/Paste reads the clipboard (source CLIP).",
     .options = kOptions};
 
 int vesk::cli::CmdLoad(Args args) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "base/ByteSource.h"
 #include "base/Messenger.h"
@@ -14,6 +15,7 @@
 #include "cli/Commands.h"
 #include "pqdif/Dictionary.h"
 #include "vesk32/readers/PQDIFDialogModel.h"
+#include "vesk32/readers/PastedText.h"
 
 namespace vesk::cli {
 
@@ -165,7 +167,34 @@ class ReadingScope {
 
 }  // namespace
 
+namespace {
+
+std::string ReadStandardInput() {
+  std::string text;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
+  return text;
+}
+
+// The command line's paste: the text on standard input read as Edit/Paste reads the clipboard.
+// Every curve of the text is on the stack afterwards (`listed`).
+std::optional<std::string> PasteStandardInput(Workspace& ws, std::vector<StackObject*>& listed) {
+  const std::string text = TextOfBytes(ReadStandardInput());
+  ReadingScope reading;
+  if (!ws.PasteText(text, listed))
+    return std::string("standard input holds no text that can be read (a Vantro (PELSA) CSV export)");
+  if (reading.messenger().refused()) return "standard input: " + *reading.messenger().refused();
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path) {
+  if (path == kStandardInput) {
+    std::vector<StackObject*> listed;
+    return PasteStandardInput(ws, listed);
+  }
   // A folder, FIFO or device is refused before a reader opens it: opening a FIFO blocks.
   const std::string full = !path.empty() && path.front() != '/' && !ws.currentDirectory.empty()
                                ? ws.currentDirectory + path
@@ -351,6 +380,16 @@ std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& ch
     if (!choice.observations.empty())
       return std::string("this file has no observations (--observation is for PQDIF files)");
     std::optional<std::string> refused;
+    if (ws.current()->LoadsEverything()) {
+      // No dialog to answer: the choice picks from the reader's list itself.
+      LoadDialogModel d = ws.current()->BuildLoadDialog();
+      d.greyConflicts = false;
+      if (auto reason = ApplyChoice(d, choice, matches)) return reason;
+      ws.stack().BeginLoad();
+      ws.current()->LoadSelection(ws, d);
+      if (m.refused()) return "'" + ws.current()->path + "': " + *m.refused();
+      return std::nullopt;
+    }
     ws.loadDialog = [&](LoadDialogModel& d) {
       refused = ApplyChoice(d, choice, matches);
       return !refused;
@@ -368,6 +407,21 @@ std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& ch
 
 std::optional<std::string> LoadForCli(Workspace& ws, const std::string& path, const LoadChoice& choice,
                                       ChoiceMatches* matches) {
+  if (path == kStandardInput) {
+    // The paste puts every curve of the text on the stack; those the choice leaves out go again.
+    std::vector<StackObject*> listed;
+    if (auto reason = PasteStandardInput(ws, listed)) return reason;
+    if (!choice.observations.empty())
+      return std::string("standard input has no observations (--observation is for PQDIF files)");
+    LoadDialogModel d = ws.current()->BuildLoadDialog();
+    d.greyConflicts = false;
+    if (auto reason = ApplyChoice(d, choice, matches)) return reason;
+    std::set<std::string> chosen;
+    for (const LoadRow* r : d.Chosen()) chosen.insert(r->names.FullName());
+    for (StackObject* c : listed)
+      if (!chosen.count(c->fullName.str())) ws.stack().RemoveCurve(c);
+    return std::nullopt;
+  }
   if (auto reason = OpenForCli(ws, path)) return reason;
   return LoadCurrentForCli(ws, choice, matches);
 }

@@ -79,6 +79,9 @@ inline int ExitCode(const CliMessenger& messenger) {
 // stands alone (exit 2); otherwise `reason` is the one line.
 int NothingLoaded(const CliMessenger& messenger, const std::string& reason);
 
+// The path that stands for standard input: its text is read as Edit/Paste reads the clipboard.
+inline constexpr std::string_view kStandardInput = "-";
+
 // Opens `path` in `ws`; on failure returns the one-line reason. Under a CliMessenger a question
 // answered No is a failure; what the reader said on a successful open reaches stderr.
 std::optional<std::string> OpenForCli(Workspace& ws, const std::string& path);

@@ -3,6 +3,7 @@
 // and every call is recorded.
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct FakeBackendLog {
 
 class FakeViewerBackend : public ViewerBackend {
  public:
-  FakeViewerBackend(FakeBackendLog& log, std::vector<std::string> openable, std::vector<std::string> curvesPerLoad)
+  FakeViewerBackend(FakeBackendLog& log, std::vector<std::string> openable,
+                    std::vector<std::string> curvesPerLoad)
       : log_(log), openable_(std::move(openable)), perLoad_(std::move(curvesPerLoad)) {}
 
   int OpenPath(const std::string& path) override {
@@ -42,9 +44,10 @@ class FakeViewerBackend : public ViewerBackend {
     log_.loadNamed.push_back(names);
     curves_.insert(curves_.end(), perLoad_.begin(), perLoad_.end());
   }
-  bool PasteCsvText(const std::string& text) override {
+  bool PasteCsvText(const std::string& text, std::vector<GraphRequest>& graphs) override {
     if (text.find(',') == std::string::npos) return false;
     current_ = "Clipboard";
+    const std::size_t first = curves_.size();
     // The header row names the curves.
     std::string header = text.substr(0, text.find('\n'));
     std::size_t start = 0;
@@ -54,6 +57,10 @@ class FakeViewerBackend : public ViewerBackend {
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
+    // The new curves split by name, as for a recorder's export.
+    graphs = PlanQuickGraph(std::span<const std::string>(curves_).subspan(first), 0, true);
+    for (GraphRequest& g : graphs)
+      for (std::size_t& i : g.curves) i += first;
     return true;
   }
   void OpenGraph(const GraphRequest& g) override { log_.graphs.push_back(g); }

@@ -165,6 +165,14 @@ class MainFrameTest : public QObject {
     QCOMPARE(log.graphs.size(), std::size_t(2));
     QCOMPARE(log.graphs[0].curves, (std::vector<std::size_t>{0, 2}));
     QCOMPARE(log.graphs[1].curves, (std::vector<std::size_t>{1}));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("VESK - Clipboard"));
+
+    // A second paste graphs what it brought, not the curves of the first.
+    QApplication::clipboard()->setText(QStringLiteral("IX,VY\n5,6\n"));
+    QVERIFY(frame->RunCommand(cmd::kPasteVantro));
+    QCOMPARE(log.graphs.size(), std::size_t(4));
+    QCOMPARE(log.graphs[2].curves, (std::vector<std::size_t>{5}));
+    QCOMPARE(log.graphs[3].curves, (std::vector<std::size_t>{4}));
   }
 
   // Long work shows progress and stops when the user presses Cancel.

@@ -3,6 +3,7 @@
 // point range, OK) with their error paths; the file viewer; the enabling rules as files and
 // curves come and go.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -507,6 +508,68 @@ class ViewerBackendTest : public QObject {
 
   // A graph shows stack curves by pointer: removing a shown curve must close its graph before the
   // curve is deleted, and the frame must tear down cleanly with graphs still open.
+  // Edit/Paste of a recorder's export graphs the voltages and currents of the text, not the
+  // curves already on the stack; pasting it again adds nothing and graphs the same curves; text
+  // that is no export keeps the clipboard reader and says so.
+  void pasteGraphsTheCurvesOfTheText() {
+    auto w = MakeWorld();
+    const std::string cfg = Dir() + "/paste/fault.cfg";
+    WriteComtrade(cfg);
+    WhenShown<CLoadDialog>([](CLoadDialog* d) {
+      d->allButton()->click();
+      d->okButton()->click();
+    });
+    QVERIFY(w->frame->OpenDocument(QString::fromStdString(cfg)));
+    QTRY_COMPARE(w->ws().stack().size(), std::size_t(2));
+    QMdiArea* area = w->backend->context().documents;
+    QVERIFY(area);
+    const auto graphs = [&] {
+      int n = 0;
+      for (QMdiSubWindow* sub : area->subWindowList())
+        n += sub->widget() && sub->widget()->property("veskKind").toString() == QStringLiteral("graph");
+      return n;
+    };
+    const int before = graphs();
+
+    const QString text = QStringLiteral(
+        "Vantro,EVENT9,WAVEFORM\r\nSite,FEEDER7,MAIN\r\nExported\r\n"
+        "CHANNEL,Phase A Voltage\r\nN,2\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n0,100\r\n1,110\r\n"
+        "CHANNEL,Phase A Current\r\nN,2\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n0,5\r\n1,6\r\n"
+        "CHANNEL,Phase A Power\r\nN,1\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n0,9\r\n");
+    QApplication::clipboard()->setText(text);
+    QVERIFY(w->frame->RunCommand(cmd::kPasteVantro));
+    QCOMPARE(w->ws().stack().size(), std::size_t(5));
+    QVERIFY(w->rec.messages.empty());
+    QCOMPARE(graphs(), before + 2);  // voltages, currents; the magnitude is not graphed
+    auto* s = &w->ws().stack();
+    QCOMPARE(s->at(2)->name2.str(), std::string("VA_WV"));
+    QCOMPARE(s->at(3)->name2.str(), std::string("IA_WV"));
+    QVERIFY(s->at(2)->graphRefCount > 0);
+    QVERIFY(s->at(3)->graphRefCount > 0);
+    QCOMPARE(s->at(4)->graphRefCount, 0u);
+    QCOMPARE(s->at(0)->graphRefCount, 0u);  // the file's curves stay out of the paste's graphs
+    QCOMPARE(s->at(1)->graphRefCount, 0u);
+    QCOMPARE(w->frame->windowTitle(), QStringLiteral("VESK - Clipboard"));
+    QCOMPARE(w->backend->FilePath(), std::string("Clipboard"));
+
+    QVERIFY(w->frame->RunCommand(cmd::kPasteVantro));
+    QCOMPARE(w->ws().stack().size(), std::size_t(5));
+    QCOMPARE(graphs(), before + 4);
+    QCOMPARE(s->at(0)->graphRefCount, 0u);
+
+    w->rec.messages.clear();
+    w->rec.beeps.clear();
+    QApplication::clipboard()->setText(QStringLiteral("Vantro,EVENT9,SPECTRUM\nSite,A,B\nx\n"));
+    QVERIFY(w->frame->RunCommand(cmd::kPasteVantro));
+    QCOMPARE(w->rec.Texts(),
+             (std::vector<std::string>{"Bad clipboard format. Cannot paste to stack.  Try exporting "
+                                       "to CSV in other app and then opening in VESK."}));
+    QCOMPARE(w->rec.beeps.size(), std::size_t(1));
+    QCOMPARE(w->ws().stack().size(), std::size_t(5));
+    QCOMPARE(graphs(), before + 4);
+    QCOMPARE(w->backend->FilePath(), std::string("Clipboard"));
+  }
+
   void removedCurveClosesItsGraph() {
     auto w = MakeWorld();
     const std::string cfg = Dir() + "/gr/fault.cfg";

@@ -35,9 +35,12 @@ class ViewerBackend {
   virtual void LoadCurrent() = 0;
   // Loads the named quantities without a dialog (clears the duplicate warning first).
   virtual void LoadNamed(const std::string& names) = 0;
-  // Edit/Paste: replaces the current reader by one reading `text` as CSV ("Clipboard") and loads
-  // it; false when the text cannot be parsed.
-  virtual bool PasteCsvText(const std::string& text) = 0;
+  // Edit/Paste: replaces the current reader by one reading `text` ("Clipboard") and loads it;
+  // false when the text cannot be parsed (the current reader then stays). `graphs` gets the
+  // graphs of the curves the text holds (stack indices; those a second paste found on the stack
+  // count too): voltages and currents apart by name for a recorder's export, as after a load
+  // for other text.
+  virtual bool PasteCsvText(const std::string& text, std::vector<GraphRequest>& graphs) = 0;
 
   // --- graphs --------------------------------------------------------------------------------
   // Opens a graph of the given stack curves (indices in stack order) with the layout.
@@ -63,7 +66,7 @@ class UnavailableViewerBackend : public ViewerBackend {
   std::vector<std::string> CurveName2s() const override { return {}; }
   void LoadCurrent() override {}
   void LoadNamed(const std::string&) override {}
-  bool PasteCsvText(const std::string&) override { return false; }
+  bool PasteCsvText(const std::string&, std::vector<GraphRequest>&) override { return false; }
   void OpenGraph(const GraphRequest&) override {}
   bool RunCommand(unsigned id) override;
 };

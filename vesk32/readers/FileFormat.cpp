@@ -14,6 +14,7 @@
 #include "vesk32/readers/FormatProbes.h"
 #include "vesk32/readers/HarmfloDataFile.h"
 #include "vesk32/readers/KorvelDataFile.h"
+#include "vesk32/readers/PELSACSVDataFile.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/VeloranDataFile.h"
@@ -173,7 +174,9 @@ const FileFormat kFormats[] = {
      .description = "Vantro (PELSA CSV)",
      .pattern = "*.csv",
      .what = "a Vantro (PELSA) CSV export",
-     .probe = ProbePelsaCsv},
+     .action = FormatAction::Read,
+     .probe = ProbePelsaCsv,
+     .make = Make<PELSACSVDataFile>},
     {.key = "dadisp",
      .typeId = kTypeDadisp,
      .description = "Square D DADisp",

@@ -35,6 +35,10 @@ class PastableDataFile : public DataFile {
   virtual bool GraphsByNameLetter() const = 0;
 };
 
+// Bytes from outside the program (a file of text, standard input) as UTF-8: UTF-16 with a
+// byte-order mark decoded, other encodings guessed; ASCII and UTF-8 stay as they are.
+std::string TextOfBytes(std::string_view bytes);
+
 // The reader for pasted text: PELSA CSV when the text starts like it, else plain columns; null
 // when the text is neither. The reader's name and path are "Clipboard".
 std::unique_ptr<PastableDataFile> ReaderForPastedText(std::string_view text);

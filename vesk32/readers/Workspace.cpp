@@ -7,6 +7,7 @@
 #include "base/Messenger.h"
 #include "base/Numbers.h"
 #include "base/StringTable.h"
+#include "vesk32/readers/PastedText.h"
 #include "vesk32/readers/ReaderText.h"
 #include "vesk32/stack/PlotableStackObject.h"
 
@@ -176,6 +177,19 @@ int Workspace::LoadCurrent() {
   // The load dialog runs an event loop; whatever happens in it, this reader stays until the end.
   const std::shared_ptr<DataFile> reader = current_;
   return reader->Load(*this);
+}
+
+bool Workspace::PasteText(std::string text, std::vector<StackObject*>& listed, bool* byNameLetter) {
+  listed.clear();
+  std::shared_ptr<PastableDataFile> reader = ReaderForPastedText(text);
+  if (!reader) return false;
+  stack_.BeginLoad();
+  if (!reader->LoadFromText(*this, std::move(text), listed)) return false;
+  if (byNameLetter) *byNameLetter = reader->GraphsByNameLetter();
+  // The folder and the remembered path stay: the clipboard is no place to open files from.
+  current_ = std::move(reader);
+  titleName = std::string(kClipboardName);
+  return true;
 }
 
 int Workspace::LoadNamed(std::string_view names) {

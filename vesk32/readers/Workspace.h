@@ -79,6 +79,13 @@ class Workspace {
   // Stack/Refresh from Disk. Returns the number of curves re-read.
   int RefreshFromDisk();
 
+  // Edit/Paste: reads `text` (PELSA CSV or plain columns) into curves on the stack through a
+  // new current reader named "Clipboard", which keeps the text (Stack/Load reads it again).
+  // `listed` gets the curves of the text, those already on the stack included; `byNameLetter`
+  // how to graph them (PastableDataFile::GraphsByNameLetter). False when the text is neither:
+  // the current reader then stays and the stack is as it was.
+  bool PasteText(std::string text, std::vector<StackObject*>& listed, bool* byNameLetter = nullptr);
+
   // Runs the load dialog hook (or the batch default) on `dialog`.
   bool RunLoadDialog(LoadDialogModel& dialog);
 

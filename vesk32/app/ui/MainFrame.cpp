@@ -678,13 +678,16 @@ void CMainFrame::OnPaste() {
     text = QString::fromUtf8(data->data(QStringLiteral("text/csv")));
   else if (data && data->hasText())
     text = data->text();
-  if (text.isEmpty() || !backend_->PasteCsvText(text.toStdString())) {
+  std::vector<GraphRequest> graphs;
+  if (text.isEmpty() || !backend_->PasteCsvText(text.toStdString(), graphs)) {
     CurrentMessenger().Beep(0);
     ShowText(kBadClipboard, MessageIcon::Exclamation);
     UpdateCommandStates();
     return;
   }
-  QuickGraph(0, true);
+  // Only the curves of the text are graphed, never the rest of the stack.
+  for (const GraphRequest& g : graphs) backend_->OpenGraph(g);
+  SetFileTitle();
   UpdateCommandStates();
 }
 

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -212,24 +213,30 @@ void WorkspaceViewerBackend::LoadCurrent() {
   if (ProgramPreferences().GraphAfterLoading != 0) GraphLoadedCurves(before);
 }
 
+namespace {
+
+// What the graphs after a load need to know of a curve.
+LoadedCurve LoadedCurveOf(const StackObject& c) {
+  const std::uint16_t q = c.axisCount > 1 ? c.units[1].quantityId : 0;
+  LoadedCurve l;
+  l.quantity = q == kQtyVoltage               ? LoadedQuantity::Voltage
+               : q == kQtyCurrent             ? LoadedQuantity::Current
+               : q == 0 || q == kQtyMagnitude ? LoadedQuantity::Unknown
+                                              : LoadedQuantity::Other;
+  l.name2 = c.name2.str();
+  l.kind = c.typeCode;
+  l.drawable = IsPlotableType(c.typeCode);
+  return l;
+}
+
+}  // namespace
+
 int WorkspaceViewerBackend::GraphLoadedCurves(std::size_t first) {
   // A load only appends: the curves from `first` on are the ones it brought.
   const std::vector<StackObject*> all = ws_.stack().Snapshot();
   if (first >= all.size()) return 0;
   std::vector<LoadedCurve> loaded;
-  for (std::size_t i = first; i < all.size(); ++i) {
-    const StackObject& c = *all[i];
-    const std::uint16_t q = c.axisCount > 1 ? c.units[1].quantityId : 0;
-    LoadedCurve l;
-    l.quantity = q == kQtyVoltage               ? LoadedQuantity::Voltage
-                 : q == kQtyCurrent             ? LoadedQuantity::Current
-                 : q == 0 || q == kQtyMagnitude ? LoadedQuantity::Unknown
-                                                : LoadedQuantity::Other;
-    l.name2 = c.name2.str();
-    l.kind = c.typeCode;
-    l.drawable = IsPlotableType(c.typeCode);
-    loaded.push_back(std::move(l));
-  }
+  for (std::size_t i = first; i < all.size(); ++i) loaded.push_back(LoadedCurveOf(*all[i]));
   const std::vector<GraphRequest> graphs = PlanGraphAfterLoad(loaded);
   const qsizetype windows = context_.documents ? context_.documents->subWindowList().size() : 0;
   for (GraphRequest g : graphs) {
@@ -254,9 +261,34 @@ void WorkspaceViewerBackend::LoadNamed(const std::string& names) {
   ws_.LoadNamed(names);
 }
 
-bool WorkspaceViewerBackend::PasteCsvText(const std::string&) {
-  // No reader of clipboard CSV text in this build: the frame says the text cannot be pasted.
-  return false;
+bool WorkspaceViewerBackend::PasteCsvText(const std::string& text, std::vector<GraphRequest>& graphs) {
+  graphs.clear();
+  SyncPreferences();
+  std::vector<StackObject*> listed;
+  bool byNameLetter = false;
+  {
+    WaitCursor wait;
+    if (!ws_.PasteText(text, listed, &byNameLetter)) return false;
+  }
+  // Where each listed curve sits on the stack (a second paste lists curves of the first).
+  const std::vector<StackObject*> all = ws_.stack().Snapshot();
+  std::vector<std::size_t> at;
+  for (StackObject* c : listed) {
+    auto it = std::find(all.begin(), all.end(), c);
+    if (it != all.end()) at.push_back(std::size_t(it - all.begin()));
+  }
+  if (byNameLetter) {
+    std::vector<std::string> name2s;
+    for (std::size_t i : at) name2s.push_back(all[i]->name2.str());
+    graphs = PlanQuickGraph(name2s, 0, true);
+  } else {
+    std::vector<LoadedCurve> loaded;
+    for (std::size_t i : at) loaded.push_back(LoadedCurveOf(*all[i]));
+    graphs = PlanGraphAfterLoad(loaded);
+  }
+  for (GraphRequest& g : graphs)
+    for (std::size_t& i : g.curves) i = at[i];
+  return true;
 }
 
 void WorkspaceViewerBackend::OpenGraph(const GraphRequest& graph) {

@@ -58,7 +58,7 @@ class WorkspaceViewerBackend : public ViewerBackend {
   std::vector<std::string> CurveName2s() const override;
   void LoadCurrent() override;
   void LoadNamed(const std::string& names) override;
-  bool PasteCsvText(const std::string& text) override;
+  bool PasteCsvText(const std::string& text, std::vector<GraphRequest>& graphs) override;
   void OpenGraph(const GraphRequest& graph) override;
   bool RunCommand(unsigned id) override;
 
