@@ -31,4 +31,8 @@ ProbeResult ProbeZtone(const ProbeInput& in);
 // the size of the file.
 ProbeResult ProbeVeloran(const ProbeInput& in);
 
+// Dranetz 65X text export: an "EVENT#" line among the first lines, with quoted key/value
+// record headers ("TYPE", "CHANNEL", ...) after it.
+ProbeResult ProbeDranetz(const ProbeInput& in);
+
 }  // namespace vesk
