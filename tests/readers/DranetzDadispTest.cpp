@@ -444,11 +444,13 @@ TEST(Dadisp, HeaderAndSignalsInOrder) {
   EXPECT_TRUE(d.lists[0].rows[0].selected && d.lists[0].rows[1].selected);
 
   // Stack/Load puts every signal on the stack without a dialog.
-  w.ws.loadDialog = [](LoadDialogModel&) {
-    ADD_FAILURE() << "no dialog expected";
-    return false;
+  bool window = true;
+  w.ws.loadDialog = [&window](LoadDialogModel& dd) {
+    window = dd.showWindow;
+    return true;  // as the viewer answers a dialog it does not show: the rows as they are
   };
   ASSERT_EQ(w.ws.LoadCurrent(), 2);
+  EXPECT_FALSE(window);
   auto curves = Curves(w.ws);
   ASSERT_EQ(curves.size(), 2u);
   // Signal 0 takes the first 4 sample lines, signal 1 the next 4.
@@ -563,6 +565,7 @@ TEST(Dadisp, NamedLoadPicksOneSignal) {
   ASSERT_EQ(curves.size(), 1u);
   EXPECT_EQ(curves[0]->name1.str(), "CURR_A");
   EXPECT_FLOAT_EQ(curves[0]->y->samples[0], 20.0f);
+  EXPECT_TRUE(w.messenger.messages.empty());  // not "All signals loaded": one of two was asked for
 }
 
 // --- the command line -------------------------------------------------------------------------
@@ -614,6 +617,9 @@ TEST(DranetzDadispCli, InfoAndLoad) {
   ASSERT_EQ(dl["curves"].size(), 2u);
   EXPECT_EQ(dl["curves"][1]["name1"].str(), "CURR_A");
   EXPECT_EQ(dl["curves"][1]["points"].num(), 4);
+  auto one = test::Json::Parse(test::RunCli("load " + dat + " --select CURR_A --json").out);
+  ASSERT_EQ(one["curves"].size(), 1u);
+  EXPECT_DOUBLE_EQ(one["curves"][0]["y_first"][3].num(), 23.0);
   std::filesystem::remove_all(dir);
 }
 

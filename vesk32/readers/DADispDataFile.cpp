@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/Messenger.h"
 #include "base/Numbers.h"
@@ -73,6 +74,12 @@ const char* UnitText(std::uint32_t unit) {
     default:
       return "MAG";
   }
+}
+
+// A double as a float sample; values beyond the float range become its largest values.
+float Narrow(double v) {
+  const double big = double(std::numeric_limits<float>::max());
+  return v != v ? std::numeric_limits<float>::quiet_NaN() : float(std::clamp(v, -big, big));
 }
 
 // The decimal number a sample line begins with (0 when it begins with none, as atof reads it).
@@ -191,6 +198,8 @@ CurveNames DADispDataFile::NamesOf(std::size_t s) const {
 LoadDialogModel DADispDataFile::BuildLoadDialog() const {
   LoadDialogModel d;
   d.title = "Square D DaDisp";
+  d.showWindow = false;
+  d.greyConflicts = false;  // a signal already on the stack is refused there, with its name
   LoadList l = LoadList::Of(1009, "Signals:");
   for (std::size_t s = 0; s < signals_.size(); ++s) {
     LoadRow r;
@@ -202,12 +211,6 @@ LoadDialogModel DADispDataFile::BuildLoadDialog() const {
   }
   d.lists.push_back(std::move(l));
   return d;
-}
-
-int DADispDataFile::Load(Workspace& ws) {
-  std::vector<std::size_t> all(signals_.size());
-  for (std::size_t s = 0; s < all.size(); ++s) all[s] = s;
-  return LoadSignals(ws, all);
 }
 
 int DADispDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
@@ -239,7 +242,7 @@ int DADispDataFile::LoadSignals(Workspace& ws, const std::vector<std::size_t>& c
     while (next < chosen.size() && chosen[next] < s) ++next;
     if (next < chosen.size() && chosen[next] == s) {
       if (values[next].empty()) values[next].reserve(std::size_t(n));
-      values[next].push_back(float(LeadingNumber(line)));
+      values[next].push_back(Narrow(LeadingNumber(line)));
     }
     ++read;
   }
@@ -262,7 +265,7 @@ int DADispDataFile::LoadSignals(Workspace& ws, const std::vector<std::size_t>& c
     }
     auto w = std::make_unique<WaveStackObject>(QuantityOf(signals_[s].unit));
     std::vector<float> xs(static_cast<std::size_t>(n));
-    for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = float(double(k) * interval_);
+    for (std::size_t k = 0; k < xs.size(); ++k) xs[k] = Narrow(double(k) * interval_);
     w->pointCount = std::uint32_t(n);
     w->x = std::make_unique<CurveArray>(std::move(xs));
     w->y = std::make_unique<CurveArray>(std::move(values[c]));
@@ -281,7 +284,7 @@ int DADispDataFile::LoadSignals(Workspace& ws, const std::vector<std::size_t>& c
   }
   if (!shortOf.empty())
     m.Message(TextOf(kIdsTitle, "VESK"), shortOf, MessageIcon::Exclamation);
-  else
+  else if (chosen.size() == signals_.size())
     m.Message("Square D DaDisp", "All signals loaded", MessageIcon::None);
   return added;
 }

@@ -23,8 +23,8 @@ struct DadispSignal {
 class DADispDataFile : public DataFile {
  public:
   bool ReadCatalog(const ByteSource& file) override;
-  // Every signal, without a dialog.
-  int Load(Workspace& ws) override;
+  // Every signal: the dialog model has them all selected and asks for no window.
+  int Load(Workspace& ws) override { return LoadWithDialog(ws); }
 
   std::string ReaderName() const override { return "DADispDataFile"; }
   LoadDialogModel BuildLoadDialog() const override;

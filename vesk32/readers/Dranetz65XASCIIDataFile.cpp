@@ -61,11 +61,15 @@ std::uint32_t EventNumber(std::string_view line) {
   return v < 0 ? 0u : std::uint32_t(std::min<long long>(v, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// A double as a float sample; values beyond the float range become its largest values.
+float Narrow(double v) {
+  const double big = double(std::numeric_limits<float>::max());
+  return v != v ? std::numeric_limits<float>::quiet_NaN() : float(std::clamp(v, -big, big));
+}
+
 float ToFloat(std::string_view text) {
   double v = 0;
-  if (!ParseDouble(text, v)) return 0.0f;
-  const double big = double(std::numeric_limits<float>::max());
-  return float(std::clamp(v, -big, big));
+  return ParseDouble(text, v) ? Narrow(v) : 0.0f;
 }
 
 // One data line: a time in microseconds and a value (0 when missing). False when the line
@@ -415,8 +419,8 @@ int Dranetz65XASCIIDataFile::LoadSelection(Workspace& ws, const LoadDialogModel&
                     static_cast<unsigned long long>(lineNo), path.c_str(), e.number, r.channel.c_str());
               break;
             }
-            xs.push_back(float(micros * 1e-6));
-            ys.push_back(float(value));
+            xs.push_back(Narrow(micros * 1e-6));
+            ys.push_back(Narrow(value));
             ++lineNo;
           }
         }
