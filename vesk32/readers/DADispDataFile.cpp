@@ -203,7 +203,7 @@ LoadDialogModel DADispDataFile::BuildLoadDialog() const {
   LoadList l = LoadList::Of(1009, "Signals:");
   for (std::size_t s = 0; s < signals_.size(); ++s) {
     LoadRow r;
-    r.text = signals_[s].name + "\t" + UnitText(signals_[s].unit);
+    r.text = signals_[s].name + " (" + UnitText(signals_[s].unit) + ")";
     r.names = NamesOf(s);
     r.key = std::uint32_t(s);
     r.selected = true;

@@ -267,9 +267,8 @@ bool Dranetz65XASCIIDataFile::ReadCatalog(const ByteSource& file) {
     return false;
   }
   if (!problems_.empty()) {
-    std::string text =
-        FormatText("The file %s ends before its last record is complete (%s); that record is left out.",
-                   path.c_str(), problems_.front().c_str());
+    std::string text = FormatText("A record of the file %s is not complete (%s); it is left out.",
+                                  path.c_str(), problems_.front().c_str());
     if (problems_.size() > 1)
       text = FormatText("%zu records of the file %s are not complete and are left out; the first: %s.",
                         problems_.size(), path.c_str(), problems_.front().c_str());
