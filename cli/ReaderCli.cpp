@@ -380,16 +380,6 @@ std::optional<std::string> LoadCurrentForCli(Workspace& ws, const LoadChoice& ch
     if (!choice.observations.empty())
       return std::string("this file has no observations (--observation is for PQDIF files)");
     std::optional<std::string> refused;
-    if (ws.current()->LoadsEverything()) {
-      // No dialog to answer: the choice picks from the reader's list itself.
-      LoadDialogModel d = ws.current()->BuildLoadDialog();
-      d.greyConflicts = false;
-      if (auto reason = ApplyChoice(d, choice, matches)) return reason;
-      ws.stack().BeginLoad();
-      ws.current()->LoadSelection(ws, d);
-      if (m.refused()) return "'" + ws.current()->path + "': " + *m.refused();
-      return std::nullopt;
-    }
     ws.loadDialog = [&](LoadDialogModel& d) {
       refused = ApplyChoice(d, choice, matches);
       return !refused;

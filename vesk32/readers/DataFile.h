@@ -67,9 +67,6 @@ class DataFile {
   virtual LoadDialogModel BuildLoadDialog() const = 0;
   // Creates the curves of the chosen rows of an accepted dialog. Returns the number added.
   virtual int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) = 0;
-  // True for a reader whose Load takes every quantity without a dialog (the file has nothing to
-  // choose); the command line then picks from BuildLoadDialog's rows and calls LoadSelection.
-  virtual bool LoadsEverything() const { return false; }
   // Why the last ReadCatalog refused the file, in one line ("line 2: ..."); empty when it gave
   // no reason. The factory puts it into the status text.
   virtual std::string CatalogError() const { return {}; }

@@ -7,6 +7,8 @@
 
 #include "vesk32/readers/ATPPL4DataFile.h"
 #include "vesk32/readers/ComtradeDataFile.h"
+#include "vesk32/readers/DADispDataFile.h"
+#include "vesk32/readers/Dranetz65XASCIIDataFile.h"
 #include "vesk32/readers/EMTDCDataFile.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
 #include "vesk32/readers/Fluke41DataFile.h"
@@ -54,7 +56,10 @@ const FileFormat kFormats[] = {
      .typeId = kTypeDranetz,
      .description = "Dranetz 65x",
      .pattern = "*.drz",
-     .what = "a Dranetz 65x file"},
+     .what = "a Dranetz 65x file",
+     .action = FormatAction::Read,
+     .probe = ProbeDranetz,
+     .make = Make<Dranetz65XASCIIDataFile>},
     {.key = "emtdc",
      .typeId = kTypeEmtdc,
      .description = "EMTDC/PSCAD v3 & v4",
@@ -182,7 +187,9 @@ const FileFormat kFormats[] = {
      .description = "Square D DADisp",
      .pattern = "*.DAT",
      .what = "a DADisp data file",
-     .probe = ProbeDadisp},
+     .action = FormatAction::Read,
+     .probe = ProbeDadisp,
+     .make = Make<DADispDataFile>},
     {.key = "veloran",
      .typeId = kTypeVeloran,
      .description = "Veloran Output",

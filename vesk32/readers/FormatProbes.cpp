@@ -429,4 +429,24 @@ ProbeResult ProbeFluke41(const ProbeInput& in) {
   return {kProbeSure, {}};
 }
 
+// --- Dranetz 65X text export ------------------------------------------------------------------
+
+ProbeResult ProbeDranetz(const ProbeInput& in) {
+  if (!LooksLikeText(in.head)) return {};
+  bool event = false;
+  int keys = 0;
+  for (std::string_view line : FirstLines(in.text(), 64)) {
+    if (line.find("EVENT#") != std::string_view::npos) {
+      event = true;
+      continue;
+    }
+    if (!event) continue;
+    line = Trim(line);
+    for (std::string_view key : {"\"DATE\"", "\"TIME\"", "\"TYPE\"", "\"CHANNEL\"", "\"UNITS\""})
+      if (line.substr(0, key.size()) == key) ++keys;
+  }
+  if (!event) return {};
+  return {keys >= 2 ? kProbeSure : kProbeLikely, {}};
+}
+
 }  // namespace vesk

@@ -35,4 +35,8 @@ ProbeResult ProbeFlukeCurve(const ProbeInput& in);
 // FlukeView 41 files: the 22-byte header with its own length and "FLUKE41".
 ProbeResult ProbeFluke41(const ProbeInput& in);
 
+// Dranetz 65X text export: an "EVENT#" line among the first lines, with quoted key/value
+// record headers ("TYPE", "CHANNEL", ...) after it.
+ProbeResult ProbeDranetz(const ProbeInput& in);
+
 }  // namespace vesk

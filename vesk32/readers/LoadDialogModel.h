@@ -122,6 +122,9 @@ struct LoadDialogModel {
   std::vector<LoadList> lists;
   std::optional<PointRangeModel> range;
   std::optional<HarmonicOptions> harmonic;
+  // False for a reader that loads every quantity it lists (all rows selected) without asking: the
+  // viewer shows no window; the command line and named loads may still narrow the rows.
+  bool showWindow = true;
 
   // Marks every row whose full name is on the stack (only when greying is on).
   void MarkConflicts(const CurveStack& stack);

@@ -389,6 +389,10 @@ bool PELSACSVDataFile::ReadCatalog(const ByteSource& file) {
 LoadDialogModel PELSACSVDataFile::BuildLoadDialog() const {
   LoadDialogModel d;
   d.title = "Vantro (PELSA CSV)";
+  // Nothing to choose: every channel loads without a window, as for a paste; the command line and
+  // named loads may still narrow the rows.
+  d.showWindow = false;
+  d.greyConflicts = false;  // a channel already on the stack is refused there, with its name
   d.info.push_back({0, "Recording", header_.recording});
   d.info.push_back({0, "Data type", std::string(InfoOf(header_.kind).keyword)});
   LoadList list = LoadList::Of(1009, "Channels");
@@ -397,6 +401,7 @@ LoadDialogModel PELSACSVDataFile::BuildLoadDialog() const {
     r.text = channels_[i].name2;
     r.names = channels_[i];
     r.key = std::uint32_t(i);
+    r.selected = true;
     list.rows.push_back(std::move(r));
   }
   d.lists.push_back(std::move(list));
@@ -415,14 +420,6 @@ std::optional<std::string> PELSACSVDataFile::Reread() const {
     return std::nullopt;
   }
   return TextOfBytes(src->text());
-}
-
-int PELSACSVDataFile::Load(Workspace& ws) {
-  // Nothing to choose: every channel loads, as for a paste.
-  LoadDialogModel dialog = BuildLoadDialog();
-  dialog.greyConflicts = false;
-  dialog.SelectAll();
-  return LoadSelection(ws, dialog);
 }
 
 int PELSACSVDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {

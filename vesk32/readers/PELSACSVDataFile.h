@@ -70,16 +70,12 @@ PelsaParse ParsePelsa(std::string_view text, bool memory, std::string_view path,
 class PELSACSVDataFile : public PastableDataFile {
  public:
   bool ReadCatalog(const ByteSource& file) override;
-  // Every channel, without a dialog.
-  int Load(Workspace& ws) override;
 
   std::string ReaderName() const override { return "PELSACSVDataFile"; }
   LoadDialogModel BuildLoadDialog() const override;
   int LoadSelection(Workspace& ws, const LoadDialogModel& dialog) override;
   std::string CatalogError() const override { return error_; }
   std::vector<std::pair<std::string, std::string>> Facts() const override;
-
-  bool LoadsEverything() const override { return true; }
 
   bool LoadFromText(Workspace& ws, std::string text, std::vector<StackObject*>& listed) override;
   bool GraphsByNameLetter() const override { return true; }

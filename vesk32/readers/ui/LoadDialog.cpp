@@ -279,6 +279,8 @@ QPushButton* CLoadDialog::listNoneButton(std::size_t list) const {
 CLoadDialog::~CLoadDialog() = default;
 
 bool CLoadDialog::Run(LoadDialogModel& model, QWidget* parent) {
+  // A reader that loads everything it lists keeps its rows as they are: no window.
+  if (!model.showWindow) return true;
   CLoadDialog dlg(model, parent);
   return dlg.exec() == QDialog::Accepted;
 }
