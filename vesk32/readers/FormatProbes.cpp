@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/AsciiCase.h"
+#include "vesk32/readers/ColumnsDataFile.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
 #include "vesk32/readers/TextEncoding.h"
 #include "vesk32/readers/TextScan.h"
@@ -410,6 +411,21 @@ ProbeResult ProbeVeloran(const ProbeInput& in) {
   }
   const bool packed = (!walked || ov == pos) && oi == ov + vBytes && oi + iBytes == in.size;
   return {packed ? kProbeSure : kProbeLikely, {}};
+}
+
+// --- columns of numbers -----------------------------------------------------------------------
+
+ProbeResult ProbeColumns(const ProbeInput& in) {
+  if (in.head.empty() || ProbePelsaCsv(in).confidence != kProbeNot) return {};
+  std::string holder;
+  const std::string_view text = ColumnsText(in.text(), holder);
+  const bool whole = in.head.size() >= in.size;
+  ColumnsLayout layout;
+  if (!DetectColumns(text, whole, layout)) return {};
+  // A long preamble, or a single line of numbers, is not sure enough to override a name.
+  if (layout.preambleLines > 16) return {kProbePlausible, {}};
+  if (layout.sampledRows < 2) return {layout.fields > 1 ? kProbeLikely : kProbePlausible, {}};
+  return {kProbeSure, {}};
 }
 
 }  // namespace vesk

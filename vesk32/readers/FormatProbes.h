@@ -30,5 +30,8 @@ ProbeResult ProbeZtone(const ProbeInput& in);
 // Veloran output: the header's counts, widths and data offsets agree with each other and with
 // the size of the file.
 ProbeResult ProbeVeloran(const ProbeInput& in);
+// Columns of numbers: the first lines are delimited numbers (after an optional preamble and
+// header) with the same number of fields; never PELSA text, which has a reader of its own.
+ProbeResult ProbeColumns(const ProbeInput& in);
 
 }  // namespace vesk
