@@ -449,16 +449,19 @@ bool DetectColumns(std::string_view text, bool whole, ColumnsLayout& layout, std
       if (f.size() == fields && IsDataLine(f, c.decimal, dt)) ++rows;
     }
     const bool all = rows == lines.size() - start;
-    // Whole agreement first, then more fields, then more rows.
-    auto key = [](bool a, std::size_t fl, std::size_t r) { return std::make_tuple(a, fl, r); };
+    // The reading that makes the most lines data lines, then the one with more fields (a
+    // stray line, such as a cut last one, may fit another reading by itself).
+    auto key = [](bool a, std::size_t fl, std::size_t r) { return std::make_tuple(r, fl, a); };
     if (!best.found || key(all, fields, rows) > key(best.all, best.fields, best.rows)) {
       best = {true, start, fields, rows, all, c};
     }
   }
   if (!best.found) return fail("no line starts with a number or a date and time");
-  // Most of the lines after the first data line must be data lines like it.
+  // The lines after the first data line must be data lines like it, but for a stray one in ten
+  // (a note, a cut last line).
   const std::size_t after = lines.size() - best.start;
-  if (best.rows * 10 < after * 9) return fail("the lines do not have the same number of fields");
+  if (after - best.rows > std::max<std::size_t>(1, after / 10) || (after >= 3 && best.rows < 2))
+    return fail("the lines do not have the same number of fields");
 
   layout = ColumnsLayout{};
   layout.delimiter = best.c.delimiter;

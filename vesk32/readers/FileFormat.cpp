@@ -213,7 +213,7 @@ const FileFormat kFormats[] = {
     // After PELSA: a .csv is PELSA's when its probe says so, else its content decides.
     {.key = "columns",
      .typeId = kTypeColumns,
-     .description = "Columns of Numbers (CSV, TSV, TXT)",
+     .description = "Number Columns (CSV, TSV, TXT)",
      .pattern = "*.csv",
      .moreExtensions = ".tsv .txt",
      .what = "columns of numbers",
@@ -267,7 +267,8 @@ std::string NoteOf(const FormatDecision& d, const std::string& path) {
   }
   std::string note;
   // Formats that share an extension (.csv) are told apart by content without a word.
-  const bool sharedExtension = d.claimed && f->HasExtension(PathExtension(path));
+  const bool sharedExtension =
+      d.claimed && d.claimed->HasExtension(PathExtension(path)) && f->HasExtension(PathExtension(path));
   if (d.byContent && !sharedExtension)
     note = name + " is " + what +
            (d.claimed ? ", not " + std::string(d.claimed->what) +

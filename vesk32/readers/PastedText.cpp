@@ -8,10 +8,9 @@
 namespace vesk {
 
 std::unique_ptr<PastableDataFile> ReaderForPastedText(std::string_view text) {
+  // The whole text is at hand: its lines are looked at however long they are.
   const ProbeInput in{
-      kClipboardName,
-      {reinterpret_cast<const std::uint8_t*>(text.data()), std::min(text.size(), kProbeBytes)},
-      text.size()};
+      kClipboardName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, text.size()};
   std::unique_ptr<PastableDataFile> reader;
   // PELSA text first: its export is comma-separated numbers too.
   if (ProbePelsaCsv(in).confidence >= kProbeLikely) {
