@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <set>
 #include <tuple>
 
 #include "base/AsciiCase.h"
@@ -86,6 +87,26 @@ bool ParseNumber(const char* p, const char* e, char decimal, double& out) {
   auto r = std::from_chars(b, buf + n, v);
   if (r.ec != std::errc() || r.ptr != buf + n) return false;
   out = v;
+  return true;
+}
+
+// A plain decimal number of at most 15 digits from p, ending at `end` or at `delimiter` (where p
+// is left); false for anything else, which the general parser then reads.
+inline bool FastNumber(const char*& p, const char* end, char decimal, char delimiter, double& out) {
+  const char* r = p;
+  bool neg = false;
+  if (r < end && (*r == '-' || *r == '+')) neg = *r++ == '-';
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  while (r < end && unsigned(*r - '0') < 10u) m = m * 10 + unsigned(*r++ - '0'), ++digits;
+  if (r < end && *r == decimal) {
+    ++r;
+    while (r < end && unsigned(*r - '0') < 10u) m = m * 10 + unsigned(*r++ - '0'), ++digits, ++fraction;
+  }
+  if (digits == 0 || digits > 15 || (r < end && *r != delimiter)) return false;
+  const double v = fraction ? double(m) / kPow10[fraction] : double(m);
+  out = neg ? -v : v;
+  p = r;
   return true;
 }
 
@@ -476,6 +497,19 @@ bool DetectColumns(std::string_view text, bool whole, ColumnsLayout& layout, std
   std::vector<std::string_view> header;
   for (std::size_t k = best.start; k-- > 0;) {
     SplitLine(lines[k].text, layout.delimiter, f);
+    if (layout.delimiter == ' ') {
+      // "t [s]  u [V]": a unit written apart belongs to the name before it.
+      const std::string_view l = lines[k].text;
+      for (std::size_t i = 1; i < f.size();) {
+        if (!f[i].empty() && (f[i].front() == '[' || f[i].front() == '(')) {
+          const std::size_t from = std::size_t(f[i - 1].data() - l.data());
+          f[i - 1] = l.substr(from, std::size_t(f[i].data() + f[i].size() - l.data()) - from);
+          f.erase(f.begin() + std::ptrdiff_t(i));
+        } else {
+          ++i;
+        }
+      }
+    }
     if (f.size() == layout.fields) {
       header = f;
       layout.header = true;
@@ -546,12 +580,9 @@ bool DetectColumns(std::string_view text, bool whole, ColumnsLayout& layout, std
     layout.columns.push_back(std::move(col));
   }
   // Names that repeat get their column number, so every column makes its own curve.
-  for (std::size_t a = 0; a < layout.columns.size(); ++a)
-    for (std::size_t b = 0; b < a; ++b)
-      if (layout.columns[a].name == layout.columns[b].name) {
-        layout.columns[a].name += "_" + std::to_string(layout.columns[a].field + 1);
-        break;
-      }
+  std::set<std::string> seen;
+  for (ColumnsLayout::Column& col : layout.columns)
+    if (!seen.insert(col.name).second) col.name += "_" + std::to_string(col.field + 1);
   if (layout.columns.empty()) return fail("there is no column of values");
   return true;
 }
@@ -610,12 +641,12 @@ ColumnsDataFile::Table ColumnsDataFile::ReadTable(std::string_view text, const C
     std::size_t field = 0;
     std::size_t gaps = 0;
     const char* q = p;
+    bool lineDone = false;  // the last field of the line was taken
     std::fill(row.begin(), row.end(), kGap);
     while (field < nf) {
       // One field [a, b); q moves past its delimiter.
       const char* a;
       const char* b;
-      bool quoted = false;
       if (blanks) {
         while (q < lineEnd && IsBlankChar(*q)) ++q;
         if (q >= lineEnd) break;
@@ -625,7 +656,6 @@ ColumnsDataFile::Table ColumnsDataFile::ReadTable(std::string_view text, const C
           a = q + 1;
           b = c ? c : lineEnd;
           q = c ? c + 1 : lineEnd;
-          quoted = true;
         } else {
           while (q < lineEnd && !IsBlankChar(*q)) ++q;
           b = q;
@@ -637,7 +667,23 @@ ColumnsDataFile::Table ColumnsDataFile::ReadTable(std::string_view text, const C
           }
         }
       } else {
-        if (q > lineEnd) break;
+        if (lineDone) break;
+        // The usual field, a plain decimal number right up to the delimiter, in one pass.
+        double v = 0;
+        const char* r = q;
+        if (!(dateTime && field == 0) && FastNumber(r, lineEnd, dec, delim, v)) {
+          lineDone = r == lineEnd;
+          q = lineDone ? lineEnd : r + 1;
+          const int to = target[field];
+          if (to == -2) {
+            x = v * layout.xScale;
+            haveX = true;
+          } else if (to >= 0) {
+            row[std::size_t(to)] = float(v * scales[std::size_t(to)]);
+          }
+          ++field;
+          continue;
+        }
         a = q;
         while (a < lineEnd && IsBlankChar(*a)) ++a;
         if (a < lineEnd && *a == '"') {
@@ -651,15 +697,15 @@ ColumnsDataFile::Table ColumnsDataFile::ReadTable(std::string_view text, const C
           ++a;
           const char* d =
               c ? static_cast<const char*>(std::memchr(c, delim, std::size_t(lineEnd - c))) : nullptr;
-          q = d ? d + 1 : lineEnd + 1;
-          quoted = true;
+          lineDone = d == nullptr;
+          q = d ? d + 1 : lineEnd;
         } else {
           const char* d = static_cast<const char*>(std::memchr(q, delim, std::size_t(lineEnd - q)));
           b = d ? d : lineEnd;
-          q = d ? d + 1 : lineEnd + 1;
+          lineDone = d == nullptr;
+          q = d ? d + 1 : lineEnd;
         }
       }
-      (void)quoted;
       const int to = target[field];
       if (to == -2) {
         if (dateTime)
@@ -762,7 +808,7 @@ int ColumnsDataFile::AddCurves(Workspace& ws, std::string_view text, const std::
     const ColumnsLayout::Column& c = layout_.columns[wanted[w]];
     std::unique_ptr<PlotableStackObject> curve;
     if (dateTime) {
-      auto tr = std::make_unique<TrendStackObject>(c.quantity);
+      auto tr = std::make_unique<TrendStackObject>(c.quantity != 0 ? c.quantity : kQtyMagnitude);
       tr->units[0] = AxisUnit::Make(kPrefixNone, 2135);  // time of day
       tr->xPrecise.assign(t.x.begin(), t.x.begin() + n);
       curve = std::move(tr);
@@ -780,13 +826,13 @@ int ColumnsDataFile::AddCurves(Workspace& ws, std::string_view text, const std::
     curve->y->samples = std::move(t.values[w]);
     if (c.quantity != 0) curve->units[1] = AxisUnit::Make(c.prefix, c.quantity);
     curve->RecomputeMinMax();
-    curve->ApplyUnitScales();
+    curve->ApplyUnitScales();  // the display scales, then the summary
     if (!note.empty()) curve->AddComment(note);
     CurveNames names = NamesOf(wanted[w], source);
     curve->SetNames(curvePath, names.source, names.name1, names.name2, names.name3, names.name4,
                     names.typeLabel);
     StackObject* raw = curve.get();
-    if (ws.stack().AddCurve(std::move(curve), true)) {
+    if (ws.stack().AddCurve(std::move(curve), false)) {
       ++added;
       if (listed) listed->push_back(raw);
     } else if (listed) {
