@@ -281,6 +281,22 @@ TEST(Columns, WithoutHeaderOrTimeTheRowNumberIsX) {
   }
 }
 
+// Seconds since 1970 a millisecond apart: the float samples cannot hold them, the curve keeps
+// them whole.
+TEST(Columns, LargeSecondsKeepTheirFullValues) {
+  MemoryWorld w;
+  auto curves = Paste(w.ws, "t [s],v\n1700000000.000,1\n1700000000.001,2\n1700000000.002,3\n");
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->xPrecise.size(), 3u);
+  EXPECT_DOUBLE_EQ(curves[0]->XAt(0), 1700000000.000);
+  EXPECT_NEAR(curves[0]->XAt(2) - curves[0]->XAt(1), 0.001, 1e-6);
+  // Small times need no second copy.
+  MemoryWorld w2;
+  auto small = Paste(w2.ws, "t [s],v\n0,1\n0.001,2\n");
+  ASSERT_EQ(small.size(), 1u);
+  EXPECT_TRUE(small[0]->xPrecise.empty());
+}
+
 // --- damaged and odd text -------------------------------------------------------------------
 
 TEST(Columns, TruncatedLinesJunkAndGaps) {
@@ -297,6 +313,8 @@ TEST(Columns, TruncatedLinesJunkAndGaps) {
       // A short line inside the file keeps its X; what it lacks is a gap.
       {"short line inside", "t,a,b\n0,1,2\n1,3\n2,5,6\n", {0, 1, 2}, {2, NAN, 6}, false},
       {"empty and junk cells", "t,a,b\n0,1,\n1,3,n/a\n2,5,6\n", {0, 1, 2}, {NAN, NAN, 6}, false},
+      // An empty cell between tabs is a gap: the next cell stays where it is.
+      {"empty cells between tabs", "t\ta\tb\n0\t\t2\n1\t3\t4\n2\t\t\n", {0, 1, 2}, {2, 4, NAN}, false},
       // A line without X is left out and said so; empty lines mean nothing.
       {"junk lines", "t,a,b\n0,1,2\n\n-- pause --,x,y\n1,3,4\n\n", {0, 1}, {2, 4}, true},
   };

@@ -47,7 +47,7 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 bool ParseNumber(const char* p, const char* e, char decimal, double& out) {
   while (p < e && IsBlankChar(*p)) ++p;
   while (e > p && (IsBlankChar(e[-1]) || e[-1] == '\r')) --e;
-  if (p == e) return false;
+  if (p >= e) return false;
   const char* start = p;
   bool neg = false;
   if (*p == '-' || *p == '+') neg = *p++ == '-';
@@ -261,7 +261,7 @@ void SplitLine(std::string_view line, char delimiter, std::vector<std::string_vi
   }
   while (true) {
     std::size_t s = i;
-    while (s < n && IsBlankChar(line[s])) ++s;
+    while (s < n && line[s] != delimiter && IsBlankChar(line[s])) ++s;
     if (s < n && line[s] == '"') {
       std::size_t close = s + 1;
       while (true) {
@@ -419,8 +419,7 @@ bool DetectColumns(std::string_view text, bool whole, ColumnsLayout& layout, std
     if (why) *why = reason;
     return false;
   };
-  if (text.find('\0') != std::string_view::npos && text.find('\0') < 4096)
-    return fail("the text holds binary bytes");
+  if (text.substr(0, 4096).find('\0') != std::string_view::npos) return fail("the text holds binary bytes");
   // The first non-empty lines, with their offsets.
   struct Line {
     std::string_view text;
@@ -685,7 +684,8 @@ ColumnsDataFile::Table ColumnsDataFile::ReadTable(std::string_view text, const C
           continue;
         }
         a = q;
-        while (a < lineEnd && IsBlankChar(*a)) ++a;
+        // Blanks before a quote, never the delimiter itself (a tab).
+        while (a < lineEnd && *a != delim && IsBlankChar(*a)) ++a;
         if (a < lineEnd && *a == '"') {
           const char* c = a + 1;
           while (true) {
@@ -800,6 +800,10 @@ int ColumnsDataFile::AddCurves(Workspace& ws, std::string_view text, const std::
   std::vector<float> xs(n);
   const double x0 = dateTime ? t.x[0] : 0.0;
   for (std::uint32_t i = 0; i < n; ++i) xs[i] = float(t.x[i] - x0);
+  // Times too large for the float samples to tell apart (seconds since 1970 in a seconds
+  // column) keep their full values as well.
+  bool precise = dateTime;
+  for (std::uint32_t i = 1; i < n && !precise; ++i) precise = xs[i] == xs[i - 1] && t.x[i] != t.x[i - 1];
   std::string note;
   if (t.skippedLines) note += std::to_string(t.skippedLines) + " lines without a value of X were left out. ";
   if (t.cutLastLine) note += "The last line ended early and was left out. ";
@@ -810,7 +814,6 @@ int ColumnsDataFile::AddCurves(Workspace& ws, std::string_view text, const std::
     if (dateTime) {
       auto tr = std::make_unique<TrendStackObject>(c.quantity != 0 ? c.quantity : kQtyMagnitude);
       tr->units[0] = AxisUnit::Make(kPrefixNone, 2135);  // time of day
-      tr->xPrecise.assign(t.x.begin(), t.x.begin() + n);
       curve = std::move(tr);
     } else {
       auto wv = std::make_unique<WaveStackObject>(c.quantity != 0 ? c.quantity : kQtyMagnitude);
@@ -819,6 +822,7 @@ int ColumnsDataFile::AddCurves(Workspace& ws, std::string_view text, const std::
       curve = std::move(wv);
     }
     curve->pointCount = n;
+    if (precise) curve->xPrecise.assign(t.x.begin(), t.x.begin() + n);
     curve->x = std::make_unique<CurveArray>();
     curve->x->samples = xs;
     curve->y = std::make_unique<CurveArray>();
