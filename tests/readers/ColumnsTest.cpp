@@ -268,6 +268,7 @@ TEST(Columns, WithoutHeaderOrTimeTheRowNumberIsX) {
       {"first column goes back: a curve", "3,5\n1,6\n2,7\n", 2, "C1", {0, 1, 2}, {3, 1, 2}},
       {"one column", "7\n8\n9\n", 1, "C1", {0, 1, 2}, {7, 8, 9}},
       {"first column named as a quantity", "U [V],I [A]\n1,5\n2,6\n", 2, "U", {0, 1}, {1, 2}},
+      {"minutes", "t [min];v\n0;5\n0,5;6\n", 1, "v", {0.0f, 30.0f}, {5, 6}},
       {"blanks, units written apart", "t [ms]   u [V]\n 0   5\n 10  6\n", 1, "u", {0.0f, 0.01f}, {5, 6}},
   };
   for (const Case& c : cases) {

@@ -542,7 +542,13 @@ bool DetectColumns(std::string_view text, bool whole, ColumnsLayout& layout, std
   if (layout.header) SplitHeader(header[0], xName, xUnit);
   std::uint16_t xq = 0, xp = kPrefixNone;
   double xs = 1.0;
-  const bool xUnitKnown = !xUnit.empty() && MatchUnit(xUnit, xq, xp, xs);
+  bool xUnitKnown = !xUnit.empty() && MatchUnit(xUnit, xq, xp, xs);
+  // Loggers also count minutes and hours.
+  if (!xUnitKnown && (xUnit == "min" || xUnit == "h")) {
+    xUnitKnown = true;
+    xq = kQtyTime;
+    xs = xUnit == "min" ? 60.0 : 3600.0;
+  }
   if (dates && !firsts.empty()) {
     layout.x = ColumnsLayout::XKind::DateTime;
   } else if (numbers && layout.fields > 1 && firsts.size() >= 2) {
