@@ -1,8 +1,6 @@
 #include "vesk32/readers/PastedText.h"
 
-#include <algorithm>
 #include "vesk32/readers/ColumnsDataFile.h"
-
 #include "vesk32/readers/FormatProbes.h"
 
 namespace vesk {
