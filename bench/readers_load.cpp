@@ -3,12 +3,14 @@
 // floor is what any reader must pay). Files come from the generator below:
 //   COMTRADE BINARY, 64 analog channels, >= 1 GB;  ATP plot file (C-like), 64 variables,
 //   >= 500 MB;  COMTRADE ASCII, 64 channels, 500 000 samples;  Veloran frequency scan, 2 source
-//   groups x 3125 quantities x 2000 frequencies, 200 MB.
+//   groups x 3125 quantities x 2000 frequencies, 200 MB;  plain columns CSV, a time column and
+//   19 value columns, >= 100 MB.
 // Run: bench_readers_load [--dir DIR]   (ratios printed at the end)
 //      bench_readers_load --peak comtrade|pl4|ascii [--dir DIR]   (peak memory of one load)
-//      bench_readers_load --floor comtrade|sho [--dir DIR]   (the floor once, as a whole process, to
-//        time against `vesk load --json DIR/bin64.cfg` or `vesk load --json DIR/scan.sho` run the
-//        same way)
+//      bench_readers_load --columns [--dir DIR]   (only the plain-columns pair and its ratio)
+//      bench_readers_load --floor comtrade|sho|columns [--dir DIR]   (the floor once, as a whole
+//        process, to time against `vesk load --json DIR/bin64.cfg`, `.../scan.sho` or
+//        `.../cols20.csv` run the same way)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -38,6 +40,9 @@ constexpr std::uint64_t kAsciiSamples = 500'000;
 // The Veloran scan: every quantity of every group is one curve of kShoFrequencies points.
 constexpr std::uint64_t kShoFrequencies = 2000, kShoGroups = 2, kShoVoltages = 1500, kShoCurrents = 1625;
 constexpr std::uint64_t kShoCurves = kShoGroups * (kShoVoltages + kShoCurrents);
+// The plain-columns CSV: 20 columns (time and 19 curves) of about 8 characters each.
+constexpr int kColumnsCurves = 19;
+constexpr std::uint64_t kColumnsRows = 640'000;
 constexpr std::size_t kShoWidthV = 12, kShoWidthI = 24, kShoWidthC = 8, kShoWidthG = 12;
 constexpr std::uint64_t kShoDataStart = 328 + 8 * kShoFrequencies + kShoWidthV * kShoVoltages +
                                         kShoWidthI * kShoCurrents + kShoWidthC +
@@ -117,6 +122,26 @@ void Generate(bool all) {
     }
     std::fclose(f);
   }
+}
+
+// A plain-columns CSV as a logger writes it: a header with units, times in seconds, then 19
+// values with three decimals.
+void GenerateColumns() {
+  if (std::filesystem::exists(P("cols20.csv"))) return;
+  std::fprintf(stderr, "writing %s\n", P("cols20.csv").c_str());
+  std::filesystem::create_directories(gDir);
+  std::vector<char> buf(1 << 20);
+  std::FILE* f = std::fopen(P("cols20.csv").c_str(), "wb");
+  std::setvbuf(f, buf.data(), _IOFBF, buf.size());
+  std::fputs("Time [s]", f);
+  for (int c = 1; c <= kColumnsCurves; ++c) std::fprintf(f, ",U%d [V]", c);
+  std::fputs("\r\n", f);
+  for (std::uint64_t i = 0; i < kColumnsRows; ++i) {
+    std::fprintf(f, "%.6f", double(i) * 1e-4);
+    for (int c = 0; c < kColumnsCurves; ++c) std::fprintf(f, ",%.3f", double(Sample(i, c)) * 0.0163);
+    std::fputs("\r\n", f);
+  }
+  std::fclose(f);
 }
 
 // A Veloran frequency scan (.sho): header, frequencies, names, then the complex values.
@@ -257,6 +282,27 @@ void FloorSho(const std::string& path) {
   benchmark::DoNotOptimize(out.back()[kShoFrequencies - 1]);
 }
 
+// The plain-columns floor: every byte folded, then x and y written for every curve.
+void FloorColumns(const std::string& path) {
+  Mapped m(path);
+  std::uint64_t acc = 0;
+  for (std::size_t b = 0; b + 8 <= m.n; b += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, m.p + b, 8);
+    acc ^= w;
+  }
+  std::vector<std::unique_ptr<float[]>> xs, ys;
+  for (int c = 0; c < kColumnsCurves; ++c) {
+    xs.push_back(std::make_unique_for_overwrite<float[]>(kColumnsRows));
+    ys.push_back(std::make_unique_for_overwrite<float[]>(kColumnsRows));
+    for (std::uint64_t i = 0; i < kColumnsRows; ++i) {
+      xs.back()[i] = float(i);
+      ys.back()[i] = float(acc & 0xFF) + float(i);
+    }
+  }
+  benchmark::DoNotOptimize(ys[0][kColumnsRows - 1]);
+}
+
 std::size_t Load(const std::string& path) {
   vesk::StderrMessenger quiet;
   vesk::ScopedMessenger scope(quiet);
@@ -301,6 +347,14 @@ void BM_LoadSho(benchmark::State& s) {
     if (Load(P("scan.sho")) != kShoCurves) s.SkipWithError("load failed");
 }
 
+void BM_FloorColumns(benchmark::State& s) {
+  for (auto _ : s) FloorColumns(P("cols20.csv"));
+}
+void BM_LoadColumns(benchmark::State& s) {
+  for (auto _ : s)
+    if (Load(P("cols20.csv")) != kColumnsCurves) s.SkipWithError("load failed");
+}
+
 BENCHMARK(BM_FloorComtradeBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadComtradeBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FloorPl4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -309,6 +363,8 @@ BENCHMARK(BM_FloorComtradeAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->
 BENCHMARK(BM_LoadComtradeAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FloorSho)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadSho)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FloorColumns)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadColumns)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Keeps each benchmark's real time to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -325,12 +381,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   std::vector<char*> rest;
   std::string peak, floor;
+  bool columnsOnly = false;
+  static char columnsFilter[] = "--benchmark_filter=Columns";
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dir" && i + 1 < argc) {
       gDir = argv[++i];
     } else if (a == "--peak" && i + 1 < argc) {
       peak = argv[++i];
+    } else if (a == "--columns") {
+      columnsOnly = true;
     } else if (a == "--floor" && i + 1 < argc) {
       floor = argv[++i];
     } else {
@@ -342,14 +402,24 @@ int main(int argc, char** argv) {
     FloorSho(P("scan.sho"));
     return 0;
   }
-  Generate(floor.empty() && peak != "comtrade");
-  GenerateSho();
+  if (floor == "columns") {
+    GenerateColumns();
+    FloorColumns(P("cols20.csv"));
+    return 0;
+  }
+  if (columnsOnly) {
+    rest.push_back(columnsFilter);
+  } else {
+    Generate(floor.empty() && peak != "comtrade");
+    GenerateSho();
+  }
+  if (floor.empty() && peak.empty()) GenerateColumns();
   if (floor == "comtrade") {
     Floor(P("bin64.dat"), 0, 8 + 2 * kChannels, kBinarySamples);
     return 0;
   }
   if (!floor.empty()) {
-    std::fprintf(stderr, "--floor: comtrade or sho\n");
+    std::fprintf(stderr, "--floor: comtrade, sho or columns\n");
     return 2;
   }
   if (!peak.empty()) {
@@ -383,5 +453,6 @@ int main(int argc, char** argv) {
   ratio("BM_LoadPl4/iterations:3/real_time", "BM_FloorPl4/iterations:3/real_time");
   ratio("BM_LoadComtradeAscii/iterations:3/real_time", "BM_FloorComtradeAscii/iterations:3/real_time");
   ratio("BM_LoadSho/iterations:3/real_time", "BM_FloorSho/iterations:3/real_time");
+  ratio("BM_LoadColumns/iterations:3/real_time", "BM_FloorColumns/iterations:3/real_time");
   return 0;
 }

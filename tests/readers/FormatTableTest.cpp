@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "PqdifFixture.h"
+#include "base/AsciiCase.h"
 #include "ReaderTestUtil.h"
 #include "ShoWriter.h"
 #include "common/Json.h"
@@ -127,6 +128,7 @@ TEST(FormatTable, OpenDialogRowsComeInTheirOrder) {
       {"Korvel Output", "*.STO", 1005, 1},
       {"VESK Macro for Veloran", "*.TM", 1013, 1},
       {"Ztone Output", "*.out", 1002, 1},
+      {"Number Columns (CSV, TSV, TXT)", "*.csv", 2014, 1},
   };
   FileTypeTable table;
   ASSERT_EQ(table.FilterCount(), std::size(expected));
@@ -139,7 +141,7 @@ TEST(FormatTable, OpenDialogRowsComeInTheirOrder) {
     EXPECT_EQ(FormatOf(f.typeId, f.subtypeId), f.format) << i;
   }
   // Each type's entries form one group of the type list.
-  EXPECT_EQ(table.groups().size(), 15u);
+  EXPECT_EQ(table.groups().size(), 16u);
   // Text is shown by the file viewer: the two text rows, no others.
   std::set<std::string> text;
   for (const FileFilter& f : table.filters())
@@ -383,8 +385,11 @@ TEST(FormatProbe, TheExtensionHoldsUnlessTheContentContradictsIt) {
        kProbeNot},
       {"Ztone output", "/a/z.out", Ztone(), {}, "ztone", false, "", kProbeSure},
       {"Vantro export", "/a/v.csv", B(kPelsa), {}, "pelsa-csv", false, "", kProbeSure},
-      {"plain CSV", "/a/c.csv", B("t,v\n0,1\n1,2\n"), {}, "pelsa-csv", false, "", kProbeNot},
-      {"text of no known format", "/a/n.txt", B("hello\n"), {}, nullptr, false, "", kProbeNot},
+      {"plain CSV", "/a/c.csv", B("t,v\n0,1\n1,2\n"), {}, "columns", true, "", kProbeSure},
+      {"numbers named .txt", "/a/n.txt", B("0 1\n1 2\n"), {}, "columns", false, "", kProbeSure},
+      // Named as columns, yet prose: shown as text.
+      {"prose named .txt", "/a/n.txt", B("hello\n"), {}, "text", false, "", kProbeNot},
+      {"text of no known format", "/a/n.xyz", B("hello\n"), {}, nullptr, false, "", kProbeNot},
       {"empty file named .pl4", "/a/e.pl4", {}, {}, "pl4", false, "", kProbeNot},
   };
   for (const ProbeCase& c : cases) {
@@ -520,7 +525,11 @@ TEST(OpenDialog, AllSupportedRowListsEveryReadableFormat) {
   EXPECT_FALSE(has("*.*"));  // text rows would claim every file
   for (const FileFilter& f : t.filters()) {
     SCOPED_TRACE(f.entry->description);
-    const bool opens = f.format->readable() || f.format->action == FormatAction::RunMacro;
+    // Formats that share an extension (.csv) list it when any of them opens it.
+    bool opens = false;
+    for (const FileFilter& g : t.filters())
+      if (EqualsNoCase(g.entry->pattern, f.entry->pattern))
+        opens = opens || g.format->readable() || g.format->action == FormatAction::RunMacro;
     if (f.entry->pattern != "*.*") {
       EXPECT_EQ(has(f.entry->pattern.c_str()), opens);
     }

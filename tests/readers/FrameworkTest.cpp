@@ -34,8 +34,8 @@ TEST(FileTypeTable, ExtensionChoosesTheFirstMatchingEntryIgnoringCase) {
     std::uint32_t type, subtype;
   } cases[] = {{".pl4", true, 1004, 2005}, {".PL4", true, 1004, 2005}, {".Sos", true, 1004, 2007},
                {".cfg", true, 1006, 1},    {".dat", true, 1012, 1},    {".out", true, 1002, 1},
-               {".elt", true, 2011, 1},    {".txt", false, 0, 0},      {".*", false, 0, 0},
-               {"", false, 0, 0}};
+               {".elt", true, 2011, 1},    {".txt", true, 2014, 1},    {".xyz", false, 0, 0},
+               {".*", false, 0, 0},        {"", false, 0, 0}};
   for (const Case& c : cases) {
     auto f = t.MatchExtension(c.ext);
     ASSERT_EQ(f.has_value(), c.match) << c.ext;
@@ -44,12 +44,13 @@ TEST(FileTypeTable, ExtensionChoosesTheFirstMatchingEntryIgnoringCase) {
       EXPECT_EQ(f->subtypeId, c.subtype) << c.ext;
     }
   }
-  // The dialog's filter text: description, NUL, pattern, NUL for each of the 20 entries.
+  // The dialog's filter text: description, NUL, pattern, NUL for each of the 21 entries.
   std::string text = t.FilterText();
   EXPECT_EQ(text.rfind("ASCII Text", 0), 0u);
   EXPECT_NE(text.find(std::string("EMTP / ATP PL4 Files\0*.PL4\0EMTP / ATP SOS Files\0*.SOS\0", 52)),
             std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 19), std::string("Ztone Output\0*.out\0", 19));
+  const std::string last("Ztone Output\0*.out\0Number Columns (CSV, TSV, TXT)\0*.csv\0", 56);
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
 TEST(CreateReader, StatusesAndThePl4Test) {
@@ -76,7 +77,7 @@ TEST(CreateReader, StatusesAndThePl4Test) {
       {"/d/x.hfz", 1008, 2011, 0, nullptr},  // an unlisted Fluke subtype: nothing
       {"/d/x.hfz", 4242, 1, kReaderNoReader, nullptr},
       {"/d/x.hfz", 1013, 1, 0, nullptr},              // macro files are run by the frame
-      {"/d/x.txt", kTypeByExtension, 0, 0, nullptr},  // no entry for .txt; "*.*" never matches
+      {"/d/x.xyz", kTypeByExtension, 0, 0, nullptr},  // no entry for .xyz; "*.*" never matches
       {"/d/other.pl4", kTypeByExtension, 0, kReaderReadError, nullptr},  // EPRI kind 100, not a valid one
   };
   for (const Case& c : cases) {

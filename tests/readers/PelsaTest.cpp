@@ -473,10 +473,12 @@ TEST(Pelsa, FileCatalogueAndNamedLoad) {
   EXPECT_EQ(w.ws.LoadNamed("IA_WV"), 1);
   ASSERT_EQ(w.ws.stack().size(), 1u);
   EXPECT_EQ(Curves(w.ws)[0]->pointCount, 4u);
-  // Stack/Load: every channel (the one loaded already is refused by name, once).
-  w.ws.loadDialog = [](LoadDialogModel&) -> bool {
-    ADD_FAILURE() << "no dialog expected";
-    return false;
+  // Stack/Load: every channel (the one loaded already is refused by name, once). The dialog asks
+  // for no window and comes with every row chosen, so the viewer's face returns at once.
+  w.ws.loadDialog = [](LoadDialogModel& d) -> bool {
+    EXPECT_FALSE(d.showWindow);
+    EXPECT_EQ(d.SelectedCount(), 3u);
+    return !d.showWindow;
   };
   EXPECT_EQ(w.ws.LoadCurrent(), 2);
   EXPECT_EQ(w.ws.stack().size(), 3u);

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "vesk32/readers/ATPPL4DataFile.h"
+#include "vesk32/readers/ColumnsDataFile.h"
 #include "vesk32/readers/ComtradeDataFile.h"
 #include "vesk32/readers/DADispDataFile.h"
 #include "vesk32/readers/Dranetz65XASCIIDataFile.h"
@@ -227,6 +228,17 @@ const FileFormat kFormats[] = {
      .action = FormatAction::Read,
      .probe = ProbeZtone,
      .make = Make<ZtoneDataFile>},
+    // After PELSA: a .csv is PELSA's when its probe says so, else its content decides.
+    {.key = "columns",
+     .typeId = kTypeColumns,
+     .description = "Number Columns (CSV, TSV, TXT)",
+     .pattern = "*.csv",
+     .moreExtensions = ".tsv .txt",
+     .what = "columns of numbers",
+     .action = FormatAction::Read,
+     .probe = ProbeColumns,
+     .make = Make<ColumnsDataFile>,
+     .textOtherwise = true},
     // Not offered in the open dialog.
     {.key = "fluke-old", .typeId = kTypeFluke, .subtypeId = kSubtypeFlukeOld, .what = "an old Fluke file"},
     {.key = "converter-config",
@@ -259,6 +271,8 @@ std::string NoteOf(const FormatDecision& d, const std::string& path) {
   if (d.path != path)
     return name + " belongs to " + what + " whose main file is " + FileNameOf(d.path) +
            "; the record was opened.";
+  if (d.contradicted && f->action == FormatAction::ViewAsText && d.claimed)
+    return name + " does not look like " + std::string(d.claimed->what) + "; it is shown as text.";
   if (d.contradicted) {
     // Nothing else was recognised either.
     return name + " does not look like " + what +
@@ -270,7 +284,10 @@ std::string NoteOf(const FormatDecision& d, const std::string& path) {
     return note + "; open it with " + std::string(f->otherProgram) + ".";
   }
   std::string note;
-  if (d.byContent)
+  // Formats that share an extension (.csv) are told apart by content without a word.
+  const bool sharedExtension =
+      d.claimed && d.claimed->HasExtension(PathExtension(path)) && f->HasExtension(PathExtension(path));
+  if (d.byContent && !sharedExtension)
     note = name + " is " + what +
            (d.claimed ? ", not " + std::string(d.claimed->what) +
                             // The claim came from the name, or from the type the user picked.
@@ -367,6 +384,12 @@ FormatDecision DecideFormat(const std::string& path, const FileFormat* claimed, 
         d.byContent = true;
         d.contradicted = false;
         if (!bestResult.record.empty()) d.path = bestResult.record;
+      } else if (claimed && d.contradicted && claimed->textOtherwise) {
+        for (const FileFormat& f : kFormats)
+          if (f.action == FormatAction::ViewAsText) {
+            d.format = &f;
+            break;
+          }
       }
     }
   }

@@ -40,6 +40,7 @@ inline constexpr std::uint32_t kTypeMacro = 1013;
 inline constexpr std::uint32_t kTypeLightning = 2011;
 inline constexpr std::uint32_t kTypePqdif = 2012;
 inline constexpr std::uint32_t kTypeEmtdc = 2013;
+inline constexpr std::uint32_t kTypeColumns = 2014;
 
 inline constexpr std::uint32_t kSubtypeDefault = 1;
 inline constexpr std::uint32_t kSubtypeHarmfloWaveforms = 2001;
@@ -123,6 +124,9 @@ struct FileFormat {
   bool refreshable = false;            // Stack/Refresh from Disk re-reads its curves
   FormatMime mime = {};
   FormatAssociation association = {};
+  // A file named as this format that its probe contradicts, and that no other format is sure
+  // of, is shown as text (a .txt of prose) rather than refused.
+  bool textOtherwise = false;
 
   bool readable() const { return action == FormatAction::Read && make != nullptr; }
   bool listed() const { return !description.empty(); }

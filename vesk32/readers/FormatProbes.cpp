@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/AsciiCase.h"
+#include "vesk32/readers/ColumnsDataFile.h"
 #include "vesk32/readers/EPRIPL4DataFile.h"
 #include "vesk32/readers/TextEncoding.h"
 #include "vesk32/readers/TextScan.h"
@@ -447,6 +448,34 @@ ProbeResult ProbeDranetz(const ProbeInput& in) {
   }
   if (!event) return {};
   return {keys >= 2 ? kProbeSure : kProbeLikely, {}};
+}
+
+// --- columns of numbers -----------------------------------------------------------------------
+
+ProbeResult ProbeColumns(const ProbeInput& in) {
+  if (in.head.empty() || ProbePelsaCsv(in).confidence != kProbeNot) return {};
+  std::string holder;
+  ColumnsLayout layout;
+  bool found = DetectColumns(ColumnsText(in.text(), holder), in.head.size() >= in.size, layout);
+  if (!found && in.head.size() < in.size && LooksLikeText(in.head)) {
+    // Lines longer than the first bytes (a header of thousands of columns): look further.
+    constexpr std::size_t kFurther = std::size_t(1) << 20;
+    const FileProvider& files = in.files ? *in.files : CurrentFileProvider();
+    if (auto whole = files.Open(std::string(in.path))) {
+      const std::string_view t = whole->text();
+      found = DetectColumns(ColumnsText(t.substr(0, kFurther), holder), t.size() <= kFurther, layout);
+    }
+  }
+  if (!found) return {};
+  // A long preamble, or a single line of numbers, is not sure enough to override a name.
+  if (layout.preambleLines > 16) return {kProbePlausible, {}};
+  if (layout.sampledRows < 2) return {layout.fields > 1 ? kProbeLikely : kProbePlausible, {}};
+  // Other formats hold columns of numbers too (COMTRADE data): only the names of plain text,
+  // or none, make it sure.
+  const std::string_view ext = PathExtension(in.path);
+  const bool plainName =
+      ext.empty() || EqualsNoCase(ext, ".csv") || EqualsNoCase(ext, ".tsv") || EqualsNoCase(ext, ".txt");
+  return {plainName ? kProbeSure : kProbeLikely, {}};
 }
 
 }  // namespace vesk

@@ -38,5 +38,8 @@ ProbeResult ProbeFluke41(const ProbeInput& in);
 // Dranetz 65X text export: an "EVENT#" line among the first lines, with quoted key/value
 // record headers ("TYPE", "CHANNEL", ...) after it.
 ProbeResult ProbeDranetz(const ProbeInput& in);
+// Columns of numbers: the first lines are delimited numbers (after an optional preamble and
+// header) with the same number of fields; never PELSA text, which has a reader of its own.
+ProbeResult ProbeColumns(const ProbeInput& in);
 
 }  // namespace vesk

@@ -1,8 +1,8 @@
 #include "vesk32/readers/PastedText.h"
 
-#include <algorithm>
 #include <cstdint>
 
+#include "vesk32/readers/ColumnsDataFile.h"
 #include "vesk32/readers/FileFormat.h"
 #include "vesk32/readers/FormatProbes.h"
 #include "vesk32/readers/PELSACSVDataFile.h"
@@ -18,21 +18,20 @@ std::string TextOfBytes(std::string_view bytes) {
 }
 
 std::unique_ptr<PastableDataFile> ReaderForPastedText(std::string_view text) {
-  // A Vantro (PELSA) export: its first line names a data kind it knows and the header parses.
-  ProbeInput in;
-  in.head = {reinterpret_cast<const std::uint8_t*>(text.data()), std::min(text.size(), kProbeBytes)};
-  in.size = text.size();
+  // The whole text is at hand: its lines are looked at however long they are.
+  const ProbeInput in{
+      kClipboardName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, text.size()};
+  std::unique_ptr<PastableDataFile> reader;
+  // PELSA text first (its export is comma-separated numbers too): its first line names a data
+  // kind it knows and its header parses.
   PelsaHeader header;
   std::string error;
-  if (ProbePelsaCsv(in).confidence >= kProbeLikely && ParsePelsaHeader(text, true, header, error)) {
-    auto r = std::make_unique<PELSACSVDataFile>();
-    r->SetFileName(kClipboardName);
-    return r;
-  }
-
-  // --- plain columns of numbers are tried here (ColumnsDataFile) --------------------------------
-
-  return nullptr;
+  if (ProbePelsaCsv(in).confidence >= kProbeLikely && ParsePelsaHeader(text, true, header, error))
+    reader = std::make_unique<PELSACSVDataFile>();
+  else if (ProbeColumns(in).confidence >= kProbeSure)
+    reader = std::make_unique<ColumnsDataFile>();
+  if (reader) reader->SetFileName(kClipboardName);
+  return reader;
 }
 
 }  // namespace vesk

@@ -70,7 +70,10 @@ DataFile* Workspace::OpenPath(const std::string& pathIn, int* status) {
   // A data file opens its record: the record's main file is what was opened.
   const std::string opened = reader ? reader->path : path;
   AddRecent(opened);
-  if (!reader) return nullptr;
+  if (!reader) {
+    ShowIfText(st, path);
+    return nullptr;
+  }
   MakeCurrent(std::move(reader), opened);
   return current_.get();
 }
@@ -125,6 +128,15 @@ DataFile* Workspace::OpenFromDialog(const std::string& path, std::size_t row) {
   return AdoptOpened(std::move(reader), st, path);
 }
 
+bool Workspace::ShowIfText(int status, const std::string& path) {
+  // A file named as a format of numbers that turned out to be prose goes to the file viewer.
+  if (status != kReaderOk || !lastOpen_.format || lastOpen_.format->action != FormatAction::ViewAsText ||
+      lastOpen_.claimed == lastOpen_.format)
+    return false;
+  if (viewAsText) viewAsText(path);
+  return true;
+}
+
 // The end of every open from the dialog: the file joins the recent list whatever happened, a
 // failure is reported, a reader becomes the current one.
 DataFile* Workspace::AdoptOpened(std::unique_ptr<DataFile> reader, int status, const std::string& path) {
@@ -156,6 +168,7 @@ DataFile* Workspace::OpenChosen(const std::string& path, std::size_t filterIndex
   }
   int st = kReaderOk;
   auto reader = CreateReader(path, f.typeId, f.subtypeId, &table_, &st, &settings, &lastOpen_);
+  if (!reader && ShowIfText(st, path)) return nullptr;
   return AdoptOpened(std::move(reader), st, path);
 }
 

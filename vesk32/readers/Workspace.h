@@ -93,6 +93,8 @@ class Workspace {
   void MakeCurrent(std::unique_ptr<DataFile> reader, const std::string& path);
   DataFile* AdoptOpened(std::unique_ptr<DataFile> reader, int status, const std::string& path);
   void AddRecent(const std::string& path);
+  // Opens `path` in the file viewer when the last decision fell back to text; true if it did.
+  bool ShowIfText(int status, const std::string& path);
 
   FileTypeTable table_;
   CurveStack stack_;
