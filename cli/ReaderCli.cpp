@@ -183,7 +183,8 @@ std::optional<std::string> PasteStandardInput(Workspace& ws, std::vector<StackOb
   const std::string text = TextOfBytes(ReadStandardInput());
   ReadingScope reading;
   if (!ws.PasteText(text, listed))
-    return std::string("standard input holds no text that can be read (a Vantro (PELSA) CSV export)");
+    return std::string(
+        "standard input holds no text that can be read (a Vantro (PELSA) CSV export or columns of numbers)");
   if (reading.messenger().refused()) return "standard input: " + *reading.messenger().refused();
   return std::nullopt;
 }

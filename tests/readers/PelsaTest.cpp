@@ -348,9 +348,10 @@ TEST(Pelsa, FailedPasteKeepsTheFileAndLoadRereadsThePaste) {
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(w.ws.LoadCurrent(), 1);
   std::vector<StackObject*> listed{nullptr};
-  for (std::string bad : {std::string(), std::string("no separators here"), std::string("1,2\n3,4\n"),
-                          std::string("Vantro,REC1,SPECTRUM\nSite,A,B\nx\nCHANNEL,Phase A Voltage\n"),
-                          Header("WAVEFAULT"), Header("WAVEFAULT") + "CHANNEL,Phase A Voltage\nN,5\nh\n"}) {
+  for (std::string bad :
+       {std::string(), std::string("no separators here"), std::string("Dear reader,\nthis is a letter.\n"),
+        std::string("Vantro,REC1,SPECTRUM\nSite,A,B\nx\nCHANNEL,Phase A Voltage\n"), Header("WAVEFAULT"),
+        Header("WAVEFAULT") + "CHANNEL,Phase A Voltage\nN,5\nh\n"}) {
     EXPECT_FALSE(w.ws.PasteText(bad, listed)) << bad;
     EXPECT_TRUE(listed.empty());
     EXPECT_EQ(w.ws.current(), file);
@@ -506,7 +507,7 @@ TEST(Pelsa, CommandLineReadsStandardInput) {
       WithCrLf(Header("WAVEFORM") + Block("CHANNEL,Phase A Voltage", "N,2", 9, {"0,1", "1,2"}) +
                Block("CHANNEL,Phase A Current", "N,3", 9, {"0,10", "2,20", "4,30"}));
   std::ofstream(dir / "event.csv", std::ios::binary) << text;
-  std::ofstream(dir / "columns.txt", std::ios::binary) << "1,2\n3,4\n";
+  std::ofstream(dir / "letter.txt", std::ios::binary) << "Dear reader,\nthis is a letter.\n";
   const std::string event = "\"" + (dir / "event.csv").string() + "\"";
 
   auto load = test::RunCli("load - --json < " + event);
@@ -534,7 +535,18 @@ TEST(Pelsa, CommandLineReadsStandardInput) {
   ASSERT_EQ(j["lists"][0]["quantities"].size(), 2u);
   EXPECT_EQ(j["lists"][0]["quantities"][1]["source"].str(), "CLIP");
 
-  auto bad = test::RunCli("load - < \"" + (dir / "columns.txt").string() + "\"", true);
+  // A spreadsheet selection on standard input: columns of numbers, one curve per column; --select
+  // answers the curves the paste listed, by their names.
+  std::ofstream(dir / "selection.tsv", std::ios::binary)
+      << "t\tVa [V]\tIa [A]\r\n0\t1,5\t2\r\n0,001\t2,5\t3\r\n";
+  auto cols = test::Json::Parse(
+      test::RunCli("load - --select Ia --json < \"" + (dir / "selection.tsv").string() + "\"").out);
+  ASSERT_EQ(cols["curves"].size(), 1u);
+  EXPECT_EQ(cols["curves"][0]["name1"].str(), "Ia");
+  EXPECT_EQ(cols["curves"][0]["source"].str(), "CLIP");
+  EXPECT_EQ(cols["curves"][0]["points"].num(), 2);
+
+  auto bad = test::RunCli("load - < \"" + (dir / "letter.txt").string() + "\"", true);
   EXPECT_NE(bad.exitCode, 0);
   EXPECT_NE(bad.out.find("standard input"), std::string::npos) << bad.out;
 

@@ -782,7 +782,7 @@ LoadDialogModel ColumnsDataFile::BuildLoadDialog() const {
   d.title = "Load Columns of Numbers";
   d.okNeedsSelection = true;
   LoadList l = LoadList::Of(1009, "Columns:");
-  const std::string source = SourceName();
+  const std::string source = CurveSource();
   for (std::size_t k = 0; k < layout_.columns.size(); ++k) {
     LoadRow r;
     const ColumnsLayout::Column& c = layout_.columns[k];
@@ -857,6 +857,10 @@ int ColumnsDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog)
   for (const LoadRow* r : dialog.Chosen())
     if (r->key < layout_.columns.size()) wanted.push_back(r->key);
   if (wanted.empty()) return 0;
+  if (FromText()) {
+    std::string holder;
+    return AddCurves(ws, ColumnsText(*pasted_, holder), wanted, CurvePath(), CurveSource(), nullptr);
+  }
   std::unique_ptr<ByteSource> file = CurrentFileProvider().Open(path);
   if (!file) {
     CurrentMessenger().Message(TextOf(kIdsTitle, "VESK"), ReaderStatusText(kReaderReadError, path),
@@ -886,6 +890,7 @@ bool ColumnsDataFile::LoadFromText(Workspace& ws, std::string text, std::vector<
   for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
   ws.stack().BeginLoad();
   AddCurves(ws, t, all, std::string(), std::string(kClipboardSource), &listed);
+  pasted_ = std::move(text);
   return true;
 }
 

@@ -374,7 +374,7 @@ PelsaParse ParsePelsa(std::string_view text, bool memory, std::string_view path,
 
 bool PELSACSVDataFile::ReadCatalog(const ByteSource& file) {
   const std::string text = TextOfBytes(file.text());
-  PelsaParse p = ParsePelsa(text, false, path, SourceName());
+  PelsaParse p = ParsePelsa(text, false, path, CurveSource());
   error_ = p.error;
   channels_.clear();
   if (!error_.empty()) {
@@ -425,7 +425,7 @@ std::optional<std::string> PELSACSVDataFile::Reread() const {
 int PELSACSVDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialog) {
   const std::optional<std::string> text = Reread();
   if (!text) return 0;
-  PelsaParse p = ParsePelsa(*text, FromText(), CurvePath(), Source());
+  PelsaParse p = ParsePelsa(*text, FromText(), CurvePath(), CurveSource());
   if (!p.error.empty()) return 0;
   int added = 0;
   for (const LoadRow* r : dialog.Chosen()) {

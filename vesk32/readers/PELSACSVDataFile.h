@@ -87,14 +87,10 @@ class PELSACSVDataFile : public PastableDataFile {
   // The text again: the file re-opened and decoded, or the pasted text kept. Empty (after a
   // message) when the file cannot be read.
   std::optional<std::string> Reread() const;
-  bool FromText() const { return pasted_.has_value(); }
-  std::string Source() const { return FromText() ? std::string(kClipboardSource) : SourceName(); }
-  std::string CurvePath() const { return FromText() ? std::string() : path; }
 
   PelsaHeader header_;
   std::vector<CurveNames> channels_;
   std::string error_;
-  std::optional<std::string> pasted_;  // the text of a reader made for pasted text
 };
 
 }  // namespace vesk

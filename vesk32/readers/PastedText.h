@@ -6,6 +6,7 @@
 //   std::vector<StackObject*> listed;
 //   if (r && r->LoadFromText(ws, std::move(text), listed)) ...  // graph `listed`
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,13 @@ class PastableDataFile : public DataFile {
   // name part (voltages "V...", currents "I...", the rest not graphed), false to graph as after
   // a load (by the quantity of the values, every curve in some graph).
   virtual bool GraphsByNameLetter() const = 0;
+
+ protected:
+  // A reader made for pasted text has no file: it keeps the text, and Stack/Load reads it again.
+  bool FromText() const { return pasted_.has_value(); }
+  std::string CurveSource() const { return FromText() ? std::string(kClipboardSource) : SourceName(); }
+  std::string CurvePath() const { return FromText() ? std::string() : path; }
+  std::optional<std::string> pasted_;
 };
 
 // Bytes from outside the program (a file of text, standard input) as UTF-8: UTF-16 with a
