@@ -77,6 +77,9 @@ TEST(Columns, SpreadsheetSelectionsWithHeaderAndDecimalCommas) {
       {"semicolons, LF", "Zeit [s];U1 [V];I1 [A]\n0;1,5;-2,25\n0,5;2,5;3\n1;-0,125;4,75\n"},
       {"tabs, CR LF", "Zeit [s]\tU1 [V]\tI1 [A]\r\n0\t1,5\t-2,25\r\n0,5\t2,5\t3\r\n1\t-0,125\t4,75\r\n"},
       {"tabs, LF, no last line end", "Zeit [s]\tU1 [V]\tI1 [A]\n0\t1,5\t-2,25\n0,5\t2,5\t3\n1\t-0,125\t4,75"},
+      // Split at the commas these lines have more fields, but fewer of them are numbers.
+      {"tabs, a decimal comma in every cell",
+       "Zeit [s]\tU1 [V]\tI1 [A]\r\n0,0\t1,5\t-2,25\r\n0,5\t2,5\t3,0\r\n1,0\t-0,125\t4,75\r\n"},
       {"tabs, points", "Zeit [s]\tU1 [V]\tI1 [A]\n0\t1.5\t-2.25\n0.5\t2.5\t3\n1\t-0.125\t4.75\n"},
   };
   for (const Case& c : cases) {

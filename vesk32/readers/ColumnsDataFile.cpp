@@ -444,7 +444,7 @@ bool DetectColumns(std::string_view text, bool whole, ColumnsLayout& layout, std
   std::vector<std::string_view> f;
   struct Best {
     bool found = false;
-    std::size_t start = 0, fields = 0, rows = 0;
+    std::size_t start = 0, fields = 0, rows = 0, numbers = 0;
     bool all = false;
     Candidate c{',', '.'};
   } best;
@@ -462,18 +462,26 @@ bool DetectColumns(std::string_view text, bool whole, ColumnsLayout& layout, std
       }
     }
     if (start == lines.size()) continue;
-    std::size_t rows = 0;
+    std::size_t rows = 0, numbers = 0;
+    double v = 0;
     for (std::size_t k = start; k < lines.size(); ++k) {
       SplitLine(lines[k].text, c.delimiter, f);
       if (c.delimiter == ' ') JoinDateAndTime(f, lines[k].text);
-      if (f.size() == fields && IsDataLine(f, c.decimal, dt)) ++rows;
+      if (f.size() != fields || !IsDataLine(f, c.decimal, dt)) continue;
+      ++rows;
+      for (std::string_view cell : f) numbers += ParseNumber(cell, c.decimal, v) ? 1 : 0;
     }
     const bool all = rows == lines.size() - start;
-    // The reading that makes the most lines data lines, then the one with more fields (a
-    // stray line, such as a cut last one, may fit another reading by itself).
-    auto key = [](bool a, std::size_t fl, std::size_t r) { return std::make_tuple(r, fl, a); };
-    if (!best.found || key(all, fields, rows) > key(best.all, best.fields, best.rows)) {
-      best = {true, start, fields, rows, all, c};
+    // The reading that makes the most numbers of the cells (commas inside tab-separated cells
+    // with decimal commas split them into more fields, but fewer of them are numbers), then the
+    // one that makes the most lines data lines, then the one with more fields (a stray line,
+    // such as a cut last one, may fit another reading by itself).
+    auto key = [](std::size_t n, std::size_t r, std::size_t fl, bool a) {
+      return std::make_tuple(n, r, fl, a);
+    };
+    if (!best.found ||
+        key(numbers, rows, fields, all) > key(best.numbers, best.rows, best.fields, best.all)) {
+      best = {true, start, fields, rows, numbers, all, c};
     }
   }
   if (!best.found) return fail("no line starts with a number or a date and time");
