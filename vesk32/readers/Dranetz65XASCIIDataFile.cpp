@@ -317,6 +317,7 @@ LoadDialogModel Dranetz65XASCIIDataFile::BuildLoadDialog() const {
   d.templateId = 159;
   d.title = "Dranetz 65X ASCII Data Loader";
   LoadList l = LoadList::Of(1009, "Quantities:");
+  l.fixedPitch = true;
   LoadRow trends;
   trends.text = "RMS Trends";
   const std::string letters = TrendLetters();

@@ -219,6 +219,7 @@ LoadDialogModel Fluke41DataFile::BuildLoadDialog() const {
   d.templateId = 160;
   d.title = "Load Fluke 41 Data";
   LoadList l = LoadList::Of(1009, "Captures:");
+  l.fixedPitch = true;
   for (std::size_t i = 0; i < records_.size(); ++i) {
     LoadRow r;
     r.text = RowText(i);

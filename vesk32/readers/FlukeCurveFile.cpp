@@ -161,6 +161,7 @@ LoadDialogModel FlukeCurveFile::BuildLoadDialog() const {
   d.templateId = 162;
   d.title = "Load Fluke Curve Data";
   LoadList l = LoadList::Of(1009, "Curves:");
+  l.fixedPitch = true;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     LoadRow r;
     r.text = RowText(entries_[i]);

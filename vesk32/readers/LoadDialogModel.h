@@ -42,6 +42,9 @@ struct LoadList {
   // False for a list of choices that make no curve of their own (the source groups of a
   // harmonic simulation): its rows are never greyed and never matched by quantity names.
   bool quantities = true;
+  // The rows are columns laid out with blanks (a recorder's event table): shown in a fixed-pitch
+  // font so that they line up.
+  bool fixedPitch = false;
 
   // An empty list with its control, title and own buttons.
   static LoadList Of(int controlId, std::string title, int allButtonId = -1, int noneButtonId = -1);

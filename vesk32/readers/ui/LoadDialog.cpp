@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -100,6 +101,7 @@ CLoadDialog::CLoadDialog(LoadDialogModel& model, QWidget* parent)
     view->setSelectionMode(QAbstractItemView::MultiSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setAlternatingRowColors(false);
+    if (l.fixedPitch) view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view->setMinimumWidth(view->fontMetrics().averageCharWidth() * 20);
     QStandardItemModel* m = MakeListModel(l, view);
     view->setModel(m);
