@@ -5,8 +5,8 @@ mutant under the sanitizer build, with a time and memory limit per run.
     scripts/mutate_corpus.py [--vesk build/asan/vesk] [--per-format 500] [--jobs 2]
 
 Mutants per format: truncations, bit flips, byte runs overwritten, 1/2/4/8-byte fields set to
-extremes (0, -1, 0x7fff..., 0x8000...), and for text headers (.cfg) numeric fields replaced by
-extreme numbers and lines dropped, doubled or cut. A run fails when the sanitizer reports, the
+extremes (0, -1, 0x7fff..., 0x8000...), and for text headers (.cfg) and line-based formats numeric
+fields replaced by extreme numbers and lines dropped, doubled or cut. A run fails when the sanitizer reports, the
 program dies by a signal, exceeds the time limit (a hang) or the memory limit. The summary gives
 runs, crashes, hangs, peak memory and the exit codes seen; failing mutants are kept in
 WORK/failures with the command's output. Exit status 0 only when no run failed.
@@ -43,7 +43,15 @@ FORMATS = {
     "ztone": ([f"{FUZZ}/ztone/*"], "file:.out"),
     "fluke-curve": ([f"{FUZZ}/fluke_curve/*"], "file:.cur"),
     "fluke41": ([f"{FUZZ}/fluke41/*"], "file:.f41"),
+    "veloran": ([f"{FUZZ}/veloran/*"], "file:.sho"),
+    "dranetz": ([f"{FUZZ}/dranetz/*"], "file:.drz"),
+    "dadisp": ([f"{FUZZ}/dadisp/*"], "file:.DAT"),
+    "pelsa": ([f"{FUZZ}/pelsa/*"], "file:.csv"),
+    "columns": ([f"{FUZZ}/columns/*"], "file:.csv"),
 }
+
+# Line-based formats: their mutants are mostly edited lines (numbers, drops, doubles, cuts).
+TEXT_FORMATS = {"dranetz", "dadisp", "pelsa", "columns"}
 
 EXTREMES = {
     1: [b"\x00", b"\xff", b"\x7f", b"\x80"],
@@ -164,7 +172,7 @@ def make_mutants(fmt, n, work, rng):
             ext = member.split(":", 1)[1]
             name = base if base.lower().endswith(ext) else base + ext
             with open(seed, "rb") as f:
-                data, how = mutate_binary(f.read(), rng)
+                data, how = (mutate_text if fmt in TEXT_FORMATS else mutate_binary)(f.read(), rng)
             path = os.path.join(d, name)
             with open(path, "wb") as f:
                 f.write(data)
