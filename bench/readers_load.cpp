@@ -243,8 +243,8 @@ void Floor(const std::string& path, std::size_t headerBytes, std::size_t recordB
   benchmark::DoNotOptimize(ys[0][records - 1]);
 }
 
-// The ASCII floor: every byte folded, then the same outputs written.
-void FloorAscii(const std::string& path, std::uint64_t records) {
+// Every byte of the file folded into one word: what any reader of it must at least read.
+std::uint64_t FoldBytes(const std::string& path) {
   Mapped m(path);
   std::uint64_t acc = 0;
   for (std::size_t b = 0; b + 8 <= m.n; b += 8) {
@@ -252,8 +252,13 @@ void FloorAscii(const std::string& path, std::uint64_t records) {
     std::memcpy(&w, m.p + b, 8);
     acc ^= w;
   }
+  return acc;
+}
+
+// x and y written once for every point of `curves` curves: what any reader must at least write.
+void WriteXY(int curves, std::uint64_t records, std::uint64_t acc) {
   std::vector<std::unique_ptr<float[]>> xs, ys;
-  for (int c = 0; c < kChannels; ++c) {
+  for (int c = 0; c < curves; ++c) {
     xs.push_back(std::make_unique_for_overwrite<float[]>(records));
     ys.push_back(std::make_unique_for_overwrite<float[]>(records));
     for (std::uint64_t i = 0; i < records; ++i) {
@@ -264,15 +269,14 @@ void FloorAscii(const std::string& path, std::uint64_t records) {
   benchmark::DoNotOptimize(ys[0][records - 1]);
 }
 
+// The ASCII floor: every byte folded, then the same outputs written.
+void FloorAscii(const std::string& path, std::uint64_t records) {
+  WriteXY(kChannels, records, FoldBytes(path));
+}
+
 // The Veloran floor: every byte folded, then x, magnitude and angle written for every curve.
 void FloorSho(const std::string& path) {
-  Mapped m(path);
-  std::uint64_t acc = 0;
-  for (std::size_t b = 0; b + 8 <= m.n; b += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, m.p + b, 8);
-    acc ^= w;
-  }
+  const std::uint64_t acc = FoldBytes(path);
   std::vector<std::unique_ptr<float[]>> out;
   for (std::uint64_t c = 0; c < kShoCurves; ++c)
     for (int axis = 0; axis < 3; ++axis) {
@@ -284,23 +288,7 @@ void FloorSho(const std::string& path) {
 
 // The plain-columns floor: every byte folded, then x and y written for every curve.
 void FloorColumns(const std::string& path) {
-  Mapped m(path);
-  std::uint64_t acc = 0;
-  for (std::size_t b = 0; b + 8 <= m.n; b += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, m.p + b, 8);
-    acc ^= w;
-  }
-  std::vector<std::unique_ptr<float[]>> xs, ys;
-  for (int c = 0; c < kColumnsCurves; ++c) {
-    xs.push_back(std::make_unique_for_overwrite<float[]>(kColumnsRows));
-    ys.push_back(std::make_unique_for_overwrite<float[]>(kColumnsRows));
-    for (std::uint64_t i = 0; i < kColumnsRows; ++i) {
-      xs.back()[i] = float(i);
-      ys.back()[i] = float(acc & 0xFF) + float(i);
-    }
-  }
-  benchmark::DoNotOptimize(ys[0][kColumnsRows - 1]);
+  WriteXY(kColumnsCurves, kColumnsRows, FoldBytes(path));
 }
 
 std::size_t Load(const std::string& path) {

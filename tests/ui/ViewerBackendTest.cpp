@@ -92,6 +92,26 @@ class ViewerBackendTest : public QObject {
 
   static bool Enabled(CMainFrame& f, unsigned id) { return f.action(id) && f.action(id)->isEnabled(); }
 
+  // Opens a two-channel COMTRADE record written into `folder` and loads both channels.
+  void LoadFault(World& w, const std::string& folder) {
+    const std::string cfg = Dir() + "/" + folder + "/fault.cfg";
+    WriteComtrade(cfg);
+    WhenShown<CLoadDialog>([](CLoadDialog* d) {
+      d->allButton()->click();
+      d->okButton()->click();
+    });
+    QVERIFY(w.frame->OpenDocument(QString::fromStdString(cfg)));
+    QTRY_COMPARE(w.ws().stack().size(), std::size_t(2));
+    QVERIFY(w.backend->context().documents);
+  }
+
+  static int GraphWindows(World& w) {
+    int n = 0;
+    for (QMdiSubWindow* sub : w.backend->context().documents->subWindowList())
+      n += sub->widget() && sub->widget()->property("veskKind").toString() == QStringLiteral("graph");
+    return n;
+  }
+
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
 
@@ -506,29 +526,13 @@ class ViewerBackendTest : public QObject {
     QVERIFY(back->isEnabled() && !forward->isEnabled());
   }
 
-  // A graph shows stack curves by pointer: removing a shown curve must close its graph before the
-  // curve is deleted, and the frame must tear down cleanly with graphs still open.
   // Edit/Paste of a recorder's export graphs the voltages and currents of the text, not the
   // curves already on the stack; pasting it again adds nothing and graphs the same curves; text
   // that is no export keeps the clipboard reader and says so.
   void pasteGraphsTheCurvesOfTheText() {
     auto w = MakeWorld();
-    const std::string cfg = Dir() + "/paste/fault.cfg";
-    WriteComtrade(cfg);
-    WhenShown<CLoadDialog>([](CLoadDialog* d) {
-      d->allButton()->click();
-      d->okButton()->click();
-    });
-    QVERIFY(w->frame->OpenDocument(QString::fromStdString(cfg)));
-    QTRY_COMPARE(w->ws().stack().size(), std::size_t(2));
-    QMdiArea* area = w->backend->context().documents;
-    QVERIFY(area);
-    const auto graphs = [&] {
-      int n = 0;
-      for (QMdiSubWindow* sub : area->subWindowList())
-        n += sub->widget() && sub->widget()->property("veskKind").toString() == QStringLiteral("graph");
-      return n;
-    };
+    LoadFault(*w, "paste");
+    const auto graphs = [&] { return GraphWindows(*w); };
     const int before = graphs();
 
     const QString text = QStringLiteral(
@@ -570,24 +574,12 @@ class ViewerBackendTest : public QObject {
     QCOMPARE(w->backend->FilePath(), std::string("Clipboard"));
   }
 
+  // A graph shows stack curves by pointer: removing a shown curve must close its graph before the
+  // curve is deleted, and the frame must tear down cleanly with graphs still open.
   void removedCurveClosesItsGraph() {
     auto w = MakeWorld();
-    const std::string cfg = Dir() + "/gr/fault.cfg";
-    WriteComtrade(cfg);
-    WhenShown<CLoadDialog>([](CLoadDialog* d) {
-      d->allButton()->click();
-      d->okButton()->click();
-    });
-    QVERIFY(w->frame->OpenDocument(QString::fromStdString(cfg)));
-    QTRY_COMPARE(w->ws().stack().size(), std::size_t(2));
-    QMdiArea* area = w->backend->context().documents;
-    QVERIFY(area);
-    const auto graphs = [&] {
-      int n = 0;
-      for (QMdiSubWindow* sub : area->subWindowList())
-        n += sub->widget() && sub->widget()->property("veskKind").toString() == QStringLiteral("graph");
-      return n;
-    };
+    LoadFault(*w, "gr");
+    const auto graphs = [&] { return GraphWindows(*w); };
     w->backend->OpenGraph(GraphRequest{{0}, 0});
     w->backend->OpenGraph(GraphRequest{{1}, 0});
     QTRY_COMPARE(graphs(), 2);
