@@ -232,7 +232,9 @@ namespace {
 // The source groups and options of a harmonic simulation's dialog, from the command line.
 std::optional<std::string> ApplyHarmonic(LoadDialogModel& dialog, const LoadChoice& choice) {
   if (!dialog.harmonic || dialog.harmonic->groupList >= dialog.lists.size()) {
-    if (choice.HasHarmonic()) return std::string(kNoSourceGroups);
+    // A recorder's harmonic captures take the base frequency alone.
+    if (choice.HasGroupOptions() || (choice.baseFrequency && !dialog.spectraAtBaseFrequency))
+      return std::string(kNoSourceGroups);
     return std::nullopt;
   }
   HarmonicOptions& h = *dialog.harmonic;

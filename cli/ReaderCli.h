@@ -103,7 +103,8 @@ struct LoadChoice {
   std::optional<bool> spectra;
   std::optional<double> baseFrequency;  // hertz; unset: the workspace's
   // Whether any of the five above was given (they need a file with source groups).
-  bool HasHarmonic() const { return mode || !groups.empty() || fundamental || spectra || baseFrequency; }
+  bool HasGroupOptions() const { return mode || !groups.empty() || fundamental || spectra; }
+  bool HasHarmonic() const { return HasGroupOptions() || baseFrequency; }
 };
 
 // The choice options the loading commands share, for their option tables.
@@ -129,10 +130,10 @@ inline constexpr OptionSpec kFundamentalOption{
     "--fundamental", "", "MAG,ANG,FREQ",
     "harmonic results: replace the calculated fundamental by MAG at ANG degrees at the frequency "
     "FREQ in hertz (or the last within 0.1 % of it)"};
-inline constexpr OptionSpec kBaseFrequencyOption{
-    "--base-frequency", "", "HZ",
-    "Veloran results: the system's fundamental frequency, the base of the harmonic order "
-    "(default 60; the viewer takes it from its preferences)"};
+inline constexpr OptionSpec kBaseFrequencyOption{"--base-frequency", "", "HZ",
+                                                 "Veloran results and FlukeView 41 files: the system's "
+                                                 "fundamental frequency, the base of the harmonic order "
+                                                 "(default 60; the viewer takes it from its preferences)"};
 inline constexpr OptionSpec kSpectraOption{
     "--spectra", "", "", "Ztone results: load spectra (the dialog's \"Harmonic Mode Solution\")"};
 inline constexpr OptionSpec kScansOption{"--scans", "", "",

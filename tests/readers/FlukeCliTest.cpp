@@ -52,6 +52,11 @@ TEST(FlukeCli, InfoAndLoadOfACurveFile) {
   const double want[5] = {0.0, 1.0, 2.0, 3.0, 4.0};  // 0.5 x raw - 1
   ASSERT_EQ(curve["y_first"].size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(curve["y_first"][i].num(), want[i]) << i;
+
+  // Waveforms only: a base frequency would change nothing, so it is refused.
+  auto base = test::RunCli("load " + file + " --base-frequency 50", true);
+  EXPECT_NE(base.exitCode, 0);
+  EXPECT_NE(base.out.find("--base-frequency"), std::string::npos) << base.out;
 }
 
 TEST(FlukeCli, InfoAndLoadOfAFluke41File) {
@@ -77,6 +82,13 @@ TEST(FlukeCli, InfoAndLoadOfAFluke41File) {
   EXPECT_NEAR(j["curves"][2]["x_last"].num(), 127.0 / 7680.0, 1e-8);
   EXPECT_EQ(j["curves"][7]["type"].str(), "SPEC");
   EXPECT_EQ(j["curves"][7]["points"].num(), 32);
+
+  // Its spectra take the system's fundamental (a 50 Hz recording); source-group options are
+  // refused, as for every file without groups.
+  EXPECT_EQ(test::RunCli("load " + file + " --base-frequency 50 --json").exitCode, 0);
+  auto groups = test::RunCli("load " + file + " --mode sum", true);
+  EXPECT_NE(groups.exitCode, 0);
+  EXPECT_NE(groups.out.find("no source groups"), std::string::npos) << groups.out;
 
   // A broken file: a one-line reason and a failing exit code.
   std::vector<std::uint8_t> cut = test::WriteFluke41({.records = {s}});

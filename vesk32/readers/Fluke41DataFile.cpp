@@ -218,6 +218,7 @@ LoadDialogModel Fluke41DataFile::BuildLoadDialog() const {
   LoadDialogModel d;
   d.templateId = 160;
   d.title = "Load Fluke 41 Data";
+  d.spectraAtBaseFrequency = true;
   LoadList l = LoadList::Of(1009, "Captures:");
   l.fixedPitch = true;
   for (std::size_t i = 0; i < records_.size(); ++i) {

@@ -128,6 +128,9 @@ struct LoadDialogModel {
   // False for a reader that loads every quantity it lists (all rows selected) without asking: the
   // viewer shows no window; the command line and named loads may still narrow the rows.
   bool showWindow = true;
+  // The spectra it makes show harmonic order over the preferences' base frequency (a recorder's
+  // harmonic captures); the command line's --base-frequency sets it.
+  bool spectraAtBaseFrequency = false;
 
   // Marks every row whose full name is on the stack (only when greying is on).
   void MarkConflicts(const CurveStack& stack);
