@@ -899,7 +899,8 @@ bool ColumnsDataFile::LoadFromText(Workspace& ws, std::string text, std::vector<
   ws.stack().BeginLoad();
   AddCurves(ws, t, all, std::string(), std::string(kClipboardSource), &listed);
   pasted_ = std::move(text);
-  return true;
+  // A text whose lines all fell out (no X anywhere) pasted nothing: the frame says so.
+  return !listed.empty();
 }
 
 std::vector<std::pair<std::string, std::string>> ColumnsDataFile::Facts() const {
