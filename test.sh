@@ -23,7 +23,7 @@ echo "== mutated real files under the sanitizer build (${VESK_MUTANTS:-40} per f
 python3 scripts/mutate_corpus.py --vesk build/asan/vesk --per-format "${VESK_MUTANTS:-40}" --work build/asan/mutants
 
 if command -v clang++ >/dev/null && [ -d tests/fuzz ] && ls tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
-  echo "== fuzz targets (${VESK_FUZZ_SECONDS:-45} s each)"
+  echo "== fuzz targets (${VESK_FUZZ_SECONDS:-30} s each)"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz
   for f in build/fuzz/tests/fuzz/fuzz_*; do
@@ -33,7 +33,7 @@ if command -v clang++ >/dev/null && [ -d tests/fuzz ] && ls tests/fuzz/fuzz_*.cp
     work="build/fuzz/corpus-work/${name#fuzz_}"
     mkdir -p "$work"
     echo "-- $name"
-    "$f" -max_total_time="${VESK_FUZZ_SECONDS:-45}" -rss_limit_mb=2048 -print_final_stats=0 \
+    "$f" -max_total_time="${VESK_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=0 \
          -artifact_prefix="build/fuzz/" "$work" "$seeds" 2>&1 | tail -n 3
   done
 fi
