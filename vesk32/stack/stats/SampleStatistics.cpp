@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/StringTable.h"
+
 namespace vesk {
 namespace {
 
@@ -44,5 +46,25 @@ SampleStatistics Compute(std::span<const T> values, double scale) {
 
 SampleStatistics ComputeStatistics(std::span<const float> values, double scale) { return Compute(values, scale); }
 SampleStatistics ComputeStatistics(std::span<const double> values, double scale) { return Compute(values, scale); }
+
+void AddStatisticsRows(SummaryData& summary, const SampleStatistics& st, int firstRow, bool countAsReal) {
+  summary.columnCount = 2;
+  int row = firstRow;
+  auto add = [&](const char* label, const std::string& value) {
+    summary.AddCell(row, 0, 1, true, label);
+    summary.AddCell(row, 1, 1, false, value);
+    ++row;
+  };
+  auto number = [](double v) { return FormatText(" %lg", v); };
+  add("Samples:", countAsReal ? number(double(st.count)) : FormatText(" %u", unsigned(st.count)));
+  add("Min    :", number(st.min));
+  add("Max    :", number(st.max));
+  add("Range  :", number(st.range));
+  add("Mean   :", number(st.mean));
+  add("Std Dev:", number(st.stdDev));
+  add("Var    :", number(st.variance));
+  add("Std Err:", number(st.stdErr));
+  add("Mode   :", number(st.median));
+}
 
 }  // namespace vesk

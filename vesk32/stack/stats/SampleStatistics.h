@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <span>
 
+#include "vesk32/stack/SummaryData.h"
+
 namespace vesk {
 
 struct SampleStatistics {
@@ -20,5 +22,10 @@ struct SampleStatistics {
 // figures are 0 when no value remains.
 SampleStatistics ComputeStatistics(std::span<const float> values, double scale = 1.0);
 SampleStatistics ComputeStatistics(std::span<const double> values, double scale = 1.0);
+
+// Appends the nine rows "Samples:" .. "Mode   :" (label and value cells) from `firstRow` on,
+// the count as " %u" (or, with countAsReal, " %lg" like the others) and the rest as " %lg".
+void AddStatisticsRows(SummaryData& summary, const SampleStatistics& st, int firstRow = 0,
+                       bool countAsReal = false);
 
 }  // namespace vesk
