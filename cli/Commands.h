@@ -21,9 +21,10 @@ int CmdExpr(Args args);    // a curve from an expression
 int CmdExport(Args args);  // text / CSV / COMTRADE / PQDIF export
 int CmdPlot(Args args);    // a graph written as an image
 int CmdRun(Args args);     // a macro file, headless
+int CmdBuildSos(Args args);  // an SOS file from statistical switching studies
 
 extern const CommandSpec kPqdifCommand, kInfoCommand, kLoadCommand, kCalcCommand, kExprCommand,
-    kExportCommand, kPlotCommand, kRunCommand;
+    kExportCommand, kPlotCommand, kRunCommand, kBuildSosCommand;
 
 // Prints "vesk: <reason>" on stderr as one line (lines joined with "; ", control characters
 // escaped) and returns the exit code for bad input.

@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {vesk::cli::CmdLoad, &vesk::cli::kLoadCommand},   {vesk::cli::CmdCalc, &vesk::cli::kCalcCommand},
     {vesk::cli::CmdExpr, &vesk::cli::kExprCommand},   {vesk::cli::CmdExport, &vesk::cli::kExportCommand},
     {vesk::cli::CmdPlot, &vesk::cli::kPlotCommand},   {vesk::cli::CmdRun, &vesk::cli::kRunCommand},
+    {vesk::cli::CmdBuildSos, &vesk::cli::kBuildSosCommand},
 };
 
 // "load" of "vesk load".
