@@ -3,6 +3,7 @@
 // the stack and calculator dialogs, and the graph windows. The backend hands every command it
 // does not handle itself to these functions, in this order, until one takes it.
 #include <span>
+#include <string>
 #include <vector>
 
 #include "vesk32/app/QuickGraphPlan.h"
@@ -33,6 +34,10 @@ bool RunStackDialogCommandOn(unsigned id, ViewerContext& context, std::span<Stac
 // Graph commands: plot quantity selection, scale/grid/text, print, copy, export of the active
 // graph (vesk32/graphs/ui/GraphCommands.cpp). True when the command was taken.
 bool RunGraphCommand(unsigned id, ViewerContext& context);
+
+// File/Build SOS File...: asks for the studies (starting in `startFolder`, or the working
+// directory when empty) and the file to write, then builds it (vesk32/readers/ui/BuildSosCommand.cpp).
+void RunBuildSosCommand(QWidget* frame, const std::string& startFolder);
 
 // Opens a graph window of the requested stack curves (quick graphs, macros, paste).
 void OpenGraphWindow(const GraphRequest& request, ViewerContext& context);

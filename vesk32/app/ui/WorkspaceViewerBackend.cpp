@@ -342,6 +342,10 @@ bool WorkspaceViewerBackend::RunCommand(unsigned id) {
     return true;
   }
   if (RunGraphCommand(id, context_)) return true;
+  if (id == cmd::kBuildSos) {
+    RunBuildSosCommand(context_.frame, ws_.currentDirectory);
+    return true;
+  }
   UnavailableViewerBackend().RunCommand(id);  // says plainly that the command is not available
   return false;
 }
