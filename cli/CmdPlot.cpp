@@ -118,7 +118,8 @@ int vesk::cli::CmdPlot(Args args) {
   PreferenceSettings prefs;
   if (const std::string* v = cl.Value("--magdur")) {
     const std::optional<int> n = ParseInteger<int>(*v);
-    if (*v != "none" && (!n || *n < 0 || *n > 5)) return Fail("plot: --magdur needs 0, 1, 2, 3, 4, 5 or none");
+    if (*v != "none" && (!n || *n < 0 || *n > 5))
+      return Fail("plot: --magdur needs 0, 1, 2, 3, 4, 5 or none");
     prefs.MagDur = *v == "none" ? -1 : *n;  // any value outside 0..5 draws no tolerance curve
   }
   if (const std::string* v = cl.Value("--size"); v && !ParseImageSize(*v, size))

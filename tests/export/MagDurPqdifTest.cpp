@@ -29,7 +29,8 @@ std::unique_ptr<MagDurStackObject> Events(const char* name1, const std::vector<f
 // Sags and swells of a survey: durations over seven decades, not in order.
 std::vector<std::unique_ptr<PlotableStackObject>> Survey() {
   std::vector<std::unique_ptr<PlotableStackObject>> v;
-  v.push_back(Events("Va", {0.0125f, 0.004f, 0.35f, 2.5f, 30.0f, 0.0005f}, {62.5f, 12.0f, 78.25f, 86.0f, 91.5f, 45.0f}));
+  v.push_back(Events("Va", {0.0125f, 0.004f, 0.35f, 2.5f, 30.0f, 0.0005f},
+                     {62.5f, 12.0f, 78.25f, 86.0f, 91.5f, 45.0f}));
   v.push_back(Events("Vb", {0.02f, 8.0f, 0.0001f}, {118.0f, 111.5f, 240.0f}));
   return v;
 }
@@ -110,8 +111,8 @@ TEST(MagDurPqdif, PlotDrawsTheEventsOverTheChosenToleranceCurves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     const std::string out = dir / ("plot" + std::to_string(k++) + ".svg");
-    const auto r = test::RunCli("plot " + Quote(dir / "events.pqd") + " --log-x " + c.option + " -o " + Quote(out),
-                                true);
+    const auto r = test::RunCli(
+        "plot " + Quote(dir / "events.pqd") + " --log-x " + c.option + " -o " + Quote(out), true);
     if (r.out.find("no chart component") != std::string::npos) GTEST_SKIP() << "built without the chart";
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::vector<std::string> texts = SvgTexts(test::ReadFile(out));
@@ -125,12 +126,12 @@ TEST(MagDurPqdif, PlotDrawsTheEventsOverTheChosenToleranceCurves) {
   }
 
   // A PNG too; a choice outside the list is refused before anything is drawn.
-  const auto png = test::RunCli("plot " + Quote(dir / "events.pqd") + " --magdur 2 --log-x -o " +
-                                    Quote(dir / "semi.png"),
-                                true);
+  const auto png = test::RunCli(
+      "plot " + Quote(dir / "events.pqd") + " --magdur 2 --log-x -o " + Quote(dir / "semi.png"), true);
   EXPECT_EQ(png.exitCode, 0) << png.out;
   EXPECT_GT(test::ReadFile(dir / "semi.png").size(), 1000u);
-  const auto bad = test::RunCli("plot " + Quote(dir / "events.pqd") + " --magdur 6 -o " + Quote(dir / "x.png"), true);
+  const auto bad =
+      test::RunCli("plot " + Quote(dir / "events.pqd") + " --magdur 6 -o " + Quote(dir / "x.png"), true);
   EXPECT_NE(bad.exitCode, 0);
   EXPECT_NE(bad.out.find("--magdur needs 0, 1, 2, 3, 4, 5 or none"), std::string::npos) << bad.out;
 }

@@ -67,7 +67,7 @@ TEST(MagDur, EveryOtherOperationIsRefused) {
   auto trend = std::make_unique<TrendStackObject>(3, kQtyVoltage);
   RecordingMessenger m;
   ScopedMessenger scope(m);
-  EXPECT_EQ(a->Add(nullptr, false, 5.0), nullptr);    // a constant adds no events
+  EXPECT_EQ(a->Add(nullptr, false, 5.0), nullptr);     // a constant adds no events
   EXPECT_EQ(a->Add(trend.get(), true, 0.0), nullptr);  // nor does a trend
   EXPECT_EQ(a->Subtract(a.get(), true, 0.0), nullptr);
   EXPECT_EQ(a->Multiply(nullptr, false, 2.0), nullptr);
@@ -102,7 +102,8 @@ TEST(ToleranceCurves, EachChoiceHasItsCurvesWithTheirPointCounts) {
       EXPECT_EQ(curves[i].name, w.curves[i].first);
       EXPECT_EQ(curves[i].points.size(), w.curves[i].second) << curves[i].name;
       for (std::size_t k = 1; k < curves[i].points.size(); ++k)
-        EXPECT_GE(curves[i].points[k].duration, curves[i].points[k - 1].duration) << curves[i].name << " " << k;
+        EXPECT_GE(curves[i].points[k].duration, curves[i].points[k - 1].duration)
+            << curves[i].name << " " << k;
     }
     EXPECT_EQ(MakeToleranceBackground(w.choice).size(), w.curves.size());
   }
@@ -127,31 +128,60 @@ TEST(ToleranceCurves, SpotValues) {
     const ToleranceCurve& curve;
     double duration, magnitude;
   } spots[] = {
-      {cbema[0], 1e-10, 0},        {cbema[0], 0.008, 0},        {cbema[0], 0.009, 10.96234},
-      {cbema[0], 0.02, 65.28183},  {cbema[0], 0.7, 84.6096},    {cbema[0], 2, 86.67439},
-      {cbema[0], 3, 87},           {cbema[0], 1e11, 87},        {cbema[1], 1e-10, 602.4176},
-      {cbema[1], 1e-6, 587.9046},  {cbema[1], 2e-5, 353.3482},  {cbema[1], 9e-4, 170.9724},
-      {cbema[1], 0.05, 108.1986},  {cbema[1], 0.1, 106.7661},   {cbema[1], 0.2, 106},
-      {cbema[1], 9e4, 106},        {itic[0], 0.02, 0},          {itic[0], 0.020001, 70},
-      {itic[0], 0.500001, 80},     {itic[0], 10, 90},           {itic[1], 1.67e-4, 500},
-      {itic[1], 0.001, 200},       {itic[1], 0.003, 140},       {itic[1], 0.500001, 110},
-      {semi, 0.0199999, 0},        {semi, 0.02, 50},            {semi, 0.2, 70},
-      {semi, 9.999999, 80},        {semi, 1e8, 90},             {relay, 0.01, 0},
-      {relay, 0.029999, 0},        {relay, 0.03, 75},           {relay, 0.1, 75},
-      {relay, 1e10, 75},           {supply, 0.1, 0},            {supply, 0.15, 70},
-      {plc, 0.599999, 0},          {plc, 0.6, 47},              {plc, 1, 47},
+      {cbema[0], 1e-10, 0},
+      {cbema[0], 0.008, 0},
+      {cbema[0], 0.009, 10.96234},
+      {cbema[0], 0.02, 65.28183},
+      {cbema[0], 0.7, 84.6096},
+      {cbema[0], 2, 86.67439},
+      {cbema[0], 3, 87},
+      {cbema[0], 1e11, 87},
+      {cbema[1], 1e-10, 602.4176},
+      {cbema[1], 1e-6, 587.9046},
+      {cbema[1], 2e-5, 353.3482},
+      {cbema[1], 9e-4, 170.9724},
+      {cbema[1], 0.05, 108.1986},
+      {cbema[1], 0.1, 106.7661},
+      {cbema[1], 0.2, 106},
+      {cbema[1], 9e4, 106},
+      {itic[0], 0.02, 0},
+      {itic[0], 0.020001, 70},
+      {itic[0], 0.500001, 80},
+      {itic[0], 10, 90},
+      {itic[1], 1.67e-4, 500},
+      {itic[1], 0.001, 200},
+      {itic[1], 0.003, 140},
+      {itic[1], 0.500001, 110},
+      {semi, 0.0199999, 0},
+      {semi, 0.02, 50},
+      {semi, 0.2, 70},
+      {semi, 9.999999, 80},
+      {semi, 1e8, 90},
+      {relay, 0.01, 0},
+      {relay, 0.029999, 0},
+      {relay, 0.03, 75},
+      {relay, 0.1, 75},
+      {relay, 1e10, 75},
+      {supply, 0.1, 0},
+      {supply, 0.15, 70},
+      {plc, 0.599999, 0},
+      {plc, 0.6, 47},
+      {plc, 1, 47},
   };
-  for (const Spot& s : spots) EXPECT_EQ(MagnitudeAt(s.curve, s.duration), s.magnitude) << s.curve.name << " " << s.duration;
+  for (const Spot& s : spots)
+    EXPECT_EQ(MagnitudeAt(s.curve, s.duration), s.magnitude) << s.curve.name << " " << s.duration;
 
   // The CBEMA grid: 1e-10 .. 1e-6, 1..9 x 10^k for k = -5 .. 4, 1e5 .. 1e11; each the decimal.
   std::vector<double> grid = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6};
   const char* digits = "123456789";
   for (int k = -5; k <= 4; ++k)
-    for (int m = 0; m < 9; ++m) grid.push_back(std::stod(std::string(1, digits[m]) + "e" + std::to_string(k)));
+    for (int m = 0; m < 9; ++m)
+      grid.push_back(std::stod(std::string(1, digits[m]) + "e" + std::to_string(k)));
   for (double d : {1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11}) grid.push_back(d);
   for (const ToleranceCurve& c : cbema) {
     ASSERT_EQ(c.points.size(), grid.size());
-    for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(c.points[i].duration, grid[i]) << c.name << " " << i;
+    for (std::size_t i = 0; i < grid.size(); ++i)
+      EXPECT_EQ(c.points[i].duration, grid[i]) << c.name << " " << i;
   }
   // The step curves start at 1e-10 s and end at 1e10 s.
   for (const ToleranceCurve* c : {&relay, &supply, &plc}) {
