@@ -1,6 +1,7 @@
 // `vesk plot FILE [--select TEXT]... [--layout superimpose|stacked|axes|leftright] [--x FROM:TO]
-// [--y FROM:TO] [--size WxH] -o OUT.(png|svg|pdf)`: loads the chosen quantities (all by default)
-// and draws them in one graph, as the viewer's graph window would, into an image file.
+// [--y FROM:TO] [--log-x] [--log-y] [--magdur 0..5|none] [--size WxH] -o OUT.(png|svg|pdf)`: loads
+// the chosen quantities (all by default) and draws them in one graph, as the viewer's graph window
+// would, into an image file.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,11 @@ constexpr vesk::OptionSpec kOptions[] = {
      "how the curves share the graph (default superimpose)"},
     {"--x", "", "FROM:TO", "the X axis range"},
     {"--y", "", "FROM:TO", "the (left) Y axis range"},
+    {"--log-x", "", "", "a logarithmic X axis (magnitude-duration graphs want one)"},
+    {"--log-y", "", "", "a logarithmic Y axis"},
+    {"--magdur", "", "0..5|none",
+     "the tolerance curves behind magnitude-duration graphs: 0 CBEMA (default), 1 ITIC, 2 SEMI, "
+     "3 DPDT relay, 4 24 V DC power supply, 5 PLC, none"},
     {"--size", "", "WxH", "the image size in pixels (default 640x480; SVG and PDF at 96 dpi)"},
     {"--out", "-o", "OUT", "the image to write: .png, .svg or .pdf", vesk::kRequired},
 };
@@ -78,7 +84,8 @@ const vesk::CommandSpec vesk::cli::kPlotCommand{
     .maxOperands = 1,
     .synopsis =
         "FILE [--select TEXT]... [harmonic options] [--force] [--layout superimpose|stacked|axes|leftright] "
-        "[--x FROM:TO] [--y FROM:TO] [--size WxH] -o OUT.(png|svg|pdf)",
+        "[--x FROM:TO] [--y FROM:TO] [--log-x] [--log-y] [--magdur 0..5|none] [--size WxH] "
+        "-o OUT.(png|svg|pdf)",
     .summary =
         "Loads the chosen quantities (all by default) and draws them as one graph, as the viewer would.\n"
         "Harmonic simulation results take the options of 'vesk load' (--mode, --group, ...).\n"
@@ -106,6 +113,15 @@ int vesk::cli::CmdPlot(Args args) {
       return Fail("plot: " + std::string(axis) + " needs FROM:TO (two numbers, FROM < TO)");
     (isX ? hasX : hasY) = true;
   }
+  selection.xLog = cl.Has("--log-x");
+  selection.yLog = cl.Has("--log-y");
+  PreferenceSettings prefs;
+  if (const std::string* v = cl.Value("--magdur")) {
+    const std::optional<int> n = ParseInteger<int>(*v);
+    if (*v != "none" && (!n || *n < 0 || *n > 5))
+      return Fail("plot: --magdur needs 0, 1, 2, 3, 4, 5 or none");
+    prefs.MagDur = *v == "none" ? -1 : *n;  // any value outside 0..5 draws no tolerance curve
+  }
   if (const std::string* v = cl.Value("--size"); v && !ParseImageSize(*v, size))
     return Fail("plot: --size needs WxH in pixels (16..20000 each)");
   if (!CanDrawGraphs())
@@ -127,7 +143,7 @@ int vesk::cli::CmdPlot(Args args) {
   if (selection.layout == GraphLayout::StackedGraphs && curves.size() > GraphDocument::kMaxStackedGraphs)
     return Fail("plot: Only 6 items may be selected for viewing in a stacked graph.");
 
-  GraphDocument doc{PreferenceSettings{}};
+  GraphDocument doc{prefs};
   doc.Init(selection, curves);
   if (hasX || hasY) {
     // As a mouse zoom, which keeps dates to the second: the left axis (left and right: the right

@@ -11,7 +11,9 @@
 #include "base/Utf8Text.h"
 #include "cli/Commands.h"
 #include "pqdif/PersistController.h"
+#include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/readers/TextEncoding.h"
+#include "vesk32/stack/stats/ToleranceCurves.h"
 
 namespace {
 
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
     break;
   }
+  // Magnitude-duration graphs (plot, run) draw the equipment tolerance curves behind the events.
+  vesk::GraphDocument::SetBackgroundProvider(vesk::MakeToleranceBackground);
   for (const Command& c : kCommands) {
     if (args[0] == Word(*c.spec)) return c.run(vesk::cli::Args(args).subspan(1));
   }

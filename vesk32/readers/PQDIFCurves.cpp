@@ -12,6 +12,7 @@
 #include "vesk32/stack/TrendStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/XYStackObject.h"
+#include "vesk32/stack/stats/MagDurStackObject.h"
 
 namespace vesk {
 
@@ -38,6 +39,8 @@ std::unique_ptr<PlotableStackObject> NewCurve(std::uint32_t typeCode, std::uint1
       return std::make_unique<XYStackObject>();
     case kTypeTrend:
       return std::make_unique<TrendStackObject>(yQuantity);
+    case kTypeMagDur:
+      return std::make_unique<MagDurStackObject>();
     default:
       return nullptr;
   }

@@ -18,8 +18,10 @@
 #include "vesk32/app/ui/ShellRequestDispatcher.h"
 #include "vesk32/app/ui/SingleInstance.h"
 #include "vesk32/calc/Fourier.h"
+#include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/PreferencesModel.h"
 #include "vesk32/readers/FileFormat.h"
+#include "vesk32/stack/stats/ToleranceCurves.h"
 
 namespace vesk {
 
@@ -95,6 +97,8 @@ bool CVesk32App::InitInstance() {
   ApplyStartDirectory(*settings_, WorkingFolder::System());
   // The viewer shows dates in the preferred form; ISO 8601 unless the user chose otherwise.
   SetProgramDateStyle(DateStyleFromName(ProgramPreferences().DateFormat, DateStyle::Iso));
+  // Magnitude-duration graphs draw the equipment tolerance curves the preferences choose.
+  GraphDocument::SetBackgroundProvider(MakeToleranceBackground);
 
   frame_ = std::make_unique<CMainFrame>(*settings_, options_.makeBackend ? options_.makeBackend() : nullptr);
   frame_->RestoreWindowLayout();
