@@ -27,6 +27,7 @@ void TellNoValues() {
 // X in the source's quantity and prefix, Y in percent; the source's base kept aside.
 void SetUpLike(SampleCurveStackObject& c, const StackObject& source) {
   c.units[0] = source.units[0];
+  c.units[1] = AxisUnit::Make(kPrefixNone, kQtyProbability);
   c.sourceBase = source.bases[0];
 }
 
@@ -52,7 +53,7 @@ std::unique_ptr<ProbabilityStackObject> MakeCumulativeProbability(std::span<cons
   const std::size_t n = x.size();
   auto c = std::make_unique<ProbabilityStackObject>();
   SetUpLike(*c, source);
-  c->Resize(std::uint32_t(n));
+  c->Allocate(std::uint32_t(n));
   // Y_i = 100 i / (N - 1): from 0 to 100 %. A single sample is at 100 %: every value lies at
   // or below it.
   const double step = n > 1 ? 100.0 / double(n - 1) : 0.0;
@@ -88,7 +89,7 @@ std::unique_ptr<HistogramStackObject> MakeProbabilityDistribution(std::span<cons
   const std::size_t last = std::size_t(std::floor(bins));
   auto c = std::make_unique<HistogramStackObject>();
   SetUpLike(*c, source);
-  c->Resize(std::uint32_t(last + 1));
+  c->Allocate(std::uint32_t(last + 1));
   for (std::size_t k = 0; k <= last; ++k) c->x->samples[k] = float((double(k) + 0.5) * d * base);
   const double share = 100.0 / double(x.size());
   std::vector<double> y(last + 1, 0.0);

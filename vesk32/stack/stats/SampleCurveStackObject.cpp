@@ -4,13 +4,20 @@
 
 namespace vesk {
 
-SampleCurveStackObject::SampleCurveStackObject(std::uint32_t type) {
+SampleCurveStackObject::SampleCurveStackObject(std::uint32_t type, std::uint16_t xQuantity,
+                                               std::uint16_t yQuantity) {
   typeCode = type;
   axisCount = 2;
-  units[0] = AxisUnit::Make(kPrefixNone, 0);
-  units[1] = AxisUnit::Make(kPrefixNone, kQtyProbability);
+  units[0] = AxisUnit::Make(kPrefixNone, xQuantity);
+  units[1] = AxisUnit::Make(kPrefixNone, yQuantity);
   bases[0].labelId = kBaseLabelX;
   bases[1].labelId = kBaseLabelYMag;
+}
+
+void SampleCurveStackObject::Allocate(std::uint32_t n) {
+  pointCount = n;
+  x = std::make_unique<CurveArray>(n);
+  y = std::make_unique<CurveArray>(n);
 }
 
 // Sums and differences of distributions mean nothing: only scaling, sign, reciprocal and
@@ -38,9 +45,14 @@ void SampleCurveStackObject::ComputeSummary() {
   SampleStatistics st;
   if (!samples.empty()) {
     st = ComputeStatistics(std::span<const double>(samples));
-  } else if (y) {
-    const std::size_t n = std::min<std::size_t>(pointCount, y->samples.size());
-    st = ComputeStatistics(std::span<const float>(y->samples.data(), n), y->displayScale);
+  } else {
+    // Without kept samples (read from a file, or made by an operation) a cumulative
+    // probability curve's X values are the samples themselves; a histogram has only its bins.
+    const CurveArrayPtr& values = typeCode == kTypeProbability ? x : y;
+    if (values) {
+      const std::size_t n = std::min<std::size_t>(pointCount, values->samples.size());
+      st = ComputeStatistics(std::span<const float>(values->samples.data(), n), values->displayScale);
+    }
   }
   auto s = NewSummary(st);
   AddStatisticsRows(*s, st);
