@@ -141,9 +141,10 @@ TEST_F(ProbCurves, NoValuesOrNoIncrementMakeNoCurve) {
   EXPECT_EQ(MakeCumulativeProbability(std::vector<double>{}, *src), nullptr);
   EXPECT_EQ(MakeProbabilityDistribution(std::vector<double>{std::nan("")}, *src, 0.1), nullptr);
   EXPECT_EQ(MakeProbabilityDistribution(std::vector<double>{1.0}, *src, 0.0), nullptr);
-  EXPECT_EQ(rm.Texts(), (std::vector<std::string>{"There are no values to build the curve from.",
-                                                  "There are no values to build the curve from.",
-                                                  "The discretization increment must be greater than zero."}));
+  EXPECT_EQ(rm.Texts(),
+            (std::vector<std::string>{"There are no values to build the curve from.",
+                                      "There are no values to build the curve from.",
+                                      "The discretization increment must be greater than zero."}));
 }
 
 TEST_F(ProbCurves, SummaryHasNineRowsAndTheMedianAsMode) {
@@ -191,7 +192,8 @@ TEST(ProbCurveClasses, DefaultsByType) {
   EXPECT_EQ(p.units[1].quantityId, kQtyProbability);
   EXPECT_EQ(h.units[0].quantityId, 0);
   EXPECT_EQ(h.units[1].quantityId, 0);
-  for (const PlotableStackObject* c : {static_cast<const PlotableStackObject*>(&p), static_cast<const PlotableStackObject*>(&h)}) {
+  for (const PlotableStackObject* c :
+       {static_cast<const PlotableStackObject*>(&p), static_cast<const PlotableStackObject*>(&h)}) {
     EXPECT_EQ(c->units[0].prefixCode, kPrefixNone);
     EXPECT_EQ(c->units[1].prefixCode, kPrefixNone);
     EXPECT_EQ(c->bases[0].labelId, kBaseLabelX);
@@ -258,8 +260,8 @@ TEST_F(ProbCurves, OnlyScalingSignReciprocalAndCombineAreOffered) {
         [](const StackObject& s) { return s.SampleIndexStep(0, 1, 1); },
     };
     for (const Op& op : refused) EXPECT_EQ(op(*c), nullptr);
-    EXPECT_EQ(rm.Texts(),
-              std::vector<std::string>(std::size(refused), "Requested operation not supported for this object type."));
+    EXPECT_EQ(rm.Texts(), std::vector<std::string>(
+                              std::size(refused), "Requested operation not supported for this object type."));
     rm.messages.clear();
   }
 }

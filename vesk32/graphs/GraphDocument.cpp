@@ -1174,7 +1174,8 @@ GraphBar3DPlan GraphDocument::Bar3DOf(const PlotableStackObject& curve) const {
   for (std::size_t c = 0; c < l.magnitudes; ++c) {
     const double lo = l.magnitudeEdges[c];
     b.columnLabels.push_back(
-        (c + 1 < l.magnitudes ? FormatText("%G-%G", lo, l.magnitudeEdges[c + 1]) : FormatText(">%G", lo)) + "%");
+        (c + 1 < l.magnitudes ? FormatText("%G-%G", lo, l.magnitudeEdges[c + 1]) : FormatText(">%G", lo)) +
+        "%");
   }
   // Durations below a second read better in cycles of the power frequency.
   const double f = prefs_.BaseFrequency;

@@ -159,9 +159,9 @@ PqdifCurveResult MakePqdifCurve(const pqdif::CPQDIF_R_Observation& view, const P
   const std::uint16_t labels[3] = {2300, 2301, 2302};
   for (int k = 0; k < 3; ++k) {
     if (d.series[k] < 0) continue;
-    c->units[k] = AxisUnit::Make(d.prefix[k], k == 0                                 ? xQuantity
-                                              : k == 1 && d.typeCode == kTypeHistogram ? kQtyProbability
-                                                                                       : d.quantity[k]);
+    std::uint16_t quantity = k == 0 ? xQuantity : d.quantity[k];
+    if (k == 1 && d.typeCode == kTypeHistogram) quantity = kQtyProbability;  // now percentages
+    c->units[k] = AxisUnit::Make(d.prefix[k], quantity);
     double base = 1.0;
     double b = 0.0;
     if (normalization == 2 && view.GetBaseQuantity(inst, d.series[k], b) && std::isfinite(b) && b != 0.0)

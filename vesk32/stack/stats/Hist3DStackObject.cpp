@@ -19,7 +19,9 @@ Hist3DStackObject::Hist3DStackObject(std::uint32_t n) : Hist3DStackObject() {
   z = std::make_unique<CurveArray>(n);
 }
 
-void Hist3DStackObject::ComputeSummary() { SetSummary(std::make_unique<SummaryData>()); }
+void Hist3DStackObject::ComputeSummary() {
+  SetSummary(std::make_unique<SummaryData>());
+}
 
 bool FindHist3DLayout(const PlotableStackObject& curve, Hist3DLayout& layout) {
   layout = Hist3DLayout{};

@@ -21,7 +21,9 @@ class HistogramStackObject : public SampleCurveStackObject {
   HistogramStackObject();
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
-  const HistogramSummaryData* Summary() const { return dynamic_cast<const HistogramSummaryData*>(summary.get()); }
+  const HistogramSummaryData* Summary() const {
+    return dynamic_cast<const HistogramSummaryData*>(summary.get());
+  }
 
  protected:
   std::unique_ptr<SummaryData> NewSummary(const SampleStatistics& stats) const override;

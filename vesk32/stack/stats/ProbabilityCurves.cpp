@@ -68,7 +68,8 @@ std::unique_ptr<ProbabilityStackObject> MakeCumulativeProbability(std::span<cons
 }
 
 std::unique_ptr<HistogramStackObject> MakeProbabilityDistribution(std::span<const double> values,
-                                                                  const StackObject& source, double increment) {
+                                                                  const StackObject& source,
+                                                                  double increment) {
   if (!(increment > 0.0) || !std::isfinite(increment)) {
     ShowText("The discretization increment must be greater than zero.", MessageIcon::Exclamation);
     return nullptr;

@@ -28,9 +28,15 @@ std::unique_ptr<StackObject> SampleCurveStackObject::Add(const StackObject*, boo
 std::unique_ptr<StackObject> SampleCurveStackObject::Subtract(const StackObject*, bool, double) const {
   return NotSupported();
 }
-std::unique_ptr<StackObject> SampleCurveStackObject::Square() const { return NotSupported(); }
-std::unique_ptr<StackObject> SampleCurveStackObject::SquareRoot() const { return NotSupported(); }
-std::unique_ptr<StackObject> SampleCurveStackObject::AbsValue() const { return NotSupported(); }
+std::unique_ptr<StackObject> SampleCurveStackObject::Square() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> SampleCurveStackObject::SquareRoot() const {
+  return NotSupported();
+}
+std::unique_ptr<StackObject> SampleCurveStackObject::AbsValue() const {
+  return NotSupported();
+}
 std::unique_ptr<StackObject> SampleCurveStackObject::VIdBRatio(const StackObject*, double) const {
   return NotSupported();
 }
