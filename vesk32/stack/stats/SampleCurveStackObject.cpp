@@ -1,5 +1,8 @@
 #include "vesk32/stack/stats/SampleCurveStackObject.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "vesk32/stack/ElementwiseOps.h"
 
 namespace vesk {
@@ -50,7 +53,12 @@ std::unique_ptr<StackObject> SampleCurveStackObject::XYCombine(const StackObject
 void SampleCurveStackObject::ComputeSummary() {
   SampleStatistics st;
   if (!samples.empty()) {
-    st = ComputeStatistics(std::span<const double>(samples));
+    // A cumulative probability curve keeps its samples sorted: no copy or selection needed.
+    const std::span<const double> kept(samples);
+    bool sorted = true;
+    for (std::size_t i = 0; i < kept.size() && sorted; ++i)
+      sorted = !std::isnan(kept[i]) && (i == 0 || kept[i - 1] <= kept[i]);
+    st = sorted ? ComputeSortedStatistics(kept) : ComputeStatistics(kept);
   } else {
     // Without kept samples (read from a file, or made by an operation) a cumulative
     // probability curve's X values are the samples themselves; a histogram has only its bins.
