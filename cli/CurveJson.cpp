@@ -9,6 +9,8 @@
 #include "vesk32/stack/StackObject.h"
 #include "vesk32/stack/TrendStackObject.h"
 #include "vesk32/stack/WaveSummaryData.h"
+#include "vesk32/stack/stats/HistogramStackObject.h"
+#include "vesk32/stack/stats/ProbabilityStackObject.h"
 
 namespace vesk::cli {
 
@@ -55,8 +57,12 @@ std::string CurveJson(const StackObject& c) {
          ", \"rms\": " + JsonNumber(w->rms) + ", \"crest_factor\": " + JsonNumber(w->crestFactor) +
          ", \"form_factor\": " + JsonNumber(w->formFactor) + ", ";
   }
-  if (const auto* t = dynamic_cast<const TrendSummaryData*>(c.summary.get())) {
-    const auto& st = t->stats;
+  const SampleStatistics* stats = nullptr;
+  if (const auto* t = dynamic_cast<const TrendSummaryData*>(c.summary.get())) stats = &t->stats;
+  if (const auto* p = dynamic_cast<const ProbabilitySummaryData*>(c.summary.get())) stats = &p->stats;
+  if (const auto* h = dynamic_cast<const HistogramSummaryData*>(c.summary.get())) stats = &h->stats;
+  if (stats) {
+    const auto& st = *stats;
     s += "\"samples\": " + std::to_string(st.count) + ", \"min\": " + JsonNumber(st.min) +
          ", \"max\": " + JsonNumber(st.max) + ", \"mean\": " + JsonNumber(st.mean) +
          ", \"std_dev\": " + JsonNumber(st.stdDev) + ", \"median\": " + JsonNumber(st.median) + ", ";

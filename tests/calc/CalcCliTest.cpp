@@ -48,6 +48,26 @@ TEST(CalcCli, ExpressionCurves) {
   EXPECT_NE(bad.out.find("Mismatched parenthesis"), std::string::npos) << bad.out;
 }
 
+// The statistical types: a cumulative probability curve's values are its samples, so its
+// summary describes them; a histogram is made with the bins as given.
+TEST(CalcCli, ExpressionProbabilityAndHistogramCurves) {
+  VESK_REQUIRE_CLI();
+  Json p = Curve("expr --expr \"100*(x-1)/3\" --type PROB --x 1:4:1 --name cdf --json");
+  EXPECT_EQ(p["type"].str(), "PROB");
+  EXPECT_EQ(p["full_name"].str(), "(cdf     )(        )(        )(        )(EXPRESSION)(PROB)");
+  EXPECT_EQ(p["points"].num(), 4);
+  EXPECT_NEAR(p["y_first"][3].num(), 100.0, 1e-4);
+  EXPECT_EQ(p["summary"]["text"].str(),
+            "Samples: 4\nMin    : 1\nMax    : 4\nRange  : 3\nMean   : 2.5\nStd Dev: 1.29099\n"
+            "Var    : 1.66667\nStd Err: 0.645497\nMode   : 2.5\n");
+
+  Json h = Curve("expr --expr \"x*x\" --type HIST --x 0:2 --points 3 --json");
+  EXPECT_EQ(h["type"].str(), "HIST");
+  EXPECT_EQ(h["points"].num(), 3);
+  EXPECT_NEAR(h["y_first"][2].num(), 4.0, 1e-6);
+  EXPECT_EQ(h["summary"]["samples"].num(), 3);
+}
+
 // Operands named as `vesk load` names them: a channel's own name (the second name part) picks
 // the curve when no exact key matches.
 TEST(CalcCli, OperandsByTheChannelsOwnName) {

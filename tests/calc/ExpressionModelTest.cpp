@@ -131,6 +131,43 @@ TEST_F(ExprFixture, RangesNamesAndTexts) {
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(Last(m)->x->samples[i], want[i], 1e-6);
 }
 
+// Probability and histogram curves take their class defaults, the histogram counting
+// occurrences of magnitudes; one expression is enough for either.
+TEST_F(ExprFixture, ProbabilityAndHistogramCurves) {
+  struct Case {
+    std::uint32_t type;
+    const char* label;
+    std::uint16_t xQuantity, yQuantity;
+  };
+  const Case cases[] = {{kTypeProbability, "PROB", kQtyMagnitude, kQtyProbability},
+                        {kTypeHistogram, "HIST", kQtyMagnitude, 2143}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ExpressionModel m(stack, settings, &engine);
+    m.SetType(c.type);
+    EXPECT_EQ(m.TypeRadio(), c.type);
+    EXPECT_FALSE(m.SecondExpressionEnabled());
+    m.name = c.label;
+    m.expr1 = "2*x";
+    m.xmin = "0";
+    m.xmax = "4";
+    m.step = "1";
+    m.SetUseStep(true);
+    ASSERT_TRUE(m.Do());
+    auto* curve = Last(m);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->typeCode, c.type);
+    EXPECT_EQ(curve->typeLabel.str(), c.label);
+    EXPECT_EQ(curve->axisCount, 2u);
+    EXPECT_EQ(curve->units[0].quantityId, c.xQuantity);
+    EXPECT_EQ(curve->units[1].quantityId, c.yQuantity);
+    ASSERT_EQ(curve->pointCount, 5u);
+    EXPECT_EQ(curve->y->samples[4], 8.0f);
+    EXPECT_NE(curve->summary, nullptr);
+  }
+  EXPECT_TRUE(rm.messages.empty()) << rm.messages[0].text;
+}
+
 TEST_F(ExprFixture, ComplexCurves) {
   struct Case {
     std::uint32_t type;

@@ -84,7 +84,7 @@ TEST(OptionFields, SingleEditDialogs) {
   ProbDistOptionsModel dist;
   CheckFields(idft, {{1050, "cycles", true}}, "IDFT");
   CheckFields(shift, {{1050, "s", true}}, "time shift");
-  CheckFields(dist, {{1050, "%", true}}, "statistics");
+  CheckFields(dist, {{1050, "", true}}, "statistics");
   CheckFields(shift, {{9999, "", true}}, "unknown control");
 }
 

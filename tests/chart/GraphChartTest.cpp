@@ -19,6 +19,7 @@
 #include "vesk32/graphs/chart/ChartRenderer.h"
 #include "vesk32/graphs/chart/GraphChartBuilder.h"
 #include "vesk32/stack/WaveStackObject.h"
+#include "vesk32/stack/stats/Hist3DStackObject.h"
 
 namespace vesk {
 namespace {
@@ -96,6 +97,51 @@ TEST_F(GraphChart, SineFillsItsAmplitudeInPixels) {
   EXPECT_NEAR(bottom, row(-kAmplitude), 2.0);
   // The curve starts at the left edge of the data (t = 0 at the area's left when X autoscales).
   EXPECT_DOUBLE_EQ(model.xAxis.min, 0.0);
+}
+
+// A 3-D histogram curve reaches the chart as its cells with their labels, and its bars are drawn
+// (front faces in the first row's colour); a curve whose blocks cannot be found draws no bar.
+TEST_F(GraphChart, Hist3DCurveIsDrawnAsBars) {
+  auto pixelsOfFrontRow = [](const chart::ChartModel& m) {
+    const QImage img = chart::RenderImage(m, QSize(640, 480));
+    const QRgb front = chart::ChartModel::DefaultColor(1).rgb();
+    int count = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) count += img.pixel(x, y) == front;
+    return count;
+  };
+  auto h = std::make_unique<Hist3DStackObject>(6);
+  const float mags[] = {10, 10, 10, 50, 50, 50}, durs[] = {0.01f, 0.5f, 3, 0.01f, 0.5f, 3};
+  for (int i = 0; i < 6; ++i) {
+    h->x->samples[i] = mags[i];
+    h->y->samples[i] = float(4 + i);
+    h->z->samples[i] = durs[i];
+  }
+  h->RecomputeMinMax();
+  h->ApplyUnitScales();
+  h->SetNames("/tmp/e.pqd", "e", "SAGS", "", "", "", "HST3");
+  GraphDocument doc(prefs);
+  std::vector<StackObject*> curves{h.get()};
+  doc.Init(GraphSelection{}, curves);
+  const chart::ChartModel model = chart::BuildChart(doc);
+  EXPECT_EQ(model.kind, chart::ChartKind::Bar3D);
+  EXPECT_EQ(model.bars3d.columns, 2);
+  EXPECT_EQ(model.bars3d.rows, 3);
+  ASSERT_EQ(model.bars3d.columnLabels.size(), 2u);
+  EXPECT_EQ(model.bars3d.columnLabels[1], QStringLiteral(">50%"));
+  ASSERT_EQ(model.bars3d.rowLabels.size(), 3u);
+  EXPECT_EQ(model.bars3d.rowLabels[0], QStringLiteral("0.6-30c"));
+  EXPECT_EQ(model.bars3d.rowTitle, QStringLiteral("Duration"));
+  EXPECT_GT(pixelsOfFrontRow(model), 500);
+
+  Hist3DStackObject broken(3);
+  broken.x->samples = SampleVector{1, 1, 2};
+  GraphDocument none(prefs);
+  std::vector<StackObject*> brokenCurves{&broken};
+  none.Init(GraphSelection{}, brokenCurves);
+  const chart::ChartModel empty = chart::BuildChart(none);
+  EXPECT_EQ(empty.bars3d.rows, 0);
+  EXPECT_EQ(pixelsOfFrontRow(empty), 0);
 }
 
 TEST_F(GraphChart, NullGapLeavesBlankColumns) {

@@ -13,6 +13,7 @@
 #include "vesk32/stack/CurveStack.h"
 #include "vesk32/stack/SpectrumStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
+#include "vesk32/stack/stats/Hist3DStackObject.h"
 
 namespace vesk {
 namespace {
@@ -606,6 +607,66 @@ TEST_F(GraphDocumentTest, ThreeDimensionalHistogramsRefuseCrosshairGridAndScale)
   EXPECT_EQ(messages.messages[1].text, "Grid styles not available on 3D histograms.");
   EXPECT_EQ(messages.messages[2].text, "Manual scaling and zooming not available on 3D histograms.");
   EXPECT_FALSE(doc.CrosshairMode());
+}
+
+// A 3-D histogram of two magnitude bins by three duration bins: magnitudes across, durations into
+// the depth, durations below a second in cycles of the base frequency.
+TEST_F(GraphDocumentTest, ThreeDimensionalHistogramCellsAndLabels) {
+  auto h = std::make_unique<Hist3DStackObject>(6);
+  const float mags[] = {10, 10, 10, 50, 50, 50}, durs[] = {0.01f, 0.5f, 3, 0.01f, 0.5f, 3};
+  for (int i = 0; i < 6; ++i) {
+    h->x->samples[i] = mags[i];
+    h->y->samples[i] = float(i + 1);
+    h->z->samples[i] = durs[i];
+  }
+  h->RecomputeMinMax();
+  h->ApplyUnitScales();
+  auto* h3 = Keep(std::move(h));
+  prefs.BaseFrequency = 50;
+  GraphDocument doc(prefs);
+  doc.Init(GraphSelection{}, Curves{h3});
+  ASSERT_TRUE(doc.Is3D());
+  const GraphPlan plan = doc.BuildPlan();
+  EXPECT_EQ(plan.kind, GraphChartKind::Bar3D);
+  const GraphBar3DPlan& b = plan.bars3d;
+  EXPECT_EQ(b.columns, 2);
+  EXPECT_EQ(b.rows, 3);
+  EXPECT_EQ(b.values, (std::vector<double>{1, 4, 2, 5, 3, 6}));
+  EXPECT_EQ(b.columnLabels, (std::vector<std::string>{"10-50%", ">50%"}));
+  EXPECT_EQ(b.rowLabels, (std::vector<std::string>{"0.5-25c", "25-150c", ">=3s"}));
+  EXPECT_EQ(b.columnTitle, "Magnitude");
+  EXPECT_EQ(b.valueTitle, "Rate");
+  EXPECT_EQ(b.rowTitle, "Duration");
+  ASSERT_FALSE(plan.yAxes.empty());
+  EXPECT_EQ(plan.yAxes[0].min, 0);
+  EXPECT_GE(plan.yAxes[0].max, 6);
+  EXPECT_EQ(plan.legendPosition, kLegendNone);
+
+  // A last duration bin below a second is in cycles too; one magnitude bin is drawn alone.
+  auto one = std::make_unique<Hist3DStackObject>(2);
+  one->x->samples = SampleVector{80, 80};
+  one->y->samples = SampleVector{7, 9};
+  one->z->samples = SampleVector{0.1f, 0.2f};
+  auto* o = Keep(std::move(one));
+  GraphDocument single(prefs);
+  single.Init(GraphSelection{}, Curves{o});
+  const GraphPlan p1 = single.BuildPlan();
+  EXPECT_EQ(p1.bars3d.columnLabels, std::vector<std::string>{">80%"});
+  EXPECT_EQ(p1.bars3d.rowLabels, (std::vector<std::string>{"5-10c", ">=10c"}));
+  EXPECT_EQ(p1.bars3d.values, (std::vector<double>{7, 9}));
+
+  // Blocks that cannot be found, and a single point, draw nothing.
+  for (const std::vector<float>& xs : {std::vector<float>{1, 1, 2}, std::vector<float>{1}}) {
+    auto bad = std::make_unique<Hist3DStackObject>(std::uint32_t(xs.size()));
+    bad->x->samples = SampleVector(xs);
+    auto* c = Keep(std::move(bad));
+    GraphDocument d(prefs);
+    d.Init(GraphSelection{}, Curves{c});
+    const GraphPlan p = d.BuildPlan();
+    EXPECT_TRUE(p.Empty());
+    EXPECT_TRUE(p.bars3d.values.empty());
+    EXPECT_TRUE(p.series.empty());
+  }
 }
 
 }  // namespace

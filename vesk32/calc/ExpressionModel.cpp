@@ -16,20 +16,14 @@
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/XYStackObject.h"
 
-#if __has_include("vesk32/stack/stats/ProbabilityStackObject.h") && \
-                  __has_include("vesk32/stack/stats/HistogramStackObject.h")
 #include "vesk32/stack/stats/HistogramStackObject.h"
 #include "vesk32/stack/stats/ProbabilityStackObject.h"
-#define VESK_HAVE_STAT_CURVES 1
-#else
-#define VESK_HAVE_STAT_CURVES 0
-#endif
 
 namespace vesk {
 namespace {
 
 constexpr std::size_t kMaxName = 64;
-[[maybe_unused]] constexpr std::uint16_t kQtyOccurrences = 2143;
+constexpr std::uint16_t kQtyOccurrences = 2143;
 
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();
@@ -74,22 +68,20 @@ std::unique_ptr<PlotableStackObject> NewCurveOfType(std::uint32_t type, std::uin
       for (auto& b : c->bases) b.enabled = 0;
       return c;
     }
-#if VESK_HAVE_STAT_CURVES
     case kTypeProbability:
     case kTypeHistogram: {
-      std::unique_ptr<PlotableStackObject> c;
+      std::unique_ptr<SampleCurveStackObject> c;
       if (type == kTypeProbability)
         c = std::make_unique<ProbabilityStackObject>();
       else
         c = std::make_unique<HistogramStackObject>();
-      c->Resize(n);
+      c->Allocate(n);
       if (type == kTypeHistogram) {
         c->units[0].quantityId = kQtyMagnitude;
         c->units[1].quantityId = kQtyOccurrences;
       }
       return c;
     }
-#endif
     default:
       return nullptr;
   }

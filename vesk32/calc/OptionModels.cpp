@@ -309,8 +309,9 @@ bool ProbDistOptionsModel::Ok(ProbDistParams& p) {
   return true;
 }
 
-OptionField ProbDistOptionsModel::Field(int id) const {
-  return id == 1050 ? OptionField{"%"} : OptionField{};
+// The label says the unit ("Increment (%):"): no unit beside the box.
+OptionField ProbDistOptionsModel::Field(int) const {
+  return OptionField{};
 }
 
 }  // namespace vesk

@@ -14,6 +14,7 @@
 #include "vesk32/graphs/ProbabilityScale.h"
 #include "vesk32/stack/PlotableStackObject.h"
 #include "vesk32/stack/SpectrumStackObject.h"
+#include "vesk32/stack/stats/Hist3DStackObject.h"
 
 namespace vesk {
 namespace {
@@ -1159,6 +1160,40 @@ GraphDocument::SamplesKey GraphDocument::SamplesState() const {
   return k;
 }
 
+GraphBar3DPlan GraphDocument::Bar3DOf(const PlotableStackObject& curve) const {
+  GraphBar3DPlan b;
+  Hist3DLayout l;
+  if (!FindHist3DLayout(curve, l)) return b;
+  b.columns = static_cast<int>(l.magnitudes);
+  b.rows = static_cast<int>(l.durations);
+  b.values.resize(l.magnitudes * l.durations);
+  // Point c * durations + r is magnitude bin c, duration bin r.
+  for (std::size_t c = 0; c < l.magnitudes; ++c)
+    for (std::size_t r = 0; r < l.durations; ++r)
+      b.values[r * l.magnitudes + c] = curve.y->samples[c * l.durations + r];
+  for (std::size_t c = 0; c < l.magnitudes; ++c) {
+    const double lo = l.magnitudeEdges[c];
+    b.columnLabels.push_back(
+        (c + 1 < l.magnitudes ? FormatText("%G-%G", lo, l.magnitudeEdges[c + 1]) : FormatText(">%G", lo)) +
+        "%");
+  }
+  // Durations below a second read better in cycles of the power frequency.
+  const double f = prefs_.BaseFrequency;
+  for (std::size_t r = 0; r < l.durations; ++r) {
+    const double lo = l.durationEdges[r];
+    const bool last = r + 1 == l.durations;
+    const double hi = last ? lo : l.durationEdges[r + 1];
+    const bool cycles = lo < 1.0;
+    const double k = cycles ? f : 1.0;
+    b.rowLabels.push_back((last ? FormatText(">=%G", lo * k) : FormatText("%G-%G", lo * k, hi * k)) +
+                          (cycles ? "c" : "s"));
+  }
+  b.columnTitle = "Magnitude";
+  b.valueTitle = "Rate";
+  b.rowTitle = "Duration";
+  return b;
+}
+
 GraphPlan GraphDocument::BuildPlan() const {
   return MakePlan(true);
 }
@@ -1191,6 +1226,25 @@ GraphPlan GraphDocument::MakePlan(bool withSamples) const {
   p.xAxis = XAxis();
   for (int i = 0; i < axes; ++i) p.yAxes.push_back(YAxis(i));
   p.areaCount = (layout_ == GraphLayout::StackedGraphs && axes > 1) ? axes : 1;
+
+  if (is3D_ && !curves_.empty()) {
+    // One bar per cell of the first curve; nothing is drawn when its blocks cannot be found.
+    p.legendPosition = kLegendNone;
+    p.bars3d = Bar3DOf(*curves_.front());
+    p.pointCount = p.bars3d.values.size();
+    if (p.pointCount == 0) return p;
+    double top = 0;
+    for (double v : p.bars3d.values) top = std::max(top, v);
+    const AxisScale s = ScaleCalculator::Linear(0, top, true, false, false);
+    if (p.yAxes.empty()) p.yAxes.emplace_back();
+    GraphAxisPlan& v = p.yAxes.front();
+    v.min = s.min;
+    v.max = s.max;
+    v.gridUnit = s.gridUnit;
+    v.minorTics = s.minorTics;
+    v.title = p.bars3d.valueTitle;
+    return p;
+  }
 
   // The chart's point count: the longest curve with its gap points, capped when filtering.
   std::size_t points = 0;

@@ -155,6 +155,15 @@ struct GraphSubtitle {
   std::string left, centre, right;
 };
 
+// The cells of a 3-D histogram (kind Bar3D): the magnitude bins run across as columns, the
+// duration bins into the depth as rows (the shortest in front); values row after row.
+struct GraphBar3DPlan {
+  int rows = 0, columns = 0;
+  std::vector<double> values;
+  std::vector<std::string> rowLabels, columnLabels;
+  std::string columnTitle, valueTitle, rowTitle;
+};
+
 struct GraphPlan {
   GraphChartKind kind = GraphChartKind::XY;
   // Window background, graph background, grid and tics, text, X axis, Y axes.
@@ -174,6 +183,7 @@ struct GraphPlan {
   bool gridInFront = false;
   bool crosshair = false;
   std::size_t pointCount = 0;  // the chart's point count (after the FilterPoints cap)
+  GraphBar3DPlan bars3d;       // kind Bar3D only; empty when the blocks cannot be found
   bool Empty() const { return pointCount == 0; }
 };
 
@@ -348,6 +358,8 @@ class GraphDocument {
   GraphSeriesPlan SeriesOf(std::size_t index, std::size_t chartPoints) const;
   ReadoutCurve ReadoutOf(std::size_t index) const;
   GraphPlan MakePlan(bool withSamples) const;
+  // The cells, labels and titles of a 3-D histogram; empty when its blocks cannot be found.
+  GraphBar3DPlan Bar3DOf(const PlotableStackObject& curve) const;
   static AxisScale ManualLinear(double lo, double hi, double grid, unsigned tics, bool harmonic);
   static AxisScale ManualLog(double lo, double hi);
   bool ZoomAllowed() const;

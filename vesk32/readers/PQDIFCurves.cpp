@@ -12,6 +12,9 @@
 #include "vesk32/stack/TrendStackObject.h"
 #include "vesk32/stack/WaveStackObject.h"
 #include "vesk32/stack/XYStackObject.h"
+#include "vesk32/stack/stats/Hist3DStackObject.h"
+#include "vesk32/stack/stats/HistogramStackObject.h"
+#include "vesk32/stack/stats/ProbabilityStackObject.h"
 #include "vesk32/stack/stats/MagDurStackObject.h"
 
 namespace vesk {
@@ -41,6 +44,12 @@ std::unique_ptr<PlotableStackObject> NewCurve(std::uint32_t typeCode, std::uint1
       return std::make_unique<TrendStackObject>(yQuantity);
     case kTypeMagDur:
       return std::make_unique<MagDurStackObject>();
+    case kTypeProbability:
+      return std::make_unique<ProbabilityStackObject>();
+    case kTypeHistogram:
+      return std::make_unique<HistogramStackObject>();
+    case kTypeHist3D:
+      return std::make_unique<Hist3DStackObject>();
     default:
       return nullptr;
   }
@@ -50,6 +59,19 @@ std::vector<float> ToFloats(const std::vector<double>& v) {
   std::vector<float> f(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) f[i] = float(v[i]);
   return f;
+}
+
+// A histogram's counts become percentages of their sum (left alone when the sum is 0) and its
+// lower bin edges become bin middles, moved by half the spacing of the first two edges. A
+// single bin is taken to start at half its middle, as the export writes it.
+void ToPercentBins(std::vector<double>& edges, std::vector<double>& counts) {
+  double sum = 0.0;
+  for (double c : counts) sum += c;
+  if (sum != 0.0)
+    for (double& c : counts) c /= sum * 0.01;
+  if (edges.empty()) return;
+  const double half = edges.size() > 1 ? (edges[1] - edges[0]) / 2.0 : edges[0];
+  for (double& e : edges) e += half;
 }
 
 }  // namespace
@@ -132,6 +154,7 @@ PqdifCurveResult MakePqdifCurve(const pqdif::CPQDIF_R_Observation& view, const P
     else
       v[2].assign(n, 0.0);
   }
+  if (d.typeCode == kTypeHistogram) ToPercentBins(v[0], v[1]);
   c->x = std::make_unique<CurveArray>(ToFloats(v[0]));
   c->y = std::make_unique<CurveArray>(ToFloats(v[1]));
   if (!v[2].empty()) c->z = std::make_unique<CurveArray>(ToFloats(v[2]));
@@ -139,7 +162,9 @@ PqdifCurveResult MakePqdifCurve(const pqdif::CPQDIF_R_Observation& view, const P
   const std::uint16_t labels[3] = {2300, 2301, 2302};
   for (int k = 0; k < 3; ++k) {
     if (d.series[k] < 0) continue;
-    c->units[k] = AxisUnit::Make(d.prefix[k], k == 0 ? xQuantity : d.quantity[k]);
+    std::uint16_t quantity = k == 0 ? xQuantity : d.quantity[k];
+    if (k == 1 && d.typeCode == kTypeHistogram) quantity = kQtyProbability;  // now percentages
+    c->units[k] = AxisUnit::Make(d.prefix[k], quantity);
     double base = 1.0;
     double b = 0.0;
     if (normalization == 2 && view.GetBaseQuantity(inst, d.series[k], b) && std::isfinite(b) && b != 0.0)

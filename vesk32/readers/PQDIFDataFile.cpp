@@ -372,6 +372,9 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
   };
 
   int pendingY = -1;
+  // A 3-D histogram writes its second bin edges before the counts (our own export does): a
+  // required Z that comes first waits for the next Y rather than losing the channel.
+  int pendingZ = -1;
   for (int s = 0; s < n; ++s) {
     if (s == x) continue;
     const Guid& vt = sd[std::size_t(s)].valueType;
@@ -380,8 +383,15 @@ void PQDIFDataFile::Impl::ReadChannel(const pqdif::CPQDIF_E_Collection& ds, int 
       pendingY = -1;
       continue;
     }
+    if (pendingY < 0 && pendingZ < 0 && needZ && !optionalZ && vt == rule->z) {
+      pendingZ = s;
+      continue;
+    }
     if (rule->y == kAnyValueType || vt == rule->y) {
-      if (needZ) {
+      if (pendingZ >= 0) {
+        emit(s, pendingZ);
+        pendingZ = -1;
+      } else if (needZ) {
         if (pendingY >= 0 && optionalZ) emit(pendingY, -1);
         pendingY = s;
       } else {

@@ -280,7 +280,7 @@ void CSamplingDialog::accept() {
 CBinSizeDialog::CBinSizeDialog(ProbDistParams& params, QWidget* parent)
     : COptionDialog(tr("Statistics Parameters"), parent), params_(params) {
   form_->addRow(new QLabel(tr("Discretization"), this));
-  increment_ = AddEdit(1050, tr("Increment:"));
+  increment_ = AddEdit(1050, tr("Increment (%):"));
   model_.Load(params_);
   SetText(increment_, model_.increment);
   RefreshFields();

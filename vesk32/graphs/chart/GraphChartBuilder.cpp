@@ -120,6 +120,15 @@ ChartModel Build(GraphPlan plan, const ChartModel* samplesFrom) {
     s.x.clear();
     s.y.clear();
   }
+  const GraphBar3DPlan& b = plan.bars3d;
+  m.bars3d.rows = b.rows;
+  m.bars3d.columns = b.columns;
+  m.bars3d.values = b.values;
+  for (const std::string& l : b.rowLabels) m.bars3d.rowLabels.push_back(Q(l));
+  for (const std::string& l : b.columnLabels) m.bars3d.columnLabels.push_back(Q(l));
+  m.bars3d.columnTitle = Q(b.columnTitle);
+  m.bars3d.valueTitle = Q(b.valueTitle);
+  m.bars3d.rowTitle = Q(b.rowTitle);
   for (const GraphTriggerPlan& t : plan.triggers) {
     TriggerLine line;
     line.x = t.x;

@@ -2,7 +2,7 @@
 
 namespace vesk {
 
-HistogramStackObject::HistogramStackObject() : SampleCurveStackObject(kTypeHistogram) {}
+HistogramStackObject::HistogramStackObject() : SampleCurveStackObject(kTypeHistogram, 0, 0) {}
 
 std::unique_ptr<PlotableStackObject> HistogramStackObject::NewOfSameClass() const {
   return std::make_unique<HistogramStackObject>();

@@ -16,11 +16,14 @@ class HistogramSummaryData : public SummaryData {
 
 class HistogramStackObject : public SampleCurveStackObject {
  public:
-  // No points; X quantity not set, Y quantity 2140 (percent).
+  // No points; X and Y quantities not set: Prob Dist and the PQDIF import set Y to 2140
+  // (percent), the expression evaluator its own.
   HistogramStackObject();
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;
-  const HistogramSummaryData* Summary() const { return dynamic_cast<const HistogramSummaryData*>(summary.get()); }
+  const HistogramSummaryData* Summary() const {
+    return dynamic_cast<const HistogramSummaryData*>(summary.get());
+  }
 
  protected:
   std::unique_ptr<SummaryData> NewSummary(const SampleStatistics& stats) const override;

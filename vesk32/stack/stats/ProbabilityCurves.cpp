@@ -27,6 +27,7 @@ void TellNoValues() {
 // X in the source's quantity and prefix, Y in percent; the source's base kept aside.
 void SetUpLike(SampleCurveStackObject& c, const StackObject& source) {
   c.units[0] = source.units[0];
+  c.units[1] = AxisUnit::Make(kPrefixNone, kQtyProbability);
   c.sourceBase = source.bases[0];
 }
 
@@ -52,13 +53,17 @@ std::unique_ptr<ProbabilityStackObject> MakeCumulativeProbability(std::span<cons
   const std::size_t n = x.size();
   auto c = std::make_unique<ProbabilityStackObject>();
   SetUpLike(*c, source);
-  c->Resize(std::uint32_t(n));
+  c->Allocate(std::uint32_t(n));
   // Y_i = 100 i / (N - 1): from 0 to 100 %. A single sample is at 100 %: every value lies at
   // or below it.
   const double step = n > 1 ? 100.0 / double(n - 1) : 0.0;
+  // The arrays are written through their vectors: indexing the shared sample store checks
+  // for sharing at every write.
+  std::vector<float>& xs = c->x->samples.Mutable();
+  std::vector<float>& ys = c->y->samples.Mutable();
   for (std::size_t i = 0; i < n; ++i) {
-    c->x->samples[i] = float(x[i] * base);
-    c->y->samples[i] = n > 1 ? float(100.0 - step * double(n - 1 - i)) : 100.0f;
+    xs[i] = float(x[i] * base);
+    ys[i] = n > 1 ? float(100.0 - step * double(n - 1 - i)) : 100.0f;
   }
   c->samples = std::move(x);
   c->RecomputeMinMax();
@@ -67,7 +72,8 @@ std::unique_ptr<ProbabilityStackObject> MakeCumulativeProbability(std::span<cons
 }
 
 std::unique_ptr<HistogramStackObject> MakeProbabilityDistribution(std::span<const double> values,
-                                                                  const StackObject& source, double increment) {
+                                                                  const StackObject& source,
+                                                                  double increment) {
   if (!(increment > 0.0) || !std::isfinite(increment)) {
     ShowText("The discretization increment must be greater than zero.", MessageIcon::Exclamation);
     return nullptr;
@@ -88,8 +94,9 @@ std::unique_ptr<HistogramStackObject> MakeProbabilityDistribution(std::span<cons
   const std::size_t last = std::size_t(std::floor(bins));
   auto c = std::make_unique<HistogramStackObject>();
   SetUpLike(*c, source);
-  c->Resize(std::uint32_t(last + 1));
-  for (std::size_t k = 0; k <= last; ++k) c->x->samples[k] = float((double(k) + 0.5) * d * base);
+  c->Allocate(std::uint32_t(last + 1));
+  std::vector<float>& xs = c->x->samples.Mutable();
+  for (std::size_t k = 0; k <= last; ++k) xs[k] = float((double(k) + 0.5) * d * base);
   const double share = 100.0 / double(x.size());
   std::vector<double> y(last + 1, 0.0);
   for (double v : x) {
@@ -97,7 +104,8 @@ std::unique_ptr<HistogramStackObject> MakeProbabilityDistribution(std::span<cons
     const std::size_t k = std::min(last, std::size_t(std::floor(v / d)));
     y[k] += share;
   }
-  for (std::size_t k = 0; k <= last; ++k) c->y->samples[k] = float(y[k]);
+  std::vector<float>& ys = c->y->samples.Mutable();
+  for (std::size_t k = 0; k <= last; ++k) ys[k] = float(y[k]);
   c->samples = std::move(x);
   c->RecomputeMinMax();
   c->ApplyUnitScales();

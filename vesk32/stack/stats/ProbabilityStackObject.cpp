@@ -2,7 +2,8 @@
 
 namespace vesk {
 
-ProbabilityStackObject::ProbabilityStackObject() : SampleCurveStackObject(kTypeProbability) {}
+ProbabilityStackObject::ProbabilityStackObject()
+    : SampleCurveStackObject(kTypeProbability, kQtyMagnitude, kQtyProbability) {}
 
 std::unique_ptr<PlotableStackObject> ProbabilityStackObject::NewOfSameClass() const {
   return std::make_unique<ProbabilityStackObject>();

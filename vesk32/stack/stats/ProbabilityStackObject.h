@@ -23,7 +23,7 @@ class ProbabilitySummaryData : public SummaryData {
 
 class ProbabilityStackObject : public SampleCurveStackObject {
  public:
-  // No points; X quantity not set, Y quantity 2140 (percent).
+  // No points; X quantity 2121 (magnitude), Y quantity 2140 (percent).
   ProbabilityStackObject();
 
   std::unique_ptr<PlotableStackObject> NewOfSameClass() const override;

@@ -22,6 +22,9 @@ class SampleCurveStackObject : public PlotableStackObject {
   // The source's first per-unit base (enabled flag, value, form), copied unchanged.
   PerUnitBase sourceBase;
 
+  // Fresh x and y arrays of n zero samples (a new curve has none to resize).
+  void Allocate(std::uint32_t n);
+
   std::unique_ptr<StackObject> Add(const StackObject* other, bool useCurve, double constant) const override;
   std::unique_ptr<StackObject> Subtract(const StackObject* other, bool useCurve,
                                         double constant) const override;
@@ -34,8 +37,8 @@ class SampleCurveStackObject : public PlotableStackObject {
   void ComputeSummary() override;
 
  protected:
-  // Type code and label set, two axes, Y in percent (2140).
-  explicit SampleCurveStackObject(std::uint32_t type);
+  // Type code, two axes without prefix, the quantities of the class defaults.
+  SampleCurveStackObject(std::uint32_t type, std::uint16_t xQuantity, std::uint16_t yQuantity);
   // A fresh summary record of the derived class.
   virtual std::unique_ptr<SummaryData> NewSummary(const SampleStatistics& stats) const = 0;
   ValueForm ElementwiseForm() const override { return ValueForm::Real; }

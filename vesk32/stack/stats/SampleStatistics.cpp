@@ -44,8 +44,36 @@ SampleStatistics Compute(std::span<const T> values, double scale) {
 
 }  // namespace
 
-SampleStatistics ComputeStatistics(std::span<const float> values, double scale) { return Compute(values, scale); }
-SampleStatistics ComputeStatistics(std::span<const double> values, double scale) { return Compute(values, scale); }
+SampleStatistics ComputeSortedStatistics(std::span<const double> v) {
+  SampleStatistics s;
+  s.count = v.size();
+  if (v.empty()) return s;
+  s.min = v.front();
+  s.max = v.back();
+  s.range = s.max - s.min;
+  double sum = 0, sumSq = 0;
+  for (double x : v) {
+    sum += x;
+    sumSq += x * x;
+  }
+  const double n = double(v.size());
+  s.mean = sum / n;
+  if (v.size() > 1) {
+    s.variance = (sumSq - n * s.mean * s.mean) / (n - 1);
+    s.stdDev = std::sqrt(std::fabs(s.variance));
+    s.stdErr = s.stdDev / std::sqrt(n);
+  }
+  const std::size_t mid = v.size() / 2;
+  s.median = v.size() % 2 == 0 ? (v[mid - 1] + v[mid]) / 2.0 : v[mid];
+  return s;
+}
+
+SampleStatistics ComputeStatistics(std::span<const float> values, double scale) {
+  return Compute(values, scale);
+}
+SampleStatistics ComputeStatistics(std::span<const double> values, double scale) {
+  return Compute(values, scale);
+}
 
 void AddStatisticsRows(SummaryData& summary, const SampleStatistics& st, int firstRow, bool countAsReal) {
   summary.columnCount = 2;

@@ -22,6 +22,9 @@ struct SampleStatistics {
 // figures are 0 when no value remains.
 SampleStatistics ComputeStatistics(std::span<const float> values, double scale = 1.0);
 SampleStatistics ComputeStatistics(std::span<const double> values, double scale = 1.0);
+// The same for values sorted ascending, none of them NaN: read in place, the extremes and the
+// middle taken by position (no copy, no selection).
+SampleStatistics ComputeSortedStatistics(std::span<const double> sorted);
 
 // Appends the nine rows "Samples:" .. "Mode   :" (label and value cells) from `firstRow` on,
 // the count as " %u" (or, with countAsReal, " %lg" like the others) and the rest as " %lg".
