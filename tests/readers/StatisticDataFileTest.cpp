@@ -10,8 +10,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/EmtpStudy.h"
 #include "ReaderTestUtil.h"
+#include "common/EmtpStudy.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/StatisticDataFile.h"
 #include "vesk32/stack/stats/StatisticStackObject.h"
@@ -31,12 +31,24 @@ void* Allocate(std::size_t n) {
   throw std::bad_alloc();
 }
 }  // namespace
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t n) {
+  return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+  return Allocate(n);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace vesk::test {
 namespace {
@@ -102,19 +114,17 @@ TEST(StatisticDataFile, CataloguesNamesListsSwitchesAndClosingTimes) {
             (std::vector<std::string>{"(BUSA  )(BUSB  )", "LONGNAME", "SRC"}));
   EXPECT_EQ(r->Variables(List::kBranchCurrents), (std::vector<std::string>{"(LONGNAM)(X9    )"}));
   EXPECT_EQ(r->SwitchNames(), (std::vector<std::string>{"(BUSA  )(SRC   )", "X10"}));
-  EXPECT_EQ(r->ClosingTimes(), (std::vector<std::vector<double>>{{0.010, 0.011}, {0.020, 0.021}, {0.030, 0.031}}));
+  EXPECT_EQ(r->ClosingTimes(),
+            (std::vector<std::vector<double>>{{0.010, 0.011}, {0.020, 0.021}, {0.030, 0.031}}));
   EXPECT_TRUE(w.messenger.messages.empty());
 }
 
 TEST(StatisticDataFile, BranchNamesPadAndCut) {
   const struct {
     const char *a, *b, *name;
-  } cases[] = {{"A", "B", "(A     )(B     )"},
-               {"SIXSIX", "SEVEN77", "(SIXSIX)(SEVEN77)"},
-               {"EIGHT888", "B", "(EIGHT88)(B     )"},
-               {"A", "", "A"},
-               {"", "EIGHT888", "EIGHT888"},
-               {"", "", ""}};
+  } cases[] = {{"A", "B", "(A     )(B     )"},         {"SIXSIX", "SEVEN77", "(SIXSIX)(SEVEN77)"},
+               {"EIGHT888", "B", "(EIGHT88)(B     )"}, {"A", "", "A"},
+               {"", "EIGHT888", "EIGHT888"},           {"", "", ""}};
   for (const auto& c : cases) EXPECT_EQ(StatisticDataFile::BranchName(c.a, c.b), c.name) << c.a << "|" << c.b;
 }
 

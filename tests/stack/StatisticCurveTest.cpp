@@ -20,7 +20,8 @@ std::unique_ptr<StatisticStackObject> Stat(const char* name, std::vector<double>
                                            std::uint16_t quantity = kQtyVoltage) {
   auto s = std::make_unique<StatisticStackObject>(quantity);
   s->switchNames = {InternedText("SW1"), InternedText("SW2")};
-  for (std::size_t c = 0; c < peaks.size(); ++c) s->closingTimes.push_back({0.001 * double(c), 0.002 * double(c)});
+  for (std::size_t c = 0; c < peaks.size(); ++c)
+    s->closingTimes.push_back({0.001 * double(c), 0.002 * double(c)});
   s->peaks = std::move(peaks);
   s->RankCases();
   s->SetNames("/s/study.sos", "study", name, "", "Type 1", "", "STAT");
@@ -58,7 +59,8 @@ TEST(StatisticCurve, RanksTheThreeHighestAbsolutePeaks) {
       {{5, 0, 0}, {0, 1, 2}},     // an empty place takes a zero peak
       {{4, 9, 9, 1, 8}, {1, 2, 4}},
   };
-  for (const auto& c : cases) EXPECT_EQ(StatisticStackObject::Rank(c.peaks), c.top) << ::testing::PrintToString(c.peaks);
+  for (const auto& c : cases)
+    EXPECT_EQ(StatisticStackObject::Rank(c.peaks), c.top) << ::testing::PrintToString(c.peaks);
 }
 
 TEST(StatisticCurve, KeepsTheClosingTimesOfEachCase) {
@@ -125,8 +127,9 @@ TEST_F(StatisticCalc, ProbDistNeedsTheQuantityBase) {
   Add(Stat("BUS1", {1.0, 1.5, 2.0, 2.5}));
   EXPECT_EQ(Run(kOpProbDist), nullptr);
   ASSERT_EQ(rm.messages.size(), 1u);
-  EXPECT_EQ(rm.messages[0].text,
-            "Per-unit base not set for this curve.  Use the Stack Base Quantities option to set it and try again.");
+  EXPECT_EQ(
+      rm.messages[0].text,
+      "Per-unit base not set for this curve.  Use the Stack Base Quantities option to set it and try again.");
   EXPECT_EQ(stack.Snapshot().size(), 1u);
 
   // With a base of 2 the peaks are 0.5 .. 1.25 pu: bins of 0.1 pu up to bin 12.
@@ -143,7 +146,7 @@ TEST_F(StatisticCalc, ProbDistNeedsTheQuantityBase) {
   double sum = 0;
   for (std::uint32_t k = 0; k < h->pointCount; ++k) sum += h->y->samples[k];
   EXPECT_NEAR(sum, 100.0, 1e-4);
-  EXPECT_NEAR(h->y->samples[5], 25.0, 1e-5);  // 0.5 pu
+  EXPECT_NEAR(h->y->samples[5], 25.0, 1e-5);   // 0.5 pu
   EXPECT_NEAR(h->y->samples[10], 25.0, 1e-5);  // 1.0 pu
 }
 

@@ -67,7 +67,8 @@ struct NameIndex {
     static const std::string none;
     // Numbers below 2 are the ground.
     if (i < 2) return none;
-    if (i >= secondStart && i - secondStart < std::int64_t(second.size())) return second[std::size_t(i - secondStart)];
+    if (i >= secondStart && i - secondStart < std::int64_t(second.size()))
+      return second[std::size_t(i - secondStart)];
     if (i <= std::int64_t(first.size())) return first[std::size_t(i - 1)];
     return none;
   }
@@ -78,7 +79,8 @@ std::string PadCut(const std::string& name) {
 }
 
 void ShowCorrupt() {
-  CurrentMessenger().Message("Corrupt Input File", "Can't complete this operation.", MessageIcon::Exclamation);
+  CurrentMessenger().Message("Corrupt Input File", "Can't complete this operation.",
+                             MessageIcon::Exclamation);
 }
 
 }  // namespace
@@ -121,16 +123,17 @@ bool StatisticDataFile::ReadCatalog(const ByteSource& file) {
   // Counts: none may be negative, and each must fit in what is left of the file before
   // anything is allocated for it.
   if (B < 0) return Fail("the node name count is negative (" + std::to_string(B) + ")");
-  const std::pair<const char*, std::int32_t> counts[] = {{"h2", h2},   {"h3", h3},   {"h4", h4},  {"h5", h5},
-                                                         {"h10", h10}, {"h11", h11}, {"h12", h12}, {"h13", h13}};
+  const std::pair<const char*, std::int32_t> counts[] = {
+      {"h2", h2}, {"h3", h3}, {"h4", h4}, {"h5", h5}, {"h10", h10}, {"h11", h11}, {"h12", h12}, {"h13", h13}};
   for (const auto& [label, v] : counts)
-    if (v < 0) return Fail(std::string("the header word ") + label + " is negative (" + std::to_string(v) + ")");
+    if (v < 0)
+      return Fail(std::string("the header word ") + label + " is negative (" + std::to_string(v) + ")");
   if (h11 > h12)
-    return Fail("the header counts " + std::to_string(h11) + " branch currents among only " + std::to_string(h12) +
-                " branch variables");
+    return Fail("the header counts " + std::to_string(h11) + " branch currents among only " +
+                std::to_string(h12) + " branch variables");
   if (h1 == 1 && std::int64_t(h10) != B - 1)
-    return Fail("the all-nodes flag is set, but the file has " + std::to_string(h10) + " node variables for " +
-                std::to_string(B - 1) + " nodes");
+    return Fail("the all-nodes flag is set, but the file has " + std::to_string(h10) +
+                " node variables for " + std::to_string(B - 1) + " nodes");
   const std::int64_t firstRun = B + h2;
   const std::int64_t secondRun = std::int64_t(h4) - h3 + 1 + h5;
   if (secondRun < 0)
@@ -146,7 +149,8 @@ bool StatisticDataFile::ReadCatalog(const ByteSource& file) {
     return tooShort("its " + std::to_string(firstRun + secondRun) + " names");
   NameIndex names;
   names.first.reserve(std::size_t(firstRun));
-  for (std::int64_t i = 0; i < firstRun; ++i, c.Skip(kNameBytes)) names.first.push_back(FieldText(c.here(), kNameBytes));
+  for (std::int64_t i = 0; i < firstRun; ++i, c.Skip(kNameBytes))
+    names.first.push_back(FieldText(c.here(), kNameBytes));
   names.second.reserve(std::size_t(secondRun));
   for (std::int64_t i = 0; i < secondRun; ++i, c.Skip(kNameBytes))
     names.second.push_back(FieldText(c.here(), kNameBytes));
@@ -154,7 +158,8 @@ bool StatisticDataFile::ReadCatalog(const ByteSource& file) {
 
   // Node list: with the all-nodes flag the nodes 2 .. B in order.
   const std::int64_t listed = h1 == 1 ? B - 1 : h10;
-  if (!c.Has(std::uint64_t(listed), 4)) return tooShort("its node list of " + std::to_string(listed) + " numbers");
+  if (!c.Has(std::uint64_t(listed), 4))
+    return tooShort("its node list of " + std::to_string(listed) + " numbers");
   lists_[kNodeVoltages].reserve(std::size_t(h10));
   for (std::int64_t i = 0; i < listed; ++i) {
     const std::int32_t node = c.I32();
@@ -163,7 +168,8 @@ bool StatisticDataFile::ReadCatalog(const ByteSource& file) {
 
   // Branch lists: "from" numbers, then "to" numbers.
   if (h12 > 0) {
-    if (!c.Has(2 * std::uint64_t(h12), 4)) return tooShort("its branch lists of " + std::to_string(h12) + " branches");
+    if (!c.Has(2 * std::uint64_t(h12), 4))
+      return tooShort("its branch lists of " + std::to_string(h12) + " branches");
     const std::uint64_t fromAt = c.pos();
     c.Skip(4 * std::uint64_t(h12));
     Cursor to = c;
@@ -257,7 +263,8 @@ LoadDialogModel StatisticDataFile::BuildLoadDialog() const {
   LoadDialogModel d;
   d.templateId = 136;
   d.title = "Load EMTP Statistics";
-  const char* const titles[3] = {"Node Voltages", "Powers, Branch Voltages", "Energies, TACS, Machines, Branch Currents"};
+  const char* const titles[3] = {"Node Voltages", "Powers, Branch Voltages",
+                                 "Energies, TACS, Machines, Branch Currents"};
   for (std::uint32_t l = 0; l < 3; ++l) {
     LoadList list = LoadList::Of(1011 + int(l), titles[l], 1060 + int(l), 1063 + int(l));
     const auto which = List(l);
@@ -304,9 +311,11 @@ int StatisticDataFile::LoadSelection(Workspace& ws, const LoadDialogModel& dialo
   // rewritten since, and its records may lie elsewhere.
   bool same = b.size() >= kHeaderBytes && FieldAt<std::int32_t>(b, 0) == caseWord_ &&
               FieldAt<std::int32_t>(b, 4) == nodeNameCount_;
-  for (std::size_t i = 0; same && i < 13; ++i) same = FieldAt<std::int32_t>(b, kHeaderWordsAt + 4 * i) == header_[i];
+  for (std::size_t i = 0; same && i < 13; ++i)
+    same = FieldAt<std::int32_t>(b, kHeaderWordsAt + 4 * i) == header_[i];
   const std::uint64_t recordBytes = 8 * std::uint64_t(recordValues_);
-  if (!same || dataOffset_ > b.size() || (recordBytes > 0 && caseCount_ > (b.size() - dataOffset_) / recordBytes)) {
+  if (!same || dataOffset_ > b.size() ||
+      (recordBytes > 0 && caseCount_ > (b.size() - dataOffset_) / recordBytes)) {
     ReportChanged(path);
     return 0;
   }

@@ -28,7 +28,9 @@ std::array<std::uint32_t, 3> StatisticStackObject::Rank(std::span<const double> 
   if (peaks.empty()) return place;
   // A missing peak must not hold a place against a number; an empty place takes anything.
   constexpr double kEmpty = -std::numeric_limits<double>::infinity();
-  auto magnitude = [](double v) { return std::isnan(v) ? -std::numeric_limits<double>::max() : std::fabs(v); };
+  auto magnitude = [](double v) {
+    return std::isnan(v) ? -std::numeric_limits<double>::max() : std::fabs(v);
+  };
   std::array<double, 3> value{magnitude(peaks[0]), kEmpty, kEmpty};
   for (std::size_t k = 1; k < peaks.size(); ++k) {
     const double v = magnitude(peaks[k]);

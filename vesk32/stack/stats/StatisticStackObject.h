@@ -58,7 +58,9 @@ class StatisticStackObject : public StackObject {
   std::unique_ptr<StackObject> CumProb() const override;
   std::unique_ptr<StackObject> ProbDist(const ProbDistParams& params) const override;
   void ComputeSummary() override;
-  const StatisticSummaryData* Summary() const { return dynamic_cast<const StatisticSummaryData*>(summary.get()); }
+  const StatisticSummaryData* Summary() const {
+    return dynamic_cast<const StatisticSummaryData*>(summary.get());
+  }
 };
 
 }  // namespace vesk
