@@ -11,6 +11,7 @@
 #include "vesk32/stack/WaveSummaryData.h"
 #include "vesk32/stack/stats/HistogramStackObject.h"
 #include "vesk32/stack/stats/ProbabilityStackObject.h"
+#include "vesk32/stack/stats/StatisticStackObject.h"
 
 namespace vesk::cli {
 
@@ -49,6 +50,12 @@ std::string CurveJson(const StackObject& c) {
     field("y_max", n ? JsonNumber(p->y->max) : "null");
   } else {
     field("points", "0");
+  }
+  if (const auto* st = dynamic_cast<const StatisticStackObject*>(&c)) {
+    // A statistics curve has no points: its cases, and those of the three highest peaks.
+    field("cases", std::to_string(st->CaseCount()));
+    field("top_cases", "[" + std::to_string(st->top[0]) + ", " + std::to_string(st->top[1]) + ", " +
+                           std::to_string(st->top[2]) + "]");
   }
   std::string s = "{";
   if (const auto* w = dynamic_cast<const WaveSummaryData*>(c.summary.get())) {

@@ -22,6 +22,7 @@ std::string JsonNumber(double v);
 // {"full_name", "name1", "name2", "name3", "name4", "source", "type", "points", "x_first",
 //  "x_last", "y_first": [up to 5], "y_min", "y_max", "summary": {...}}; the summary has the
 // figures of waveforms and trends (TRND: samples, min, max, mean, std_dev, median) and "text".
+// A statistics curve (STAT) adds "cases" and "top_cases" (its three highest peaks' cases).
 std::string CurveJson(const StackObject& curve);
 // {"curves": [ ... ]} with one object per curve, in order, and a final newline.
 std::string CurvesJson(const std::vector<const StackObject*>& curves);

@@ -42,6 +42,7 @@ FORMATS = {
     "korvel": ([f"{FUZZ}/korvel/*"], "file:.sto"),
     "ztone": ([f"{FUZZ}/ztone/*"], "file:.out"),
     "fluke-curve": ([f"{FUZZ}/fluke_curve/*"], "file:.cur"),
+    "sos": ([f"{FUZZ}/sos/*"], "file:.sos"),
     "fluke41": ([f"{FUZZ}/fluke41/*"], "file:.f41"),
     "veloran": ([f"{FUZZ}/veloran/*"], "file:.sho"),
     "dranetz": ([f"{FUZZ}/dranetz/*"], "file:.drz"),

@@ -20,6 +20,7 @@
 #include "vesk32/readers/PELSACSVDataFile.h"
 #include "vesk32/readers/PQDIFDataFile.h"
 #include "vesk32/readers/ReaderFactory.h"
+#include "vesk32/readers/StatisticDataFile.h"
 #include "vesk32/readers/VeloranDataFile.h"
 #include "vesk32/readers/ZtoneDataFile.h"
 
@@ -93,7 +94,9 @@ const FileFormat kFormats[] = {
      .subtypeId = kSubtypeSos,
      .description = "EMTP / ATP SOS Files",
      .pattern = "*.SOS",
-     .what = "an EMTP statistics file"},
+     .what = "an EMTP statistics file",
+     .action = FormatAction::Read,
+     .make = Make<StatisticDataFile>},
     {.key = "lightning",
      .typeId = kTypeLightning,
      .description = "EPRI Lightning Transients",
