@@ -8,11 +8,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <sstream>
 
 #include "ReaderTestUtil.h"
 #include "common/EmtpStudy.h"
 #include "vesk32/readers/ReaderFactory.h"
+#include "vesk32/readers/SosBuilder.h"
 #include "vesk32/readers/StatisticDataFile.h"
 #include "vesk32/stack/stats/StatisticStackObject.h"
 
@@ -388,6 +392,61 @@ TEST(StatisticDataFile, OpensByExtensionAndSaysWhyItRefusesAFile) {
   EXPECT_NE(w.ws.lastOpen().note.find("the file ends inside"), std::string::npos) << w.ws.lastOpen().note;
   EXPECT_NE(w.Open(MixedStudy(), "/s/Upper.SOS"), nullptr);
   EXPECT_EQ(w.ws.current()->ReaderName(), "StatisticDataFile");
+}
+
+// Build SOS and the reader were written apart: a file built from two studies' unit 9 / unit 3
+// pairs (one in each framing) must read back as one study holding the cases of both in order.
+TEST(StatisticDataFile, ReadsWhatBuildSosMadeOfTwoStudies) {
+  namespace fs = std::filesystem;
+  std::string dirName = (fs::temp_directory_path() / "vesk-sosread-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
+  const fs::path dir(dirName);
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  EmtpStudy first = MixedStudy();
+  EmtpStudy second = MixedStudy();
+  for (auto& record : second.peaks)
+    for (double& v : record) v += 1000;
+  for (auto& times : second.closingTimes)
+    for (double& t : times) t += 1;
+  put("st3lga.dat", Unit3FileBytes(first, EmtpFraming::Segmented));
+  put("st3lgb.dat", Unit3FileBytes(second, EmtpFraming::RecordMarkers));
+  const std::vector<std::string> studies = {
+      put("st9lga.dat", Unit9FileBytes(first, EmtpFraming::Segmented)),
+      put("st9lgb.dat", Unit9FileBytes(second, EmtpFraming::RecordMarkers))};
+  const std::string out = (dir / "both.sos").string();
+  RecordingMessenger said;
+  bool built = false;
+  {
+    ScopedMessenger scope(said);
+    built = BuildSosFile(out, studies);
+  }
+  std::ostringstream bytes;
+  bytes << std::ifstream(out, std::ios::binary).rdbuf();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  ASSERT_TRUE(built) << ::testing::PrintToString(said.Texts());
+
+  SosWorld w;
+  w.files.Put("/s/both.sos", bytes.str());
+  StatisticDataFile* r = dynamic_cast<StatisticDataFile*>(w.ws.OpenPath("/s/both.sos", &w.status));
+  ASSERT_NE(r, nullptr) << ::testing::PrintToString(w.messenger.Texts());
+  EXPECT_EQ(r->CaseCount(), 6u);
+  EXPECT_EQ(r->Variables(List::kBranchVoltages),
+            (std::vector<std::string>{"(BUSA  )(BUSB  )", "LONGNAME", "SRC"}));
+  EXPECT_EQ(r->SwitchNames(), (std::vector<std::string>{"(BUSA  )(SRC   )", "X10"}));
+  EXPECT_EQ(
+      r->ClosingTimes(),
+      (std::vector<std::vector<double>>{
+          {0.010, 0.011}, {0.020, 0.021}, {0.030, 0.031}, {1.010, 1.011}, {1.020, 1.021}, {1.030, 1.031}}));
+  ASSERT_EQ(w.Load({"X8"}), 1);
+  const StatisticStackObject* x8 = w.Stats().at(0);
+  ASSERT_NE(x8, nullptr);
+  EXPECT_EQ(x8->peaks, (std::vector<double>{2, -102, 202, 1002, 898, 1202}));
+  // |peaks|: case 5 highest, then case 3, then case 4.
+  EXPECT_EQ(x8->top, (std::array<std::uint32_t, 3>{5, 3, 4}));
 }
 
 }  // namespace
