@@ -6,6 +6,7 @@
 
 #include "tests/stack/CurveFixtures.h"
 #include "vesk32/stack/StackPanelModel.h"
+#include "vesk32/stack/stats/StatisticStackObject.h"
 
 using namespace vesk;
 using namespace vesk::test;
@@ -53,18 +54,20 @@ TEST(StackPanelModel, RowsShowNameTypeUnitPointsAndSourceFile) {
   auto s = MakeSpectrum({0, 60, 120}, {1, 2, 3});
   s->SetNames("", "DERIVED", "FFT(Va)", "", "ccbm", "", "SPEC");
   stack.AddCurve(std::move(s));
-  auto stats = std::make_unique<StatsLike>();
-  stats->SetNames("/runs/stat.lis", "stat", "SW1", "", "", "", "");
+  // A statistics curve has one axis, its peaks: their unit, and one point per case.
+  auto stats = std::make_unique<StatisticStackObject>(kQtyCurrent);
+  stats->peaks = {1, 2, 3, 4, 5};
+  stats->SetNames("/runs/stat.sos", "stat", "SW1", "", "Type 9", "", "STAT");
   stack.AddCurve(std::move(stats));
 
   StackPanelModel m;
   m.Refresh(stack);
   ASSERT_EQ(m.RowCount(), 4u);
-  EXPECT_EQ(Column(m, StackColumn::Name), (Names{"1_A-Va", "2_A-Ia", "FFT(Va) (ccbm)", "SW1"}));
-  EXPECT_EQ(Column(m, StackColumn::Type), (Names{"WAVE", "WAVE", "SPEC", "UNKN"}));
-  EXPECT_EQ(Column(m, StackColumn::Unit), (Names{"V", "A", "V", ""}));
-  EXPECT_EQ(Column(m, StackColumn::Points), (Names{"4", "3", "3", "0"}));
-  EXPECT_EQ(Column(m, StackColumn::Source), (Names{"case1.cfg", "rec2.CFG", "DERIVED", "stat.lis"}));
+  EXPECT_EQ(Column(m, StackColumn::Name), (Names{"1_A-Va", "2_A-Ia", "FFT(Va) (ccbm)", "SW1 (Type 9)"}));
+  EXPECT_EQ(Column(m, StackColumn::Type), (Names{"WAVE", "WAVE", "SPEC", "STAT"}));
+  EXPECT_EQ(Column(m, StackColumn::Unit), (Names{"V", "A", "V", "A"}));
+  EXPECT_EQ(Column(m, StackColumn::Points), (Names{"4", "3", "3", "5"}));
+  EXPECT_EQ(Column(m, StackColumn::Source), (Names{"case1.cfg", "rec2.CFG", "DERIVED", "stat.sos"}));
   EXPECT_EQ(m.Row(0).path, "/rec/case1.cfg");
 
   // Units and bases changed in place show after the next refresh: kilovolts, then per unit.

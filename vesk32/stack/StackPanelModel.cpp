@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "vesk32/stack/PlotableStackObject.h"
+#include "vesk32/stack/stats/StatisticStackObject.h"
 
 namespace vesk {
 namespace {
@@ -32,10 +33,13 @@ std::string NameOf(const StackObject& c) {
   return name;
 }
 
+// The unit of the values: Y, or the only axis of a one-axis curve (the peaks of a statistics
+// curve).
 std::string UnitOf(const StackObject& c) {
-  if (c.axisCount < 2) return {};
-  if (c.bases[1].enabled != 0) return "pu";
-  const AxisUnit& u = c.units[1];
+  if (c.axisCount == 0) return {};
+  const int axis = c.axisCount < 2 ? 0 : 1;
+  if (c.bases[axis].enabled != 0) return "pu";
+  const AxisUnit& u = c.units[axis];
   if (u.quantityId == 0) return {};
   const QuantityText q = QuantityTextOf(u.quantityId);
   std::string unit;
@@ -115,6 +119,7 @@ void StackPanelModel::Refresh(const CurveStack& stack) {
     if (row.type == "UNKN" && !c->typeLabel.str().empty()) row.type = Trimmed(c->typeLabel.str());
     row.unit = UnitOf(*c);
     if (const auto* p = dynamic_cast<const PlotableStackObject*>(c)) row.points = p->pointCount;
+    if (const auto* st = dynamic_cast<const StatisticStackObject*>(c)) row.points = st->CaseCount();
     row.path = c->path.str();
     row.source = row.path.empty() ? Trimmed(c->source.str()) : FileNameOf(row.path);
     rows_.push_back(std::move(row));

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QStringList>
 
 #include <string>
@@ -65,7 +67,17 @@ void RunBuildSosCommand(QWidget* frame, const std::string& startFolder) {
     WaitCursor wait;
     built = BuildSosFile(out, studies);
   }
-  if (!built) Complain(2014, name.c_str());
+  if (!built) {
+    Complain(2014, name.c_str());
+    return;
+  }
+  // The build itself is silent: say where the file went, so that it can be opened next.
+  if (auto* main = qobject_cast<QMainWindow*>(frame))
+    main->statusBar()->showMessage(QStringLiteral("Built %1 from %2 %3.")
+                                       .arg(QString::fromStdString(out))
+                                       .arg(studies.size())
+                                       .arg(studies.size() == 1 ? "study" : "studies"),
+                                   10000);
 }
 
 }  // namespace vesk
