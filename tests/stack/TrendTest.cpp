@@ -26,15 +26,15 @@ std::unique_ptr<TrendStackObject> MakeTrend(const std::vector<float>& xs, const 
 }
 
 // Runs with the local time zone set to UTC, so that local dates are known.
-struct UtcZone {
+struct TimeZone {
   std::string old;
   bool had = false;
-  UtcZone() {
+  explicit TimeZone(const char* zone) {
     if (const char* tz = std::getenv("TZ")) old = tz, had = true;
-    setenv("TZ", "UTC", 1);
+    setenv("TZ", zone, 1);
     tzset();
   }
-  ~UtcZone() {
+  ~TimeZone() {
     if (had)
       setenv("TZ", old.c_str(), 1);
     else
@@ -84,7 +84,8 @@ TEST(Trend, SummaryWithoutTimeStamps) {
 }
 
 TEST(Trend, SummaryWithTimeStamps) {
-  UtcZone utc;
+  // Five hours west of Greenwich: the summary still shows UTC, as tables and exports do.
+  TimeZone west("XST5");
   // 2024-03-05 14:07:08.6 rounds up to :09; the last stamp rounds down.
   const double first = 1709647628.6, last = 1709651229.4;
   auto t = MakeTrend({0, 1, 2}, {1, 2, 3}, {first, first + 1800, last});
@@ -93,7 +94,7 @@ TEST(Trend, SummaryWithTimeStamps) {
   EXPECT_TRUE(s->timeStamped);
   EXPECT_EQ(s->rowCount, 13);
   EXPECT_EQ(s->Text(),
-            "   From: 03/05/24\n         14:07:09\n     To: 03/05/24\n         15:07:09\nSamples: 3\n"
+            "   From: 03/05/24\n         14:07:09 UTC\n     To: 03/05/24\n         15:07:09 UTC\nSamples: 3\n"
             "Min    : 1\nMax    : 3\nRange  : 2\nMean   : 2\nStd Dev: 1\nVar    : 1\nStd Err: 0.57735\nMode  "
             " : 2\n");
 }

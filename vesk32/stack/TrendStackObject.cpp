@@ -10,16 +10,17 @@ namespace vesk {
 
 namespace {
 
-// Local date and time of a time stamp rounded to the nearest whole second.
+// Date and time of a time stamp rounded to the nearest whole second, in UTC like the time
+// stamps of tables and text exports, and marked so: one curve must not show two clocks.
 void StampTexts(double seconds, std::string& date, std::string& time) {
   date = time = "";
   if (!std::isfinite(seconds)) return;
   const std::time_t t = std::time_t(std::floor(seconds + 0.5));
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return;
+  if (!gmtime_r(&t, &tm)) return;
   char buf[32];
   if (std::strftime(buf, sizeof buf, "%m/%d/%y", &tm)) date = buf;
-  if (std::strftime(buf, sizeof buf, "%H:%M:%S", &tm)) time = buf;
+  if (std::strftime(buf, sizeof buf, "%H:%M:%S UTC", &tm)) time = buf;
   const CivilDateTime c{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
   date = DisplayDate(c, date);
 }
@@ -61,7 +62,6 @@ void TrendStackObject::ComputeSummary() {
     ++row;
   };
   auto number = [](double v) { return FormatText(" %lg", v); };
-  const std::string count = FormatText(" %u", unsigned(st.count));
   if (HasTimeStamps()) {
     s->timeStamped = true;
     StampTexts(xPrecise.front(), s->fromDate, s->fromTime);
@@ -70,17 +70,9 @@ void TrendStackObject::ComputeSummary() {
     add("        ", " " + s->fromTime);
     add("     To:", " " + s->toDate);
     add("        ", " " + s->toTime);
-    add("Samples:", count);
-    add("Min    :", number(st.min));
-    add("Max    :", number(st.max));
-    add("Range  :", number(st.range));
-    add("Mean   :", number(st.mean));
-    add("Std Dev:", number(st.stdDev));
-    add("Var    :", number(st.variance));
-    add("Std Err:", number(st.stdErr));
-    add("Mode   :", number(st.median));
+    AddStatisticsRows(*s, st, row);
   } else {
-    add("Samples:", count);
+    add("Samples:", FormatText(" %u", unsigned(st.count)));
     add("Min    :", number(st.min));
     add("Max    :", number(st.max));
     add("Avg    :", number(st.mean));

@@ -9,19 +9,11 @@
 namespace vesk {
 namespace {
 
-template <typename T>
-SampleStatistics Compute(std::span<const T> values, double scale) {
-  std::vector<double> v;
-  v.reserve(values.size());
-  for (T x : values)
-    if (!std::isnan(x)) v.push_back(double(x) * scale);
+// Count, mean and spread of the values; the extremes and the median are left to the caller.
+SampleStatistics Moments(std::span<const double> v) {
   SampleStatistics s;
   s.count = v.size();
   if (v.empty()) return s;
-  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-  s.min = *lo;
-  s.max = *hi;
-  s.range = s.max - s.min;
   double sum = 0, sumSq = 0;
   for (double x : v) {
     sum += x;
@@ -35,6 +27,21 @@ SampleStatistics Compute(std::span<const T> values, double scale) {
     s.stdDev = std::sqrt(std::fabs(s.variance));
     s.stdErr = s.stdDev / std::sqrt(n);
   }
+  return s;
+}
+
+template <typename T>
+SampleStatistics Compute(std::span<const T> values, double scale) {
+  std::vector<double> v;
+  v.reserve(values.size());
+  for (T x : values)
+    if (!std::isnan(x)) v.push_back(double(x) * scale);
+  SampleStatistics s = Moments(v);
+  if (v.empty()) return s;
+  const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  s.min = *lo;
+  s.max = *hi;
+  s.range = s.max - s.min;
   const std::size_t mid = v.size() / 2;
   std::nth_element(v.begin(), v.begin() + long(mid), v.end());
   s.median = v[mid];
@@ -45,24 +52,11 @@ SampleStatistics Compute(std::span<const T> values, double scale) {
 }  // namespace
 
 SampleStatistics ComputeSortedStatistics(std::span<const double> v) {
-  SampleStatistics s;
-  s.count = v.size();
+  SampleStatistics s = Moments(v);
   if (v.empty()) return s;
   s.min = v.front();
   s.max = v.back();
   s.range = s.max - s.min;
-  double sum = 0, sumSq = 0;
-  for (double x : v) {
-    sum += x;
-    sumSq += x * x;
-  }
-  const double n = double(v.size());
-  s.mean = sum / n;
-  if (v.size() > 1) {
-    s.variance = (sumSq - n * s.mean * s.mean) / (n - 1);
-    s.stdDev = std::sqrt(std::fabs(s.variance));
-    s.stdErr = s.stdDev / std::sqrt(n);
-  }
   const std::size_t mid = v.size() / 2;
   s.median = v.size() % 2 == 0 ? (v[mid - 1] + v[mid]) / 2.0 : v[mid];
   return s;
