@@ -3,6 +3,9 @@
 // expect at start; the option dialog models edit them and the calculator keeps them for the run.
 #include <cstdint>
 
+// ProbDistParams lives with the statistics curves that take it.
+#include "vesk32/stack/stats/ProbabilityCurves.h"
+
 namespace vesk {
 
 // Window applied before a transform.
@@ -12,17 +15,17 @@ enum : std::uint32_t { kWindowRectangular = 0, kWindowHanning = 1, kWindowWelsh 
 enum : std::int32_t { kItemRms = -1, kItemPeak = -2, kItemCrestFactor = -3, kItemFormFactor = -4 };
 
 struct FFTParams {
-  std::uint16_t fftType = 0;       // 0 single, 1 sliding
-  float fundamental = 60.0f;       // Hz
-  std::int16_t cycles = 1;         // negative: as many whole cycles as the record holds
-  float windowStart = 0.0f;        // s
+  std::uint16_t fftType = 0;  // 0 single, 1 sliding
+  float fundamental = 60.0f;  // Hz
+  std::int16_t cycles = 1;    // negative: as many whole cycles as the record holds
+  float windowStart = 0.0f;   // s
   std::uint32_t window = kWindowRectangular;
-  float step = 0.001666667f;       // sliding step, s
-  std::int32_t item = 5;           // harmonic number, or kItem*
+  float step = 0.001666667f;  // sliding step, s
+  std::int32_t item = 5;      // harmonic number, or kItem*
 };
 
 struct DFTParams {
-  std::uint16_t dftType = 0;       // 0 single, 1 sliding (refused)
+  std::uint16_t dftType = 0;  // 0 single, 1 sliding (refused)
   std::uint32_t autoFundamental = 0;
   float fundamental = 60.0f;
   std::int16_t cycles = 1;
@@ -34,8 +37,8 @@ struct DFTParams {
 };
 
 struct IDFTParams {
-  std::int32_t cycles = 2;         // fundamental cycles to synthesise
-  std::uint32_t series = 1;        // 1 sine series, 0 cosine series
+  std::int32_t cycles = 2;   // fundamental cycles to synthesise
+  std::uint32_t series = 1;  // 1 sine series, 0 cosine series
 };
 
 enum : int { kFilterHighPass = 0, kFilterLowPass = 1, kFilterBandPass = 2, kFilterBandReject = 3 };
@@ -57,14 +60,9 @@ struct SamplingParams {
   long lastIndex = 0;
   double start = 0.0;
   double stop = 100.0;
-  bool byStep = true;    // spacing by step (true) or by number of points
+  bool byStep = true;  // spacing by step (true) or by number of points
   double step = 1.0;
   long points = 1;
-};
-
-// Prob Dist: the discretization increment of the histogram, in percent of the per-unit base.
-struct ProbDistParams {
-  double increment = 0.1;
 };
 
 }  // namespace vesk

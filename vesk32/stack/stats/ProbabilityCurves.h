@@ -14,6 +14,11 @@
 
 namespace vesk {
 
+// Prob Dist: the discretization increment of the histogram, in percent of the per-unit base.
+struct ProbDistParams {
+  double increment = 0.1;
+};
+
 // The divisor B of the samples: the effective value of the source's first base when enabled.
 double SampleBase(const StackObject& source);
 
@@ -26,6 +31,7 @@ std::unique_ptr<ProbabilityStackObject> MakeCumulativeProbability(std::span<cons
 // becomes 0.5 % of the largest sample and there are 200. Y of each bin is the percentage of
 // samples in it. Null after a message when there are no values.
 std::unique_ptr<HistogramStackObject> MakeProbabilityDistribution(std::span<const double> values,
-                                                                  const StackObject& source, double increment);
+                                                                  const StackObject& source,
+                                                                  double increment);
 
 }  // namespace vesk

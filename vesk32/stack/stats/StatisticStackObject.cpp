@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "vesk32/calc/OperationParams.h"
 #include "vesk32/stack/PerUnitBase.h"
 #include "vesk32/stack/stats/ProbabilityCurves.h"
 
