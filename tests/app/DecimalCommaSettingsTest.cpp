@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 #include "base/IniStore.h"
 #include "common/DecimalCommaLocale.h"
 #include "vesk32/graphs/PreferenceSettings.h"

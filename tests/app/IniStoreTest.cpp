@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 #include "base/IniStore.h"
 #include "vesk32/app/IniSettingsStore.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 #include "base/IniStore.h"
 #include "vesk32/graphs/GraphDocument.h"
 #include "vesk32/graphs/PreferenceSettings.h"

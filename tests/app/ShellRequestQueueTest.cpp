@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "TempFolder.h"
+#include "common/TempFolder.h"
 #include "vesk32/app/ShellOpenRequest.h"
 #include "vesk32/app/ShellRequestQueue.h"
 

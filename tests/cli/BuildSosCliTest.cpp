@@ -11,6 +11,7 @@
 #include "base/Messenger.h"
 #include "common/EmtpStudy.h"
 #include "common/RunCli.h"
+#include "common/TempFolder.h"
 #include "vesk32/readers/SosBuilder.h"
 
 namespace {
@@ -20,22 +21,7 @@ using vesk::test::EmtpFraming;
 using vesk::test::EmtpStudy;
 using vesk::test::RunCli;
 
-struct Folder {
-  fs::path dir;
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "vesk-sos-cli-XXXXXX").string();
-    dir = ::mkdtemp(t.data()) ? fs::path(t) : fs::path();
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
-  }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-};
+using Folder = vesk::test::TempFolder;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "common/EmtpStudy.h"
 #include "common/Json.h"
 #include "common/RunCli.h"
+#include "common/TempFolder.h"
 
 namespace vesk::test {
 namespace {
@@ -18,11 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct StudyFile {
-  fs::path dir, file;
+  TempFolder dir;
+  fs::path file = dir / "study.sos";
   StudyFile() {
-    std::string pattern = (fs::temp_directory_path() / "vesk_sos_XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir = pattern;
-    file = dir / "study.sos";
     EmtpStudy s;
     s.title = "CLI STUDY";
     s.nodeNameCount = 3;
@@ -35,10 +34,6 @@ struct StudyFile {
     s.switches = {{.from = 2, .to = 3}};
     s.closingTimes = {{0.01}, {0.02}, {0.03}};
     std::ofstream(file, std::ios::binary) << SosFileBytes(s);
-  }
-  ~StudyFile() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
   }
   std::string quoted() const { return "'" + file.string() + "'"; }
 };

@@ -13,6 +13,7 @@
 
 #include "base/Messenger.h"
 #include "common/EmtpStudy.h"
+#include "common/TempFolder.h"
 #include "vesk32/readers/SosBuilder.h"
 
 namespace vesk {
@@ -22,25 +23,11 @@ namespace fs = std::filesystem;
 using test::EmtpFraming;
 using test::EmtpStudy;
 
-// A private folder under the system's temporary folder, removed afterwards.
-struct Folder {
-  fs::path dir;
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "vesk-sosbuild-XXXXXX").string();
-    dir = ::mkdtemp(t.data()) ? fs::path(t) : fs::path();
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
-  }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
+// A private temporary folder, and the names of what is in it.
+struct Folder : test::TempFolder {
   std::set<std::string> Names() const {
     std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path())) out.insert(e.path().filename().string());
     return out;
   }
 };
@@ -283,7 +270,7 @@ TEST(SosBuilder, FailuresNameTheFileAndLeaveNothingBehind) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Folder d, work;
-    fs::current_path(work.dir);  // nothing may appear in the working directory either
+    fs::current_path(work.path());  // nothing may appear in the working directory either
     RecordingMessenger said;
     ScopedMessenger scope(said);
     const std::string first = PutStudy(d, "a", good, EmtpFraming::Segmented);

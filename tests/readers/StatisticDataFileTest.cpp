@@ -8,13 +8,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
 
 #include "ReaderTestUtil.h"
 #include "common/EmtpStudy.h"
+#include "common/TempFolder.h"
 #include "vesk32/readers/ReaderFactory.h"
 #include "vesk32/readers/SosBuilder.h"
 #include "vesk32/readers/StatisticDataFile.h"
@@ -419,14 +419,8 @@ TEST(StatisticDataFile, OpensByExtensionAndSaysWhyItRefusesAFile) {
 // Build SOS and the reader were written apart: a file built from two studies' unit 9 / unit 3
 // pairs (one in each framing) must read back as one study holding the cases of both in order.
 TEST(StatisticDataFile, ReadsWhatBuildSosMadeOfTwoStudies) {
-  namespace fs = std::filesystem;
-  std::string dirName = (fs::temp_directory_path() / "vesk-sosread-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
-  const fs::path dir(dirName);
-  auto put = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
-  };
+  const TempFolder dir;
+  auto put = [&](const std::string& name, const std::string& bytes) { return dir.Put(name, bytes); };
   EmtpStudy first = MixedStudy();
   EmtpStudy second = MixedStudy();
   for (auto& record : second.peaks)
@@ -438,7 +432,7 @@ TEST(StatisticDataFile, ReadsWhatBuildSosMadeOfTwoStudies) {
   const std::vector<std::string> studies = {
       put("st9lga.dat", Unit9FileBytes(first, EmtpFraming::Segmented)),
       put("st9lgb.dat", Unit9FileBytes(second, EmtpFraming::RecordMarkers))};
-  const std::string out = (dir / "both.sos").string();
+  const std::string out = dir.Path("both.sos");
   RecordingMessenger said;
   bool built = false;
   {
@@ -447,8 +441,6 @@ TEST(StatisticDataFile, ReadsWhatBuildSosMadeOfTwoStudies) {
   }
   std::ostringstream bytes;
   bytes << std::ifstream(out, std::ios::binary).rdbuf();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   ASSERT_TRUE(built) << ::testing::PrintToString(said.Texts());
 
   SosWorld w;
